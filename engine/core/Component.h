@@ -1,0 +1,90 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Collider;
+class Reflector;
+struct Collision;
+
+// Base of every behaviour. The engine calls the hooks at fixed moments of
+// the frame (see World::frame):
+//   onCreate      once, when the object is first active in the hierarchy
+//                 (after the scene's fields are set and references resolved)
+//   onEnable /    each time the component starts or stops taking part:
+//   onDisable     its own flag and its object's active-in-hierarchy both true
+//   onStart       once, before the first onFixedUpdate or onUpdate
+//   onFixedUpdate every physics step, before the physics world steps
+//   onUpdate      every frame, after the frame's physics steps
+//   onLateUpdate  every frame, after updates and timed routines
+//   contacts      after a physics step, never from inside the solver
+//   onSceneLoaded after a scene's objects are all created and enabled
+//   onDestroy     when the destroy takes effect, if onCreate ran
+class Component : public Tracked {
+public:
+    Component() = default;
+    ~Component() override;
+
+    Object& object() const { return *object_; }
+    Transform& transform() const { return object_->transform(); }
+    World& world() const { return object_->world(); }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    // Enabled, on an active object, created, and not being destroyed.
+    bool isActiveAndEnabled() const;
+
+    // Field reflection: declare each scene field once (see engine/scene/Reflect.h).
+    virtual void reflect(Reflector&) {}
+
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onStart() {}
+    virtual void onFixedUpdate() {}
+    virtual void onUpdate() {}
+    virtual void onLateUpdate() {}
+    virtual void onDestroy() {}
+
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+    virtual void onBecameVisible() {}
+    virtual void onBecameInvisible() {}
+    // A pointer press landed on a collider of this object.
+    virtual void onPressed() {}
+    // Delivered to every live component, persistent ones included.
+    virtual void onSceneLoaded(int /*sceneIndex*/) {}
+    virtual void onSceneUnloaded(int /*sceneIndex*/) {}
+
+    // Timed routines run on the game clock after the frame's updates and end
+    // with the component, or when its object is deactivated or destroyed.
+    RoutineId startRoutine(Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+    bool routineRunning(RoutineId id) const;
+
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+    bool destroyPending() const { return destroyPending_; }
+
+private:
+    friend class Object;
+    friend class World;
+    Object* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // onEnable delivered, onDisable not yet
+    bool destroyPending_ = false;
+    bool startQueued_ = false;
+    bool torn_ = false;
+};
+
+}  // namespace engine

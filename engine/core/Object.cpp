@@ -1,0 +1,93 @@
+#include "engine/core/Object.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Object::Object(World& w, std::string name) : world_(w), name_(std::move(name)) {}
+
+Object::~Object() {
+    // Children and components go with the object. Lifecycle hooks have
+    // already run (World tears a tree down before freeing it).
+    components_.clear();
+    children_.clear();
+}
+
+bool Object::isGone(const Component& c) { return c.destroyPending_; }
+
+void Object::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (!live_) return;  // staged: the flag is all there is until commit
+    bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+    bool now = active && parentActive;
+    if (now != activeInHierarchy_) world_.objectActiveChanged(*this);
+}
+
+void Object::refreshActive(bool parentActive) {
+    activeInHierarchy_ = activeSelf_ && parentActive;
+    for (auto& c : children_) c->refreshActive(activeInHierarchy_);
+}
+
+void Object::setParent(Object* newParent, bool keepWorld) {
+    if (newParent == parent_) return;
+    if (newParent == this || (newParent && isAncestorOf(*newParent))) return;  // no cycles
+    Vec3 worldPos = transform_.position();
+    float worldRot = transform_.rotation();
+    std::unique_ptr<Object> self = world_.detach(*this);
+    if (!self) return;
+    parent_ = newParent;
+    if (newParent) {
+        newParent->children_.push_back(std::move(self));
+        persistent_ = false;
+    } else {
+        world_.adoptRoot(std::move(self));
+    }
+    if (keepWorld) {
+        transform_.setPosition(worldPos);
+        transform_.setRotation(worldRot);
+    } else {
+        transform_.setLocalPosition(transform_.localPosition());
+    }
+    if (live_) {
+        bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+        bool now = activeSelf_ && parentActive;
+        if (now != activeInHierarchy_) world_.objectActiveChanged(*this);
+    }
+    world_.markStructureChanged();
+}
+
+Object* Object::findChild(const std::string& path) const {
+    if (path.empty()) return const_cast<Object*>(this);
+    auto slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (auto& c : children_) {
+        if (c->name_ == head && !c->destroyPending_) {
+            if (slash == std::string::npos) return c.get();
+            if (Object* r = c->findChild(path.substr(slash + 1))) return r;
+        }
+    }
+    return nullptr;
+}
+
+std::string Object::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+bool Object::isAncestorOf(const Object& o) const {
+    for (const Object* p = o.parent_; p; p = p->parent_)
+        if (p == this) return true;
+    return false;
+}
+
+void Object::attachComponent(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    ref.object_ = this;
+    components_.push_back(std::move(c));
+    world_.componentAttached(ref);
+}
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Component;
+class World;
+
+// A scene object: a name, a tag, an active flag, a transform, ordered
+// children and components. Objects are made and destroyed through World;
+// outside code holds them by Ref<Object>.
+class Object : public Tracked {
+public:
+    ~Object() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(const std::string& t) const { return tag_ == t; }
+
+    // Own flag, and whether this and every ancestor are active.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    Object* parent() const { return parent_; }
+    // Keeps the world position when `keepWorld`, as the scene tools expect.
+    void setParent(Object* newParent, bool keepWorld = true);
+    std::size_t childCount() const { return children_.size(); }
+    Object* child(std::size_t i) const { return children_[i].get(); }
+    Object* findChild(const std::string& path) const;  // "A/B" relative to this
+    std::string path() const;                          // "Root/Child/Grandchild"
+    bool isAncestorOf(const Object& o) const;
+
+    // Components in the order they were added.
+    std::size_t componentCount() const { return components_.size(); }
+    Component* component(std::size_t i) const { return components_[i].get(); }
+
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attachComponent(std::move(c));
+        return raw;
+    }
+    void attachComponent(std::unique_ptr<Component> c);
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isGone(*c)) out.push_back(t);
+        return out;
+    }
+    // Depth first, this object first; inactive children only when asked.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (includeInactive || activeInHierarchy_)
+            if (auto* t = getComponent<T>()) return t;
+        for (auto& ch : children_)
+            if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* getComponentInParent() const {
+        for (const Object* o = this; o; o = o->parent_)
+            if (auto* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+
+    // Survives scene loads (only meaningful on a root object).
+    bool persistent() const { return persistent_; }
+    // Destroy has been asked for and will take effect at the next sweep.
+    bool destroyPending() const { return destroyPending_; }
+
+    World& world() const { return world_; }
+
+private:
+    friend class World;
+    friend class Component;
+    Object(World& w, std::string name);
+    static bool isGone(const Component& c);
+    void refreshActive(bool parentActive);
+
+    World& world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // set true when the object goes live
+    bool live_ = false;               // built and handed to the lifecycle
+    bool persistent_ = false;
+    bool destroyPending_ = false;
+    bool torn_ = false;  // hooks have run; only the memory is left
+    Transform transform_{*this};
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/core/Transform.h"
+
+#include <cmath>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+namespace {
+
+// One counter for every transform, so "the newest change anywhere up the
+// chain" is a simple maximum.
+unsigned long long nextVersion() {
+    static unsigned long long counter = 0;
+    return ++counter;
+}
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+Vec3 rotateZ(Vec3 v, float degrees) {
+    if (degrees == 0.0f) return v;
+    float r = degrees * kDegToRad;
+    float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+const Transform* parentTransform(const Object& o) {
+    return o.parent() ? &o.parent()->transform() : nullptr;
+}
+
+}  // namespace
+
+void Transform::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    version_ = nextVersion();
+}
+
+void Transform::setLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    version_ = nextVersion();
+}
+
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    version_ = nextVersion();
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+    Vec3 scaled{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
+    Vec3 inParent = localPosition_ + rotateZ(scaled, localRotation_);
+    const Transform* p = parentTransform(owner_);
+    return p ? p->transformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    const Transform* p = parentTransform(owner_);
+    Vec3 inParent = p ? p->inverseTransformPoint(world) : world;
+    Vec3 d = rotateZ(inParent - localPosition_, -localRotation_);
+    auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
+    return {safeDiv(d.x, localScale_.x), safeDiv(d.y, localScale_.y), safeDiv(d.z, localScale_.z)};
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parentTransform(owner_);
+    return p ? p->transformPoint(localPosition_) : localPosition_;
+}
+
+float Transform::rotation() const {
+    const Transform* p = parentTransform(owner_);
+    return p ? p->rotation() + localRotation_ : localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    const Transform* p = parentTransform(owner_);
+    if (!p) return localScale_;
+    Vec3 ps = p->lossyScale();
+    return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
+}
+
+void Transform::setPosition(Vec3 world) {
+    const Transform* p = parentTransform(owner_);
+    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
+}
+
+void Transform::setRotation(float degrees) {
+    const Transform* p = parentTransform(owner_);
+    setLocalRotation(p ? degrees - p->rotation() : degrees);
+}
+
+unsigned long long Transform::version() const {
+    unsigned long long v = version_;
+    for (const Object* o = owner_.parent(); o; o = o->parent()) {
+        if (o->transform().version_ > v) v = o->transform().version_;
+    }
+    return v;
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+#include "engine/core/Vec.h"
+
+namespace engine {
+
+class Object;
+
+// An object's place in the world: local position, rotation and scale relative
+// to its parent. The game is 2D, so rotation is one angle about z, in degrees
+// (counter-clockwise, as the scene files store it); z of the position is kept
+// and is used for draw depth by nobody but the cameras.
+class Transform {
+public:
+    explicit Transform(Object& owner) : owner_(owner) {}
+
+    Object& object() const { return owner_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    float localRotation() const { return localRotation_; }  // degrees
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(float degrees);
+    void setLocalScale(Vec3 s);
+
+    // World space, through every parent.
+    Vec3 position() const;
+    float rotation() const;    // degrees
+    Vec3 lossyScale() const;   // product of the scales up the chain
+    void setPosition(Vec3 p);  // keeps the local rotation and scale
+    void setRotation(float degrees);
+
+    Vec3 transformPoint(Vec3 local) const;          // local -> world
+    Vec3 inverseTransformPoint(Vec3 world) const;   // world -> local
+
+    void translate(Vec3 d) { setPosition(position() + d); }
+
+    // Bumped by every change to this transform or any ancestor's; lets the
+    // physics world notice that a body's object has been moved by hand.
+    unsigned long long version() const;
+
+private:
+    friend class Object;
+    Object& owner_;
+    Vec3 localPosition_{};
+    float localRotation_ = 0.0f;
+    Vec3 localScale_{1, 1, 1};
+    unsigned long long version_ = 0;
+};
+
+}  // namespace engine

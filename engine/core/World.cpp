@@ -1,0 +1,695 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() : previous_(g_current) { g_current = this; }
+
+World::~World() {
+    // Tear down everything with its hooks, so components can release what
+    // they own (bodies, voices) while the systems still exist.
+    for (auto& r : routines_) {
+        if (r.handle) r.handle.destroy();
+    }
+    routines_.clear();
+    while (!sceneRoots_.empty()) destroyNow(*sceneRoots_.back());
+    while (!persistentRoots_.empty()) destroyNow(*persistentRoots_.back());
+    discardStaged();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    systems_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+World& World::current() {
+    assert(g_current && "no World exists");
+    return *g_current;
+}
+
+World* World::tryCurrent() { return g_current; }
+
+// ---------------------------------------------------------------- objects
+
+Object& World::createObject(std::string name, Object* parent) {
+    if (parent && !parent->live_) return createStaged(std::move(name), parent);
+    auto o = std::unique_ptr<Object>(new Object(*this, std::move(name)));
+    Object& ref = *o;
+    ref.live_ = true;
+    ref.parent_ = parent;
+    ref.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    if (parent) {
+        parent->children_.push_back(std::move(o));
+    } else {
+        sceneRoots_.push_back(std::move(o));
+    }
+    markStructureChanged();
+    return ref;
+}
+
+Object& World::createStaged(std::string name, Object* parent) {
+    auto o = std::unique_ptr<Object>(new Object(*this, std::move(name)));
+    Object& ref = *o;
+    ref.parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(std::move(o));
+        if (parent->live_) stagedChildren_.push_back(&ref);
+    } else {
+        staged_.push_back(std::move(o));
+    }
+    return ref;
+}
+
+void World::commitStaged() {
+    std::vector<std::unique_ptr<Object>> roots;
+    roots.swap(staged_);
+    std::vector<Object*> children;
+    children.swap(stagedChildren_);
+    std::vector<Object*> order;
+    for (auto& r : roots) {
+        order.push_back(r.get());
+        sceneRoots_.push_back(std::move(r));
+    }
+    for (Object* c : children) order.push_back(c);
+    markStructureChanged();
+    for (Object* o : order) goLive(*o);
+}
+
+void World::discardStaged() {
+    staged_.clear();
+    for (Object* c : stagedChildren_) {
+        if (Object* p = c->parent_) {
+            auto& ch = p->children_;
+            ch.erase(std::remove_if(ch.begin(), ch.end(),
+                                    [c](const std::unique_ptr<Object>& u) { return u.get() == c; }),
+                     ch.end());
+        }
+    }
+    stagedChildren_.clear();
+}
+
+void World::goLive(Object& o) {
+    // Mark the whole tree live first, then run hooks in scene order, so a
+    // hook that looks at a sibling sees it already in place.
+    std::function<void(Object&)> mark = [&](Object& x) {
+        x.live_ = true;
+        for (auto& c : x.children_) mark(*c);
+    };
+    mark(o);
+    bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
+    o.activeInHierarchy_ = false;
+    if (o.activeSelf_ && parentActive) activateTree(o);
+}
+
+void World::componentAttached(Component& c) {
+    markStructureChanged();
+    Object& o = *c.object_;
+    if (!o.live_ || !o.activeInHierarchy_ || o.destroyPending_) return;
+    wakeComponent(c);
+    enableComponent(c);
+}
+
+void World::componentEnabledChanged(Component& c) {
+    Object& o = *c.object_;
+    if (!o.live_ || !o.activeInHierarchy_) return;
+    if (c.enabled_) {
+        wakeComponent(c);
+        enableComponent(c);
+    } else {
+        disableComponent(c);
+    }
+}
+
+void World::objectActiveChanged(Object& o) {
+    bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
+    if (o.activeSelf_ && parentActive)
+        activateTree(o);
+    else
+        deactivateTree(o);
+}
+
+void World::wakeComponent(Component& c) {
+    if (c.created_ || c.destroyPending_) return;
+    c.created_ = true;
+    c.onCreate();
+}
+
+void World::enableComponent(Component& c) {
+    if (!c.created_ || !c.enabled_ || c.enabledCalled_ || c.destroyPending_) return;
+    if (!c.object_->activeInHierarchy_) return;
+    c.enabledCalled_ = true;
+    c.onEnable();
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.push_back(&c);
+    }
+}
+
+void World::disableComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.onDisable();
+}
+
+void World::activateTree(Object& o) {
+    if (o.activeInHierarchy_ || o.destroyPending_) return;
+    o.activeInHierarchy_ = true;
+    // Index loops: a hook may add components or children.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!o.activeInHierarchy_) return;  // a hook deactivated the object
+        wakeComponent(c);
+        enableComponent(c);
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) {
+        Object& ch = *o.children_[i];
+        if (!o.activeInHierarchy_) return;
+        if (ch.activeSelf_ && ch.live_) activateTree(ch);
+    }
+}
+
+void World::deactivateTree(Object& o) {
+    if (!o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = false;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        disableComponent(c);
+        stopRoutines(c);
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) deactivateTree(*o.children_[i]);
+}
+
+// ---------------------------------------------------------------- destroy
+
+void World::destroy(Object& o, float seconds) {
+    if (o.destroyPending_) return;
+    if (seconds <= 0.0f) {
+        // From now on the tree takes no further part; the hooks and the
+        // freeing happen at the next sweep.
+        std::function<void(Object&)> mark = [&](Object& x) {
+            x.destroyPending_ = true;
+            for (auto& c : x.components_) c->destroyPending_ = true;
+            for (auto& ch : x.children_) mark(*ch);
+        };
+        // Hooks still have to run for what was enabled, so remember the
+        // tree and tear it down properly at the sweep.
+        pendingDestroys_.push_back({&o, {}, time_.time});
+        if (!o.live_) return;
+        mark(o);
+        markStructureChanged();
+        return;
+    }
+    pendingDestroys_.push_back({&o, {}, time_.time + seconds});
+}
+
+void World::destroy(Component& c, float seconds) {
+    if (c.destroyPending_) return;
+    if (seconds <= 0.0f) {
+        c.destroyPending_ = true;
+        pendingDestroys_.push_back({{}, &c, time_.time});
+        markStructureChanged();
+        return;
+    }
+    pendingDestroys_.push_back({{}, &c, time_.time + seconds});
+}
+
+void World::destroyImmediate(Object& o) { destroyNow(o); }
+void World::destroyImmediate(Component& c) { destroyNow(c); }
+
+void World::dontDestroyOnLoad(Object& o) {
+    Object* root = &o;
+    while (root->parent_) root = root->parent_;
+    if (root->persistent_) return;
+    for (auto it = sceneRoots_.begin(); it != sceneRoots_.end(); ++it) {
+        if (it->get() == root) {
+            root->persistent_ = true;
+            persistentRoots_.push_back(std::move(*it));
+            sceneRoots_.erase(it);
+            markStructureChanged();
+            return;
+        }
+    }
+}
+
+std::unique_ptr<Object> World::detach(Object& o) {
+    auto take = [&](std::vector<std::unique_ptr<Object>>& list) -> std::unique_ptr<Object> {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->get() == &o) {
+                std::unique_ptr<Object> u = std::move(*it);
+                list.erase(it);
+                return u;
+            }
+        }
+        return nullptr;
+    };
+    std::unique_ptr<Object> u;
+    if (o.parent_) {
+        u = take(o.parent_->children_);
+        stagedChildren_.erase(std::remove(stagedChildren_.begin(), stagedChildren_.end(), &o),
+                              stagedChildren_.end());
+    } else if (o.persistent_) {
+        u = take(persistentRoots_);
+    } else {
+        u = take(sceneRoots_);
+        if (!u) u = take(staged_);
+    }
+    if (u) markStructureChanged();
+    return u;
+}
+
+void World::adoptRoot(std::unique_ptr<Object> o) {
+    o->parent_ = nullptr;
+    if (o->persistent_) {
+        persistentRoots_.push_back(std::move(o));
+    } else if (o->live_) {
+        sceneRoots_.push_back(std::move(o));
+    } else {
+        staged_.push_back(std::move(o));
+    }
+}
+
+void World::teardown(Object& o) {
+    // Hooks first for the whole tree (parents before children), then handles.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        c.destroyPending_ = true;
+        disableComponent(c);
+        stopRoutines(c);
+    }
+    o.destroyPending_ = true;
+    o.activeInHierarchy_ = false;
+    for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.created_) {
+            c.created_ = false;
+            c.onDestroy();
+        }
+    }
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->objectDestroyed(o);
+}
+
+void World::destroyNow(Object& o) {
+    if (o.torn_) return;
+    o.torn_ = true;
+    if (o.live_) teardown(o);
+    std::function<void(Object&)> invalidate = [&](Object& x) {
+        x.invalidateHandles();
+        for (auto& c : x.components_) c->invalidateHandles();
+        for (auto& ch : x.children_) invalidate(*ch);
+    };
+    invalidate(o);
+    if (std::unique_ptr<Object> u = detach(o)) graveyard_.push_back(std::move(u));
+    markStructureChanged();
+}
+
+void World::destroyNow(Component& c) {
+    if (c.torn_) return;
+    c.torn_ = true;
+    c.destroyPending_ = true;
+    disableComponent(c);
+    stopRoutines(c);
+    if (c.created_) {
+        c.created_ = false;
+        c.onDestroy();
+    }
+    c.invalidateHandles();
+    Object& o = *c.object_;
+    for (auto it = o.components_.begin(); it != o.components_.end(); ++it) {
+        if (it->get() == &c) {
+            componentGraveyard_.push_back(std::move(*it));
+            o.components_.erase(it);
+            break;
+        }
+    }
+    markStructureChanged();
+}
+
+void World::sweepDestroyed() {
+    // A destroy asked for during the sweep's own hooks waits for the next
+    // sweep, so no list changes under this walk.
+    if (!pendingDestroys_.empty()) {
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (auto& p : pendingDestroys_) (p.at <= time_.time ? due : later).push_back(p);
+        pendingDestroys_.swap(later);
+        for (auto& p : due) {
+            if (Object* o = p.object.get()) destroyNow(*o);
+            if (Component* c = p.component.get()) destroyNow(*c);
+        }
+    }
+    if (!graveyard_.empty() && runningRoutine_ == 0) graveyard_.clear();
+    if (!componentGraveyard_.empty() && runningRoutine_ == 0) componentGraveyard_.clear();
+}
+
+// ---------------------------------------------------------------- finding
+
+void World::walk(bool includeInactive, const std::function<bool(Object&)>& visit) const {
+    std::function<bool(Object&)> rec = [&](Object& o) {
+        if (!o.live_ || o.destroyPending_) return true;
+        if (!includeInactive && !o.activeInHierarchy_) return true;
+        if (!visit(o)) return false;
+        for (std::size_t i = 0; i < o.children_.size(); ++i)
+            if (!rec(*o.children_[i])) return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
+        if (!rec(*sceneRoots_[i])) return;
+    for (std::size_t i = 0; i < persistentRoots_.size(); ++i)
+        if (!rec(*persistentRoots_[i])) return;
+}
+
+Object* World::find(const std::string& name) const {
+    Object* found = nullptr;
+    walk(false, [&](Object& o) {
+        if (o.name_ == name) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+Object* World::findWithTag(const std::string& tag) const {
+    Object* found = nullptr;
+    walk(false, [&](Object& o) {
+        if (o.tag_ == tag) found = &o;
+        return found == nullptr;
+    });
+    return found;
+}
+
+std::vector<Object*> World::findAllWithTag(const std::string& tag) const {
+    std::vector<Object*> out;
+    walk(false, [&](Object& o) {
+        if (o.tag_ == tag) out.push_back(&o);
+        return true;
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::rebuildComponentList() {
+    if (!structureDirty_) return;
+    structureDirty_ = false;
+    components_.clear();
+    std::function<void(Object&)> rec = [&](Object& o) {
+        if (!o.live_ || o.destroyPending_) return;
+        for (auto& c : o.components_) components_.push_back(c.get());
+        for (auto& ch : o.children_) rec(*ch);
+    };
+    for (auto& r : sceneRoots_) rec(*r);
+    for (auto& r : persistentRoots_) rec(*r);
+}
+
+template <class F>
+void World::forEachComponent(F&& f) {
+    rebuildComponentList();
+    // The list is a snapshot for this phase: components added during it
+    // take part from the next phase; destroyed ones are kept in memory until
+    // the sweep and skipped through their flags.
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->enabledCalled_ && c->started_ && !c->destroyPending_) f(*c);
+    }
+}
+
+void World::runStarts() {
+    while (!startQueue_.empty()) {
+        std::vector<Ref<Component>> queue;
+        queue.swap(startQueue_);
+        for (auto& r : queue) {
+            Component* c = r.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || c->destroyPending_ || !c->enabledCalled_) continue;
+            c->started_ = true;
+            c->onStart();
+        }
+    }
+}
+
+void World::fixedStep() {
+    time_.inFixedStep = true;
+    runStarts();
+    forEachComponent([](Component& c) { c.onFixedUpdate(); });
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+    sweepDestroyed();
+}
+
+void World::frame(float unscaledDt) {
+    if (unscaledDt < 0.0f) unscaledDt = 0.0f;
+    time_.frameCount++;
+    time_.unscaledDeltaTime = unscaledDt;
+    time_.frameDeltaTime = unscaledDt * time_.timeScale;
+    time_.time += time_.frameDeltaTime;
+    time_.unscaledTime += unscaledDt;
+
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
+
+    // Physics steps: as many as the scaled time allows, at most the cap;
+    // time beyond the cap is dropped rather than run later in a burst.
+    fixedAccumulator_ += time_.frameDeltaTime;
+    const double step = time_.fixedDeltaTime;
+    if (step > 0.0) {
+        const double cap = step * time_.maxStepsPerFrame;
+        if (fixedAccumulator_ > cap) fixedAccumulator_ = cap;
+        // A small tolerance keeps float noise from skipping a due step.
+        while (fixedAccumulator_ + 1e-9 >= step) {
+            fixedAccumulator_ -= step;
+            time_.fixedTime += step;
+            fixedStep();
+        }
+    }
+
+    runStarts();
+    forEachComponent([](Component& c) { c.onUpdate(); });
+    sweepDestroyed();
+
+    resumeRoutines();
+    sweepDestroyed();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
+
+    forEachComponent([](Component& c) { c.onLateUpdate(); });
+    sweepDestroyed();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
+
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+    performSceneLoad();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame();
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::scheduleWait(RunningRoutine& r) {
+    auto& w = r.handle.promise().wait;
+    r.suspendedFrame = time_.frameCount;
+    switch (w.kind) {
+        case Routine::Wait::Kind::GameTime: r.resumeAt = time_.time + w.duration; break;
+        case Routine::Wait::Kind::RealTime: r.resumeAt = time_.unscaledTime + w.duration; break;
+        default: r.resumeAt = 0.0; break;
+    }
+}
+
+bool World::waitOver(const RunningRoutine& r) const {
+    const auto& w = r.handle.promise().wait;
+    // Every wait lasts at least until the next frame.
+    if (time_.frameCount <= r.suspendedFrame) return false;
+    switch (w.kind) {
+        case Routine::Wait::Kind::Frame: return true;
+        case Routine::Wait::Kind::GameTime: return time_.time + 1e-9 >= r.resumeAt;
+        case Routine::Wait::Kind::RealTime: return time_.unscaledTime + 1e-9 >= r.resumeAt;
+        case Routine::Wait::Kind::Condition: return !w.condition || w.condition();
+    }
+    return true;
+}
+
+RoutineId World::startRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return 0;
+    if (owner.destroyPending_ || !owner.object_->activeInHierarchy_) {
+        // Like a routine stopped at once: nothing runs.
+        h.destroy();
+        return 0;
+    }
+    RoutineId id = nextRoutineId_++;
+    routines_.push_back({id, &owner, &owner, h});
+    // The first step runs now, up to the first wait, as callers expect.
+    RoutineId outer = runningRoutine_;
+    runningRoutine_ = id;
+    h.resume();
+    runningRoutine_ = outer;
+    // Find it again: the first step may have started other routines.
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RunningRoutine& r = routines_[i];
+        if (r.id != id) continue;
+        if (h.done() || r.dead) {
+            if (h.promise().error) {
+                std::fprintf(stderr, "moonwake: a timed routine failed with an exception\n");
+            }
+            h.destroy();
+            routines_.erase(routines_.begin() + static_cast<std::ptrdiff_t>(i));
+            return h.done() ? 0 : id;
+        }
+        scheduleWait(r);
+        break;
+    }
+    return id;
+}
+
+void World::stopRoutine(Component& owner, RoutineId id) {
+    for (auto& r : routines_)
+        if (r.id == id && r.ownerRaw == &owner) r.dead = true;
+}
+
+void World::stopRoutines(const Component& owner) {
+    for (auto& r : routines_)
+        if (r.ownerRaw == &owner) r.dead = true;
+}
+
+bool World::routineRunning(RoutineId id) const {
+    for (auto& r : routines_)
+        if (r.id == id) return !r.dead;
+    return false;
+}
+
+void World::resumeRoutines() {
+    // Routines started while this walk runs have already taken their first
+    // step; they are not resumed again in the same frame.
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
+        RunningRoutine& r = routines_[i];
+        if (r.dead) continue;
+        Component* owner = r.owner.get();
+        if (!owner || owner->destroyPending_ || !owner->object_->activeInHierarchy_) {
+            r.dead = true;
+            continue;
+        }
+        if (!waitOver(r)) continue;
+        RoutineId id = r.id;
+        Routine::Handle h = r.handle;
+        runningRoutine_ = id;
+        h.resume();
+        runningRoutine_ = 0;
+        // The vector may have grown: look the entry up again by position.
+        RunningRoutine& again = routines_[i];
+        if (h.done()) {
+            if (h.promise().error) {
+                std::fprintf(stderr, "moonwake: a timed routine failed with an exception\n");
+            }
+            again.dead = true;
+        } else if (!again.dead) {
+            scheduleWait(again);
+        }
+    }
+    // Free finished and stopped routines now that none is running.
+    for (auto it = routines_.begin(); it != routines_.end();) {
+        if (it->dead) {
+            it->handle.destroy();
+            it = routines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::loadScene(int index) { requestedScene_ = index; }
+
+void World::loadScene(const std::string& name) {
+    int index = sceneSource_ ? sceneSource_->indexOf(name) : -1;
+    if (index < 0) {
+        std::fprintf(stderr, "moonwake: no scene named \"%s\" in the build\n", name.c_str());
+        return;
+    }
+    requestedScene_ = index;
+}
+
+std::string World::sceneName() const {
+    return sceneSource_ && sceneIndex_ >= 0 ? sceneSource_->nameOf(sceneIndex_) : std::string();
+}
+
+void World::performSceneLoad() {
+    if (requestedScene_ < 0) return;
+    int index = requestedScene_;
+    requestedScene_ = -1;
+    std::string error;
+    if (!buildAndSwap(index, error)) std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+bool World::loadSceneNow(int index, std::string* error) {
+    std::string e;
+    bool ok = buildAndSwap(index, e);
+    if (!ok && error) *error = e;
+    return ok;
+}
+
+bool World::buildAndSwap(int index, std::string& error) {
+    if (!sceneSource_) {
+        error = "moonwake: no scene list to load scene " + std::to_string(index) + " from";
+        lastSceneError_ = error;
+        return false;
+    }
+    if (index < 0 || index >= sceneSource_->sceneCount()) {
+        error = "moonwake: scene " + std::to_string(index) + " is not in the build (it has " +
+                std::to_string(sceneSource_->sceneCount()) + " scenes)";
+        lastSceneError_ = error;
+        return false;
+    }
+    // Build first: a broken scene file leaves the running scene untouched.
+    if (!sceneSource_->build(*this, index, error)) {
+        discardStaged();
+        lastSceneError_ = error;
+        return false;
+    }
+    lastSceneError_.clear();
+    std::vector<std::unique_ptr<Object>> incoming;
+    incoming.swap(staged_);
+
+    int previous = sceneIndex_;
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloading();
+    while (!sceneRoots_.empty()) destroyNow(*sceneRoots_.back());
+    // Requests aimed at the old scene's objects are void now.
+    pendingDestroys_.erase(std::remove_if(pendingDestroys_.begin(), pendingDestroys_.end(),
+                                          [](const PendingDestroy& p) {
+                                              return !p.object.get() && !p.component.get();
+                                          }),
+                           pendingDestroys_.end());
+    if (previous >= 0) notifySceneUnloaded(previous);
+
+    sceneIndex_ = index;
+    staged_.swap(incoming);
+    commitStaged();
+    notifySceneLoaded(index);
+    sweepDestroyed();
+    return true;
+}
+
+void World::notifySceneLoaded(int index) {
+    structureDirty_ = true;
+    rebuildComponentList();
+    std::vector<Ref<Component>> all(components_.begin(), components_.end());
+    for (auto& r : all) {
+        Component* c = r.get();
+        if (c && c->created_ && !c->destroyPending_) c->onSceneLoaded(index);
+    }
+}
+
+void World::notifySceneUnloaded(int index) {
+    structureDirty_ = true;
+    rebuildComponentList();
+    std::vector<Ref<Component>> all(components_.begin(), components_.end());
+    for (auto& r : all) {
+        Component* c = r.get();
+        if (c && c->created_ && !c->destroyPending_) c->onSceneUnloaded(index);
+    }
+}
+
+}  // namespace engine
