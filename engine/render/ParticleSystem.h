@@ -1,0 +1,123 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Reflect.h"
+
+namespace engine {
+
+// A constant (min == max) or a value picked evenly between min and max for
+// each particle. Scene form: { "min": 1, "max": 2 }.
+struct RandomRange {
+    float min = 0.0f;
+    float max = 0.0f;
+    void reflect(Reflector& r);
+};
+// The same for colours: each channel between the two, by one random weight.
+struct RandomColor {
+    Color min{};
+    Color max{};
+    void reflect(Reflector& r);
+};
+struct ParticleBurst {
+    float time = 0.0f;  // seconds into each cycle
+    int count = 10;
+    void reflect(Reflector& r);
+};
+
+// Emits, moves and draws short-lived sprites: explosions, star pickups,
+// sector unlock bursts. Simulation runs in onUpdate on the game clock
+// (stopped when time is stopped), with its own random numbers seeded from
+// the world's, so a seeded run repeats exactly.
+class ParticleSystem : public Drawable {
+public:
+    enum class Shape { Circle, Cone };
+    enum class Space { Local, World };
+    enum class StopAction { None, Disable, Destroy };
+
+    // Scene fields (plus sortingLayer and sortingOrder from Drawable).
+    float duration = 5.0f;   // seconds of one emission cycle
+    bool looping = true;
+    bool playOnAwake = true;  // plays each time the component is enabled
+    RandomRange startLifetime{5.0f, 5.0f};  // seconds
+    RandomRange startSpeed{5.0f, 5.0f};     // world units per second
+    RandomRange startSize{1.0f, 1.0f};      // world units across
+    RandomRange startRotation{0.0f, 0.0f};  // degrees, counter-clockwise
+    RandomColor startColor{};
+    float gravityModifier = 0.0f;           // times 9.81 world units/s^2, downward
+    Space simulationSpace = Space::Local;
+    int maxParticles = 1000;
+    float rateOverTime = 10.0f;             // particles per second
+    std::vector<ParticleBurst> bursts;
+    Shape shape = Shape::Cone;
+    float radius = 1.0f;   // circle: emitted inside it, moving outward; cone: width of its base
+    float angle = 25.0f;   // cone: half-angle in degrees around the object's up (+y)
+    bool sizeOverLifetime = false;
+    float sizeStart = 1.0f;  // multipliers of the start size, linear over life
+    float sizeEnd = 0.0f;
+    bool colorOverLifetime = false;
+    Color colorStart{};      // multipliers of the start colour, linear over life
+    Color colorEnd{1, 1, 1, 0};
+    StopAction stopAction = StopAction::None;
+    Asset<Sprite> sprite;    // empty: a soft round dot
+
+    void reflect(Reflector& r) override;
+    void onCreate() override;
+    void onEnable() override;
+    void onUpdate() override;
+
+    // Starts (or restarts) a cycle; particles already alive keep going.
+    void play();
+    // Stops emitting; `clearParticles` also removes the live particles.
+    void stop(bool clearParticles = false);
+    void clear();
+    // Emits `count` particles now, outside the cycle.
+    void emit(int count);
+    // Emitting, or particles still alive after a stop or the cycle's end.
+    bool isPlaying() const { return playing_ || isEmitting(); }
+    bool isEmitting() const { return emitting_; }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    float cycleTime() const { return cycleTime_; }
+
+    // Steps the simulation by `dt` seconds (what onUpdate does with the
+    // frame's duration); for tests and the benchmark.
+    void simulate(float dt);
+
+    bool worldBounds(Vec2& min, Vec2& max) const override;
+    void draw(Renderer2D& renderer, const Camera& camera) override;
+
+    struct Particle {
+        Vec2 position;  // world, or relative to the object (Local)
+        Vec2 velocity;
+        float age = 0.0f;
+        float lifetime = 1.0f;
+        float size = 1.0f;
+        float rotation = 0.0f;
+        Color color{};
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+
+private:
+    void emitOne();
+    void finish();
+
+    std::vector<Particle> particles_;
+    Random random_;
+    bool seeded_ = false;
+    bool emitting_ = false;
+    bool playing_ = false;  // a cycle was started and its particles may be alive
+    float cycleTime_ = 0.0f;
+    float emitAccumulator_ = 0.0f;
+    std::vector<bool> burstDone_;
+    std::shared_ptr<Sprite> dot_;
+};
+
+std::span<const char* const> enumNames(ParticleSystem::Shape);
+std::span<const char* const> enumNames(ParticleSystem::Space);
+std::span<const char* const> enumNames(ParticleSystem::StopAction);
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Letterbox.h"
+#include "engine/core/World.h"
+#include "engine/render/Renderer2D.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+class Drawable;
+
+// Draws the world each frame and owns the window (or the headless surface).
+//
+// One frame: after the late updates it measures the cameras' motion and
+// tells sprites whether they entered or left the main camera's view; in
+// render() it clears with the main camera's background colour, draws every
+// visible sprite renderer and particle system (by sorting layer, then
+// sorting order, then scene order), then the overlays (UI, video) by their
+// sort key, and shows the frame.
+//
+// Everything is drawn onto a 16:9 logical screen. In a window that screen is
+// a 1920 x 1080 canvas scaled into the window with bars (engine::Letterbox);
+// headless, it is an offscreen surface drawn by SDL's software renderer,
+// which needs no display.
+class RenderSystem : public System {
+public:
+    enum class Mode {
+        Window,    // a resizable desktop window, accelerated renderer
+        Headless,  // software renderer onto an offscreen surface
+        None,      // no drawing at all: only camera motion and visibility
+    };
+    struct Options {
+        Mode mode = Mode::Headless;
+        // Headless: the surface's size (the logical screen is scaled to fit).
+        // Window: the window's first size in points.
+        int width = Letterbox::logicalWidth;
+        int height = Letterbox::logicalHeight;
+        std::string title = "Moonwake";
+        bool fullscreen = false;
+        bool vsync = true;
+    };
+
+    RenderSystem();
+    explicit RenderSystem(Options options);
+    ~RenderSystem() override;
+
+    // False when the window or renderer could not be made (see error()); the
+    // system then behaves as Mode::None.
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    Mode mode() const { return mode_; }
+
+    void afterLateUpdate() override;
+    void render() override;
+
+    // The app's event loop passes every SDL_Event (as a pointer) here:
+    // window resizes update the letterbox, F11 toggles fullscreen. Returns
+    // true when the event was used up.
+    bool handleEvent(const void* sdlEvent);
+    void setFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
+
+    // The window's drawable pixels -> logical screen (HiDPI-aware).
+    const Letterbox& letterbox() const { return letterbox_; }
+    // A mouse or touch position in window points (as SDL reports it) ->
+    // logical pixels, origin bottom-left, y up; outside 0..1920 x 0..1080 in
+    // the bars.
+    Vec2 windowToScreen(Vec2 windowPoint) const;
+    // A touch position normalised 0..1 over the window (SDL finger events).
+    Vec2 normalizedToScreen(Vec2 normalized) const;
+
+    // Overlays draw after the world, lowest sortKey first, equal keys in the
+    // order they were added. Returns an id for removeOverlay.
+    using Overlay = std::function<void(Renderer2D&)>;
+    int addOverlay(int sortKey, Overlay draw);
+    void removeOverlay(int id);
+
+    // A video frame (RGBA, w * h * 4 bytes) shown over everything, fitted to
+    // the logical screen with bars, until the next frame or clearFullscreenFrame().
+    void submitFullscreenFrame(const std::uint8_t* rgba, int w, int h);
+    void clearFullscreenFrame();
+    bool hasFullscreenFrame() const { return videoWidth_ > 0; }
+    // The sort key the video frame is drawn at among the overlays.
+    static constexpr int videoSortKey = 1000000;
+
+    // The last drawn frame as PNG at the logical size (1920 x 1080; headless,
+    // the surface's size). Call after render().
+    bool saveScreenshot(const std::string& path, std::string* error = nullptr);
+    // The last drawn frame as RGBA rows, top to bottom.
+    bool readPixels(std::vector<std::uint8_t>& rgba, int& w, int& h);
+
+    Renderer2D& renderer2D() { return renderer2D_; }
+    SDL_Window* sdlWindow() const { return window_; }
+
+    // What the last render() drew: world drawables after culling, and all
+    // draw calls including overlays.
+    int lastDrawnDrawables() const { return lastDrawn_; }
+
+private:
+    struct OverlayEntry {
+        int id;
+        int sortKey;
+        Overlay draw;
+    };
+    void init(Options options);
+    void shutdown();
+    void updateLetterbox();
+    void drawWorld();
+    void drawOverlays();
+    void drawVideo();
+
+    Mode mode_ = Mode::None;
+    bool ok_ = false;
+    std::string error_;
+    bool fullscreen_ = false;
+    bool ownsVideoSubsystem_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // headless target
+    SDL_Texture* canvas_ = nullptr;   // window: the 1920 x 1080 logical screen
+    unsigned rendererId_ = 0;
+    Letterbox letterbox_;
+    Renderer2D renderer2D_;
+    std::vector<OverlayEntry> overlays_;
+    int nextOverlayId_ = 1;
+    SDL_Texture* videoTexture_ = nullptr;
+    int videoWidth_ = 0;
+    int videoHeight_ = 0;
+    int videoTextureWidth_ = 0;
+    int videoTextureHeight_ = 0;
+    std::vector<Drawable*> drawList_;
+    std::vector<std::pair<long long, Drawable*>> sortScratch_;
+    int lastDrawn_ = 0;
+    bool frameDrawn_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Letterbox.h"
+#include "engine/core/Vec.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class Camera;
+class Texture;
+
+// A rectangle on the logical screen (1920 x 1080 logical pixels, origin at
+// the bottom-left, y up): (x, y) is its bottom-left corner.
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+};
+
+// A rectangle of an image's pixels, origin at the image's top-left, y down,
+// the way image files store their rows.
+struct ImageRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const ImageRect&) const = default;
+};
+
+// Widths of a 9-slice image's fixed edges, in image pixels.
+struct Border {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool empty() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
+    bool operator==(const Border&) const = default;
+};
+
+// How a filled image shows a part of itself (progress bars, timers).
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+// The drawing calls that the world renderer, the UI and the video player
+// share. Every position and size is in logical pixels of the 16:9 screen;
+// the renderer maps them onto its target (the window's canvas, or the
+// headless surface), so callers never see the real resolution.
+class Renderer2D {
+public:
+    struct TextureDraw {
+        const ImageRect* source = nullptr;  // whole texture when null
+        Color tint{};                       // multiplies the pixels; alpha fades
+        float rotation = 0.0f;              // degrees, counter-clockwise
+        Vec2 pivot{0.5f, 0.5f};             // rotation centre, 0..1 of dst from bottom-left
+        bool flipX = false;
+        bool flipY = false;
+    };
+
+    Renderer2D() = default;
+    Renderer2D(const Renderer2D&) = delete;
+    Renderer2D& operator=(const Renderer2D&) = delete;
+
+    void drawTexture(const Texture& texture, const Rect& dst, const TextureDraw& how);
+    void drawTexture(const Texture& texture, const Rect& dst, Color tint = {}) {
+        TextureDraw how;
+        how.tint = tint;
+        drawTexture(texture, dst, how);
+    }
+    void fillRect(const Rect& r, Color c);
+    void drawRectOutline(const Rect& r, Color c, float thickness = 1.0f);
+    // 9-slice: the corners keep their size (times `borderScale`, logical
+    // pixels per image pixel), the edges stretch one way, the centre both.
+    void drawSliced(const Texture& texture, const Rect& dst, const ImageRect* source,
+                    const Border& border, Color tint = {}, float borderScale = 1.0f);
+    // Shows `amount` (0..1) of the image. Horizontal fills from the left
+    // (`fromEnd`: from the right), Vertical from the bottom (`fromEnd`: from
+    // the top), Radial360 sweeps from 12 o'clock clockwise (`fromEnd`:
+    // counter-clockwise).
+    void drawFilled(const Texture& texture, const Rect& dst, const ImageRect* source, Color tint,
+                    FillMethod method, float amount, bool fromEnd = false);
+
+    // Clipping for scroll views; nested clips intersect.
+    void pushClip(const Rect& r);
+    void popClip();
+
+    // The camera the world was drawn with this frame (may be null), and its
+    // world <-> logical-screen mapping.
+    const Camera* camera() const { return camera_; }
+    Vec2 worldToScreen(Vec3 world) const;
+    Vec3 screenToWorld(Vec2 screen) const;
+
+    // Engine-internal: which SDL renderer and target this draws on.
+    void attach(SDL_Renderer* renderer, unsigned rendererId, int targetWidth, int targetHeight);
+    void detach();
+    void setCamera(const Camera* c) { camera_ = c; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    unsigned rendererId() const { return rendererId_; }
+    // Logical screen -> target pixels.
+    const Letterbox& targetMapping() const { return mapping_; }
+    int drawCalls() const { return drawCalls_; }
+    void resetStats() { drawCalls_ = 0; }
+
+private:
+    void applyClip();
+
+    SDL_Renderer* renderer_ = nullptr;
+    unsigned rendererId_ = 0;
+    Letterbox mapping_;
+    const Camera* camera_ = nullptr;
+    std::vector<Rect> clips_;
+    int drawCalls_ = 0;
+};
+
+}  // namespace engine
