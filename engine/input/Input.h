@@ -1,0 +1,173 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Letterbox.h"
+#include "engine/core/Vec.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+class Object;
+class ScriptedInput;
+
+// One pointer event in logical screen pixels (1920 x 1080, origin at the
+// bottom-left, y up). The SDL event loop, the scripted input and tests all
+// feed Input through this.
+struct PointerEvent {
+    enum class Kind { Down, Move, Up, Cancel };
+    enum class Source { Mouse, Touch };
+    Kind kind = Kind::Move;
+    Vec2 position;
+    int id = 0;  // finger id for touches; ignored for the mouse
+    Source source = Source::Touch;
+};
+
+// A finger on the screen as the game sees it in one frame.
+struct Touch {
+    enum class Phase { Began, Moved, Stationary, Ended, Cancelled };
+    int fingerId = 0;
+    Phase phase = Phase::Began;
+    Vec2 position;       // logical pixels, bottom-left origin
+    Vec2 deltaPosition;  // since the previous frame; zero in the frame it began
+    int tapCount = 1;    // quick taps on the same spot count up
+};
+
+// The frame's touch and mouse state, polled by components in their hooks.
+//
+// Events arrive between frames (handleSdlEvent, pushPointer) and are queued;
+// beginFrame ages last frame's state (Began -> Stationary, Ended/Cancelled
+// dropped, button edges cleared) and then applies the queue. A pointer's
+// down and up never land in the same frame: the up waits for the next frame,
+// so every tap shows one Began frame and one Ended frame.
+//
+// Mouse and touch stand in for each other so that the game reads either:
+//   - the first finger that goes down while the mouse is free drives mouse
+//     button 0 and the mouse position (the primary pointer of a phone);
+//   - a held left mouse button is a touch (finger 0 when free), so code
+//     written for touches works on the desktop.
+// SDL's own synthesised duplicates are turned off (applySdlHints) and
+// dropped if they come anyway, so one tap is one press.
+//
+// Presses: each touch that begins (a mouse press included, once) is turned
+// into a world point through the pick function and onPressed() goes to the
+// enabled components of the topmost object hit.
+class Input : public System {
+public:
+    // Logical screen point -> objects whose collider contains it, topmost
+    // first. Set by the app (camera + physics); tests set a fake.
+    using PickFunction = std::function<std::vector<Object*>(Vec2 screen)>;
+    using UiHitTest = std::function<bool(Vec2 screen)>;
+    static constexpr int mousePointer = -1;  // pointerOverUi() id of the mouse
+
+    Input();
+    ~Input() override;
+
+    // The most recently made Input still alive, or an idle stand-in (nothing
+    // pressed) when there is none, so components run headless without one.
+    static Input& current();
+    static void setCurrent(Input* input);  // nullptr: back to the idle one
+
+    // Turns off SDL's mouse<->touch synthesis; the app calls it before SDL_Init.
+    static void applySdlHints();
+
+    // ---- feeding
+    // An SDL_Event*. Window positions go through `letterbox` (the window's
+    // drawable size); mouse coordinates are scaled from window points to
+    // drawable pixels first.
+    void handleSdlEvent(const void* sdlEvent, const Letterbox& letterbox);
+    void pushPointer(const PointerEvent& e);
+    // Fed once per frame, before the queue is applied; frame 0 is the first
+    // beginFrame after this call. nullptr removes it.
+    void setScript(std::shared_ptr<ScriptedInput> script);
+    ScriptedInput* script() const { return script_.get(); }
+
+    void beginFrame() override;
+    void sceneUnloading() override {}
+
+    // ---- touches, in the order they began
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int i) const { return touches_.at(static_cast<std::size_t>(i)).touch; }
+
+    // ---- mouse: 0 left (or the primary finger), 1 right, 2 middle
+    bool mouseButtonDown(int button) const;  // went down this frame
+    bool mouseButton(int button) const;      // held
+    bool mouseButtonUp(int button) const;    // went up this frame
+    Vec2 mousePosition() const { return mousePosition_; }
+    // The primary pointer: the mouse, which a phone's first finger drives.
+    Vec2 pointerPosition() const { return mousePosition_; }
+
+    // ---- UI and presses
+    void setUiHitTest(UiHitTest test) { uiHitTest_ = std::move(test); }
+    // Whether the pointer is over a UI widget: mousePointer for the mouse,
+    // otherwise a touch's fingerId (false when no such touch).
+    bool pointerOverUi(int pointerId = mousePointer) const;
+    void setPickFunction(PickFunction pick) { pick_ = std::move(pick); }
+    bool hasPickFunction() const { return static_cast<bool>(pick_); }
+    // Off by default: a press on a collider does not know about the UI over
+    // it (the menu's drag code checks its open panels itself). On: presses
+    // that land on a UI widget reach no collider.
+    void setUiBlocksPresses(bool block) { uiBlocksPresses_ = block; }
+
+    // ---- tuning for tapCount
+    static constexpr double multiTapSeconds = 0.3;
+    static constexpr float multiTapDistance = 50.0f;  // logical pixels
+
+private:
+    struct Idle {};
+    explicit Input(Idle);
+
+    struct ActiveTouch {
+        Touch touch;
+        Vec2 lastFramePosition;
+        bool fromMouse = false;  // the held mouse button's stand-in touch
+        bool edgeThisFrame = false;
+    };
+    struct SdlFinger {
+        long long touchId;
+        long long fingerId;
+        int id;
+    };
+
+    bool apply(const PointerEvent& e);  // false: must wait for the next frame
+    bool applyTouch(const PointerEvent& e, bool fromMouse);
+    bool applyMouse(const PointerEvent& e);
+    ActiveTouch* findTouch(int fingerId, bool fromMouse);
+    int freeFingerId() const;
+    void cancelAll();
+    void dispatchPresses();
+    double clock() const;
+    int sdlFingerId(long long touchId, long long fingerId, bool create);
+    void releaseSdlFinger(long long touchId, long long fingerId);
+
+    std::vector<ActiveTouch> touches_;
+    std::deque<PointerEvent> queue_;
+    std::vector<int> pressesThisFrame_;  // fingerIds that began this frame
+
+    bool held_[3]{};
+    bool down_[3]{};
+    bool up_[3]{};
+    Vec2 mousePosition_;
+    // Which finger drives mouse button 0; -1 none. A real mouse press while
+    // it is held is ignored, and the other way round.
+    int mouseFinger_ = -1;
+    bool mouseFromRealMouse_ = false;
+
+    std::vector<SdlFinger> sdlFingers_;
+
+    double lastTapTime_ = -1e9;
+    Vec2 lastTapPosition_;
+    int lastTapCount_ = 0;
+
+    std::shared_ptr<ScriptedInput> script_;
+    PickFunction pick_;
+    UiHitTest uiHitTest_;
+    bool uiBlocksPresses_ = false;
+};
+
+// Short form for components.
+inline Input& input() { return Input::current(); }
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+#include "engine/input/ScriptedInput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string_view> splitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool parseInt(std::string_view s, long long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parseFloat(std::string_view s, float& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+// Whether a line starts with its frame ("12 down ...") rather than its
+// keyword ("drag 12 ..."): anything that looks like a number.
+bool looksNumeric(std::string_view s) {
+    char c = s.empty() ? 'x' : s[0];
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
+// One line's parse; the first problem found ends it.
+class LineParser {
+public:
+    LineParser(const std::string& name, int line, std::vector<std::string_view> words)
+        : name_(name), line_(line), words_(std::move(words)) {}
+
+    std::string error;
+
+    bool frame(std::size_t i, long long& out) {
+        if (!present(i, "a frame number")) return false;
+        if (!parseInt(words_[i], out) || out < 0) return fail("frame must be a whole number of 0 or more", i);
+        return true;
+    }
+    bool count(std::size_t i, long long& out) {
+        if (!present(i, "a number of frames")) return false;
+        if (!parseInt(words_[i], out) || out < 1) return fail("number of frames must be a whole number of 1 or more", i);
+        return true;
+    }
+    bool coord(std::size_t i, float& out, const char* what) {
+        if (!present(i, what)) return false;
+        if (!parseFloat(words_[i], out)) return fail(std::string(what) + " must be a number", i);
+        return true;
+    }
+    // The optional finger id at `i`, and nothing after it.
+    bool tail(std::size_t i, int& id) {
+        id = 0;
+        if (i < words_.size()) {
+            long long v = 0;
+            if (!parseInt(words_[i], v) || v < 0 || v > 1000)
+                return fail("finger id must be a whole number from 0 to 1000", i);
+            id = static_cast<int>(v);
+            ++i;
+        }
+        if (i < words_.size()) return fail("unexpected extra word", i);
+        return true;
+    }
+    bool fail(const std::string& what, std::size_t i) {
+        error = prefix() + what + ", got \"" + std::string(words_[i]) + "\"";
+        return false;
+    }
+    bool failLine(const std::string& what) {
+        error = prefix() + what;
+        return false;
+    }
+
+private:
+    bool present(std::size_t i, const char* what) {
+        if (i < words_.size()) return true;
+        error = prefix() + "missing " + what + " (expected " + usage() + ")";
+        return false;
+    }
+    std::string prefix() const { return name_ + ":" + std::to_string(line_) + ": error: "; }
+    static const char* usage() {
+        return "\"<frame> down|move|up|tap <x> <y> [id]\" or "
+               "\"<frame> drag <frames> <x0> <y0> <x1> <y1> [id]\"";
+    }
+
+    const std::string& name_;
+    int line_;
+    std::vector<std::string_view> words_;
+};
+
+PointerEvent touchEvent(PointerEvent::Kind kind, Vec2 at, int id) {
+    PointerEvent e;
+    e.kind = kind;
+    e.position = at;
+    e.id = id;
+    e.source = PointerEvent::Source::Touch;
+    return e;
+}
+
+}  // namespace
+
+std::shared_ptr<ScriptedInput> ScriptedInput::load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": error: cannot open the input script";
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), path, error);
+}
+
+std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const std::string& name,
+                                                    std::string& error) {
+    auto script = std::make_shared<ScriptedInput>();
+    std::vector<std::string> errors;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        std::vector<std::string_view> w = splitWords(line);
+        if (w.empty()) continue;
+
+        // "<frame> kind ..." or "kind <frame> ..."
+        std::size_t kindAt = 1, frameAt = 0;
+        if (!looksNumeric(w[0]) && w.size() > 1) {
+            kindAt = 0;
+            frameAt = 1;
+        }
+        LineParser p(name, lineNo, w);
+        std::vector<Entry> made;
+        auto add = [&](long long frame, PointerEvent e) { made.push_back({frame, e, lineNo}); };
+        bool ok = true;
+        long long frame = 0;
+        if (kindAt >= w.size()) {
+            ok = p.fail("expected down, move, up, tap or drag after the frame", 0);
+        } else {
+            std::string_view kind = w[kindAt];
+            if (kind == "down" || kind == "move" || kind == "up" || kind == "tap") {
+                Vec2 at;
+                int id = 0;
+                ok = p.frame(frameAt, frame) && p.coord(2, at.x, "x") && p.coord(3, at.y, "y") &&
+                     p.tail(4, id);
+                if (ok && kind == "tap") {
+                    add(frame, touchEvent(PointerEvent::Kind::Down, at, id));
+                    add(frame + 1, touchEvent(PointerEvent::Kind::Up, at, id));
+                } else if (ok) {
+                    auto k = kind == "down" ? PointerEvent::Kind::Down
+                             : kind == "up" ? PointerEvent::Kind::Up
+                                            : PointerEvent::Kind::Move;
+                    add(frame, touchEvent(k, at, id));
+                }
+            } else if (kind == "drag") {
+                long long frames = 0;
+                Vec2 a, b;
+                int id = 0;
+                ok = p.frame(frameAt, frame) && p.count(2, frames) && p.coord(3, a.x, "x0") &&
+                     p.coord(4, a.y, "y0") && p.coord(5, b.x, "x1") && p.coord(6, b.y, "y1") &&
+                     p.tail(7, id);
+                if (ok && frames > 100000) ok = p.fail("a drag of more than 100000 frames", 2);
+                if (ok) {
+                    add(frame, touchEvent(PointerEvent::Kind::Down, a, id));
+                    for (long long k = 1; k <= frames; ++k) {
+                        float t = static_cast<float>(k) / static_cast<float>(frames);
+                        add(frame + k, touchEvent(PointerEvent::Kind::Move, a + (b - a) * t, id));
+                    }
+                    add(frame + frames + 1, touchEvent(PointerEvent::Kind::Up, b, id));
+                }
+            } else {
+                ok = p.fail("expected down, move, up, tap or drag", kindAt);
+            }
+        }
+        if (ok)
+            script->entries_.insert(script->entries_.end(), made.begin(), made.end());
+        else
+            errors.push_back(p.error);
+    }
+    if (!errors.empty()) {
+        error.clear();
+        for (const std::string& e : errors) error += e + "\n";
+        error += name + ": " + std::to_string(errors.size()) +
+                 (errors.size() == 1 ? " error" : " errors") + ", input script not loaded";
+        return nullptr;
+    }
+    std::stable_sort(script->entries_.begin(), script->entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.frame < b.frame; });
+    error.clear();
+    return script;
+}
+
+void ScriptedInput::feed(Input& input) {
+    while (next_ < entries_.size() && entries_[next_].frame <= frame_) {
+        input.pushPointer(entries_[next_].event);
+        ++next_;
+    }
+    ++frame_;
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+// Pointer input read from a text file, for headless runs and scene tests.
+//
+// Format, one entry per line:
+//
+//     # a comment runs from '#' to the end of the line; blank lines are skipped
+//     <frame> down <x> <y> [id]    a finger goes down
+//     <frame> move <x> <y> [id]    it moves
+//     <frame> up   <x> <y> [id]    it lifts
+//     <frame> tap  <x> <y> [id]    down at <frame>, up at <frame> + 1
+//     <frame> drag <frames> <x0> <y0> <x1> <y1> [id]
+//                                  down at (x0, y0) at <frame>, then one move
+//                                  per frame for <frames> frames, evenly
+//                                  spaced and ending on (x1, y1), then up
+//                                  there in the frame after the last move
+//
+// The keyword may also come first ("drag 10 30 400 540 1500 540").
+// <frame> counts the frames from the moment the script is handed to Input
+// (Input::setScript); frame 0 is the first frame after that. Positions are
+// logical pixels of the 1920 x 1080 screen, origin at the bottom-left, y up.
+// [id] is the finger, 0 when left out. Entries of one frame are applied in
+// file order; a finger's down and up never share a frame (an up in the
+// frame of its down takes effect one frame later).
+//
+// Scripted fingers are touches, and the first of them also drives mouse
+// button 0 and the mouse position, as on a phone, so game code that reads
+// either sees the same input.
+class ScriptedInput {
+public:
+    struct Entry {
+        long long frame = 0;
+        PointerEvent event;
+        int line = 0;  // source line, for messages
+    };
+
+    // nullptr on failure, with every malformed line in `error` as
+    // "file:line: error: ...", one per line.
+    static std::shared_ptr<ScriptedInput> load(const std::string& path, std::string& error);
+    static std::shared_ptr<ScriptedInput> parse(std::string_view text, const std::string& name,
+                                                std::string& error);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+    // The last frame with an event; -1 for an empty script.
+    long long lastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }
+    long long nextFrame() const { return frame_; }
+    bool finished() const { return next_ >= entries_.size(); }
+
+    // Called by Input once per frame: queues the events of the current frame,
+    // then moves on to the next one.
+    void feed(Input& input);
+    void rewind() {
+        frame_ = 0;
+        next_ = 0;
+    }
+
+private:
+    std::vector<Entry> entries_;  // sorted by frame, file order within a frame
+    long long frame_ = 0;
+    std::size_t next_ = 0;
+};
+
+}  // namespace engine

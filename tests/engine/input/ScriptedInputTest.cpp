@@ -1,0 +1,168 @@
+#include "engine/input/ScriptedInput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+
+namespace engine {
+namespace {
+
+using Kind = PointerEvent::Kind;
+
+std::string describe(const ScriptedInput& s) {
+    std::string out;
+    for (const auto& e : s.entries()) {
+        const char* k = e.event.kind == Kind::Down ? "down" : e.event.kind == Kind::Up ? "up" : "move";
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%lld %s %g %g %d\n", e.frame, k, e.event.position.x,
+                      e.event.position.y, e.event.id);
+        out += buf;
+    }
+    return out;
+}
+
+TEST(ScriptedInput, ParsesEventsTapsAndDrags) {
+    std::string error;
+    auto s = ScriptedInput::parse(
+        "# a comment line\n"
+        "\n"
+        "5 move 10 20      # trailing comment\n"
+        "  0 down 1.5 -2 3\n"
+        "drag 1 4 0 0 400 -100\n"
+        "tap 9 7 8 2\r\n"
+        "9 up 1 1 3\n",
+        "demo.input", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(describe(*s),
+              "0 down 1.5 -2 3\n"
+              "1 down 0 0 0\n"
+              "2 move 100 -25 0\n"
+              "3 move 200 -50 0\n"
+              "4 move 300 -75 0\n"
+              "5 move 10 20 0\n"  // file order within frame 5
+              "5 move 400 -100 0\n"
+              "6 up 400 -100 0\n"
+              "9 down 7 8 2\n"
+              "9 up 1 1 3\n"
+              "10 up 7 8 2\n");
+    EXPECT_EQ(s->lastFrame(), 10);
+    for (const auto& e : s->entries()) EXPECT_EQ(e.event.source, PointerEvent::Source::Touch);
+}
+
+TEST(ScriptedInput, ReportsEveryMalformedLineWithFileAndLine) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"3 jump 1 2", "demo.input:1: error: expected down, move, up, tap or drag, got \"jump\""},
+        {"-1 down 1 2", "demo.input:1: error: frame must be a whole number of 0 or more, got \"-1\""},
+        {"2.5 down 1 2", "demo.input:1: error: frame must be a whole number of 0 or more, got \"2.5\""},
+        {"4 down 1", "demo.input:1: error: missing y"},
+        {"4 down x 2", "demo.input:1: error: x must be a number, got \"x\""},
+        {"4 up 1 2 0 9", "demo.input:1: error: unexpected extra word, got \"9\""},
+        {"4 move 1 2 -3", "demo.input:1: error: finger id must be a whole number from 0 to 1000, got \"-3\""},
+        {"drag 0 0 1 1 2 2", "demo.input:1: error: number of frames must be a whole number of 1 or more, got \"0\""},
+        {"drag 0 3 1 1 2", "demo.input:1: error: missing y1"},
+        {"7", "demo.input:1: error: expected down, move, up, tap or drag after the frame, got \"7\""},
+        {"4 down nan 2", "demo.input:1: error: x must be a number, got \"nan\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        EXPECT_FALSE(ScriptedInput::parse(c.line, "demo.input", error));
+        EXPECT_EQ(error.substr(0, error.find('\n')).substr(0, std::string(c.message).size()), c.message);
+    }
+
+    std::string error;
+    EXPECT_FALSE(ScriptedInput::parse("0 down 1 1\n1 mvoe 2 2\n# fine\n3 up 1\n", "two.input", error));
+    EXPECT_NE(error.find("two.input:2: error:"), std::string::npos) << error;
+    EXPECT_NE(error.find("two.input:4: error:"), std::string::npos) << error;
+    EXPECT_NE(error.find("two.input: 2 errors, input script not loaded"), std::string::npos) << error;
+}
+
+TEST(ScriptedInput, LoadsAFileAndNamesAMissingOne) {
+    std::string path = ::testing::TempDir() + "scripted_input_test.input";
+    {
+        std::ofstream out(path);
+        out << "0 tap 960 540\n2 down 1 1 x\n";
+    }
+    std::string error;
+    EXPECT_FALSE(ScriptedInput::load(path, error));
+    EXPECT_EQ(error.rfind(path + ":2: error: finger id", 0), 0u) << error;
+    {
+        std::ofstream out(path);
+        out << "0 tap 960 540\n";
+    }
+    auto s = ScriptedInput::load(path, error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->entries().size(), 2u);
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(ScriptedInput::load(path, error));
+    EXPECT_EQ(error, path + ": error: cannot open the input script");
+}
+
+// What a component reading the input saw in its onUpdate, one line a frame.
+struct Recorder : Component {
+    std::vector<std::string> seen;
+    int presses = 0;
+    void onPressed() override { ++presses; }
+    void onUpdate() override {
+        const Input& in = input();
+        char buf[64];
+        int n = std::snprintf(buf, sizeof buf, "%d", in.touchCount());
+        if (in.touchCount() > 0) {
+            const Touch& t = in.touch(0);
+            n += std::snprintf(buf + n, sizeof buf - n, " %c %d", "BMSEC"[static_cast<int>(t.phase)],
+                               static_cast<int>(t.position.x));
+        }
+        std::string s = buf;
+        if (in.mouseButtonDown(0)) s += " down";
+        if (in.mouseButtonUp(0)) s += " up";
+        if (in.mouseButton(0)) s += " held";
+        std::snprintf(buf, sizeof buf, " @%d", static_cast<int>(in.mousePosition().x));
+        s += buf;
+        seen.push_back(s);
+    }
+};
+
+// The run a headless demo makes: the Input is a system of the world, the
+// script feeds it, components poll it and get their presses.
+TEST(ScriptedInput, DrivesTouchesMouseAndPressesThroughTheFrameLoop) {
+    World world;
+    Input& in = world.addSystem<Input>();
+    Recorder* r = world.createObject("watcher").addComponent<Recorder>();
+    in.setPickFunction([&](Vec2 screen) {
+        return screen.x < 100 ? std::vector<Object*>{&r->object()} : std::vector<Object*>{};
+    });
+    std::string error;
+    auto script = ScriptedInput::parse("1 drag 2 10 0 30 0\n5 tap 50 0 1\n", "run.input", error);
+    ASSERT_TRUE(script) << error;
+    in.setScript(script);
+    for (int i = 0; i < 8; ++i) world.frame(0.02f);
+
+    const std::vector<std::string> expected = {
+        "0 @0",
+        "1 B 10 down held @10",
+        "1 M 20 held @20",
+        "1 M 30 held @30",
+        "1 E 30 up @30",
+        "1 B 50 down held @50",  // the first finger of a new touch drives the mouse again
+        "1 E 50 up @50",
+        "0 @50",
+    };
+    EXPECT_EQ(r->seen, expected);
+    EXPECT_EQ(r->presses, 2);
+    EXPECT_TRUE(script->finished());
+}
+
+}  // namespace
+}  // namespace engine
