@@ -85,7 +85,6 @@ public:
     ScriptedInput* script() const { return script_.get(); }
 
     void beginFrame() override;
-    void sceneUnloading() override {}
 
     // ---- touches, in the order they began
     int touchCount() const { return static_cast<int>(touches_.size()); }
