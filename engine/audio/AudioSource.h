@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Component.h"
+#include "engine/scene/Reflect.h"
+
+namespace engine {
+
+class AudioSystem;
+
+// Plays one clip at a time on one of the audio system's voices. The fields may
+// be set by the scene or by code (the game manager builds its sources at run
+// time and copies its sound records into them).
+class AudioSource : public Component {
+public:
+    Asset<AudioClip> clip;
+    float volume = 1.0f;   // linear, 0..1
+    float pitch = 1.0f;    // 1 = as recorded; taken when play() starts the clip
+    int priority = 128;    // 0 = most important; the least important voice is taken first
+    bool mute = false;     // keeps playing, silently
+    bool loop = false;     // taken when play() starts the clip
+    bool playOnAwake = true;
+    // Output: the mixer group the source is heard through (default: the
+    // built-in "Master", no mixer file needed).
+    Asset<AudioMixer> mixer;
+    std::string group = "Master";
+
+    void reflect(Reflector& r) override;
+    void onStart() override;  // plays when playOnAwake and a clip is set
+
+    // Starts the clip from its beginning, also when it was playing or paused.
+    // When every voice is busy with more important sounds, nothing plays.
+    void play();
+    void stop();
+    // Holds the clip where it is; unPause() continues from there.
+    void pause();
+    void unPause();
+
+    // Playing and not paused.
+    bool isPlaying() const;
+    bool isPaused() const;
+    // Seconds into the clip (wraps when looping).
+    float time() const;
+    // Real seconds the clip has been heard since play(), pauses excluded.
+    float playedFor() const;
+
+private:
+    AudioSystem& audio() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+
+namespace engine {
+
+namespace {
+
+// Scales a channel's samples by its voice gain. Runs on the audio thread, so
+// it only reads the atomic the main thread writes.
+void applyGain(int /*channel*/, void* stream, int len, void* udata) {
+    float gain = static_cast<std::atomic<float>*>(udata)->load(std::memory_order_relaxed);
+    if (gain == 1.0f) return;
+    auto* s = static_cast<Sint16*>(stream);
+    int n = len / static_cast<int>(sizeof(Sint16));
+    for (int i = 0; i < n; ++i) {
+        float v = static_cast<float>(s[i]) * gain;
+        s[i] = static_cast<Sint16>(std::clamp(v, -32768.0f, 32767.0f));
+    }
+}
+
+}  // namespace
+
+struct AudioSystem::Device {
+    std::atomic<float> gains[kVoices];
+    struct Chunk {
+        std::weak_ptr<const Pcm> pcm;
+        Mix_Chunk* chunk = nullptr;
+    };
+    // One SDL chunk per sample buffer in use; the voice keeps the buffer alive
+    // while it plays, and a buffer that has gone is noticed by its weak_ptr
+    // (its address may have been reused).
+    std::unordered_map<const Pcm*, Chunk> chunks;
+
+    static std::unique_ptr<Device> open() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            std::fprintf(stderr, "audio: no sound (%s); sounds are tracked but not heard\n",
+                         SDL_GetError());
+            return nullptr;
+        }
+        if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024,
+                                nullptr, 0) != 0) {
+            std::fprintf(stderr, "audio: cannot open the sound device (%s); sounds are tracked"
+                                 " but not heard\n", Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        Mix_AllocateChannels(kVoices);
+        auto d = std::make_unique<Device>();
+        for (auto& g : d->gains) g.store(1.0f);
+        return d;
+    }
+
+    ~Device() {
+        Mix_HaltChannel(-1);
+        for (auto& [_, c] : chunks) Mix_FreeChunk(c.chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    Mix_Chunk* chunkFor(const std::shared_ptr<const Pcm>& pcm) {
+        auto it = chunks.find(pcm.get());
+        if (it != chunks.end()) {
+            if (it->second.pcm.lock() == pcm) return it->second.chunk;
+            Mix_FreeChunk(it->second.chunk);
+            chunks.erase(it);
+        }
+        // Sweep chunks whose buffers are gone, so the table stays small.
+        for (auto i = chunks.begin(); i != chunks.end();) {
+            if (i->second.pcm.expired()) {
+                Mix_FreeChunk(i->second.chunk);
+                i = chunks.erase(i);
+            } else {
+                ++i;
+            }
+        }
+        auto* bytes = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(pcm->data()));
+        Mix_Chunk* c =
+            Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(pcm->size() * sizeof(std::int16_t)));
+        if (c) chunks[pcm.get()] = {pcm, c};
+        return c;
+    }
+
+    bool start(int channel, const std::shared_ptr<const Pcm>& pcm, bool loop) {
+        Mix_Chunk* c = chunkFor(pcm);
+        if (!c) return false;
+        Mix_HaltChannel(channel);  // also drops the channel's old effects
+        Mix_RegisterEffect(channel, applyGain, nullptr, &gains[channel]);
+        return Mix_PlayChannel(channel, c, loop ? -1 : 0) == channel;
+    }
+};
+
+AudioSystem::AudioSystem(bool headless) : voices_(kVoices) {
+    for (int i = 0; i < kVoices; ++i) voices_[i].info.voice = i;
+    if (!headless) device_ = Device::open();
+}
+
+AudioSystem::~AudioSystem() = default;
+
+AudioSystem::Voice* AudioSystem::voiceFor(const AudioSource& source) {
+    for (auto& v : voices_)
+        if (v.busy && v.info.source == &source && v.source.get() == &source) return &v;
+    return nullptr;
+}
+
+const AudioSystem::Voice* AudioSystem::voiceFor(const AudioSource& source) const {
+    return const_cast<AudioSystem*>(this)->voiceFor(source);
+}
+
+int AudioSystem::pickVoice(int priority) const {
+    int victim = -1;
+    for (int i = 0; i < kVoices; ++i) {
+        const Voice& v = voices_[i];
+        if (!v.busy) return i;
+        if (victim < 0) {
+            victim = i;
+            continue;
+        }
+        const Voice& w = voices_[victim];
+        if (v.info.priority > w.info.priority ||
+            (v.info.priority == w.info.priority && v.order < w.order))
+            victim = i;
+    }
+    // A newcomer never takes the voice of something more important.
+    if (victim >= 0 && voices_[victim].info.priority < priority) return -1;
+    return victim;
+}
+
+bool AudioSystem::play(AudioSource& source) {
+    if (Voice* old = voiceFor(source)) release(*old);
+    std::shared_ptr<AudioClip> clip = std::static_pointer_cast<AudioClip>(source.clip.data);
+    if (!clip) return false;
+    int i = pickVoice(source.priority);
+    if (i < 0) return false;
+    Voice& v = voices_[i];
+    if (v.busy) release(v);
+
+    float pitch = AudioClip::clampPitch(source.pitch);
+    v.busy = true;
+    v.fresh = true;
+    v.order = nextOrder_++;
+    v.source = &source;
+    v.clip = clip;
+    v.pcm = clip->atPitch(pitch);
+    v.info.source = &source;
+    v.info.clip = clip->name();
+    v.info.playedFor = 0;
+    v.info.position = 0;
+    v.info.pitch = pitch;
+    v.info.priority = source.priority;
+    v.info.paused = false;
+    v.info.loop = source.loop;
+    refreshGain(v);
+    if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
+        std::fprintf(stderr, "audio: cannot play \"%s\": %s\n", v.info.clip.c_str(),
+                     Mix_GetError());
+    }
+    return true;
+}
+
+void AudioSystem::release(Voice& v) {
+    if (device_) Mix_HaltChannel(v.info.voice);
+    int index = v.info.voice;
+    v = Voice{};
+    v.info.voice = index;
+}
+
+void AudioSystem::stop(const AudioSource& source) {
+    if (Voice* v = voiceFor(source)) release(*v);
+}
+
+void AudioSystem::setPaused(const AudioSource& source, bool paused) {
+    Voice* v = voiceFor(source);
+    if (!v || v->info.paused == paused) return;
+    v->info.paused = paused;
+    if (device_) {
+        if (paused)
+            Mix_Pause(v->info.voice);
+        else
+            Mix_Resume(v->info.voice);
+    }
+}
+
+const AudioSystem::VoiceInfo* AudioSystem::voiceOf(const AudioSource& source) const {
+    const Voice* v = voiceFor(source);
+    return v ? &v->info : nullptr;
+}
+
+std::vector<AudioSystem::VoiceInfo> AudioSystem::playing() const {
+    std::vector<VoiceInfo> out;
+    for (const auto& v : voices_)
+        if (v.busy) out.push_back(v.info);
+    return out;
+}
+
+const AudioSystem::VoiceInfo* AudioSystem::find(const std::string& clipName) const {
+    for (const auto& v : voices_)
+        if (v.busy && !v.info.paused && v.info.clip == clipName) return &v.info;
+    return nullptr;
+}
+
+int AudioSystem::busyVoices() const {
+    return static_cast<int>(std::count_if(voices_.begin(), voices_.end(),
+                                          [](const Voice& v) { return v.busy; }));
+}
+
+void AudioSystem::refreshGain(Voice& v) {
+    const AudioSource* s = v.source.get();
+    float gain = 0.0f;
+    if (s && !s->mute) {
+        gain = std::clamp(s->volume, 0.0f, 1.0f);
+        if (s->mixer) gain *= s->mixer->groupGain(s->group);
+        gain = std::min(gain, decibelsToGain(kMaxDecibels));
+        if (!std::isfinite(gain)) gain = 0.0f;
+    }
+    v.info.gain = gain;
+    if (device_) device_->gains[v.info.voice].store(gain, std::memory_order_relaxed);
+}
+
+void AudioSystem::advance(float dt) {
+    if (!(dt > 0.0f)) dt = 0.0f;
+    for (auto& v : voices_) {
+        if (!v.busy) continue;
+        const AudioSource* s = v.source.get();
+        // A source that is gone, disabled or on an inactive object falls silent.
+        if (!s || !s->enabled() || !s->object().activeInHierarchy() || s->destroyPending()) {
+            release(v);
+            continue;
+        }
+        if (v.fresh) {
+            v.fresh = false;
+        } else if (!v.info.paused) {
+            v.info.playedFor += dt;
+        }
+        float length = v.clip->length();
+        float heard = v.info.playedFor * v.info.pitch;  // seconds of the clip
+        if (v.info.loop) {
+            v.info.position = length > 0 ? std::fmod(heard, length) : 0.0f;
+        } else if (heard >= length ||
+                   (device_ && !v.info.paused && !Mix_Playing(v.info.voice))) {
+            release(v);
+            continue;
+        } else {
+            v.info.position = heard;
+        }
+        refreshGain(v);
+    }
+}
+
+void AudioSystem::afterLateUpdate() {
+    World* w = World::tryCurrent();
+    advance(w ? w->time().unscaledDeltaTime : 0.0f);
+}
+
+}  // namespace engine
