@@ -1,0 +1,35 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::platform {
+
+// Opens a web address in the system's browser or store: the privacy-policy
+// link and the rate-us banner's store page.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // False when the address is refused or nothing could be started.
+    virtual bool open(const std::string& url) = 0;
+};
+
+// The opener in use: the one installed with setUrlOpener, else the desktop's
+// (SystemUrlOpener). setUrlOpener does not take ownership and returns the
+// previous installed one; nullptr goes back to the desktop opener.
+UrlOpener& urlOpener();
+UrlOpener* setUrlOpener(UrlOpener* opener);
+
+// What the game calls.
+bool openUrl(const std::string& url);
+
+// The address to hand to a desktop browser for `url`, or empty with a
+// reason in `error`. Accepted: http:// and https:// with a host, and
+// market://details?id=<package> (a package name of letters, digits, '.' and
+// '_'), which becomes the store's web page for that package. Refused: other
+// schemes, a leading '-' (it would read as an option), control characters,
+// spaces, quotes, '<', '>', '\', '`', bytes outside ASCII, and anything over
+// 2048 characters.
+std::optional<std::string> desktopUrlFor(std::string_view url, std::string* error = nullptr);
+
+}  // namespace engine::platform
