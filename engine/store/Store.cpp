@@ -179,6 +179,12 @@ Verdict inspect(sqlite3* db, Problem& p) {
         p = {SQLITE_OK, "integrity check failed: " + first};
         return Verdict::Broken;
     }
+    rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM entries LIMIT 0", -1, &st, nullptr);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) {
+        p = {rc, "no usable entries table: " + errorText(db, rc)};
+        return transient(rc) ? Verdict::Unavailable : Verdict::Broken;
+    }
     if (sqlite3_db_readonly(db, "main") == 1) {
         p = {SQLITE_READONLY, "the file cannot be written"};
         return Verdict::Broken;
@@ -360,6 +366,9 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message)
 
     Problem p;
     if (exists(path)) {
+        // Opening a WAL-mode file creates empty -wal and -shm files; those
+        // are ours to remove again if the file then goes aside.
+        const bool hadWal = exists(path + "-wal"), hadShm = exists(path + "-shm");
         // SQLITE_OPEN_READWRITE without CREATE: the file must already be there.
         sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE, p);
         Verdict v = Verdict::Broken;
@@ -388,6 +397,8 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message)
             v = Verdict::Broken;
         }
         closeConnection(db);
+        if (!hadWal) fs::remove(path + "-wal", ec);
+        if (!hadShm) fs::remove(path + "-shm", ec);
         if (v == Verdict::Unavailable) {
             return finish(inMemory("cannot open " + path + " now (" + p.reason + ")"));
         }
