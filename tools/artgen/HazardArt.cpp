@@ -1,0 +1,7 @@
+#include "tools/artgen/Catalog.h"
+
+namespace artgen {
+
+void addHazardArt(Catalog&) {}
+
+}  // namespace artgen
