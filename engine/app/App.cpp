@@ -1,1 +1,180 @@
-// filled in shortly
+#include "engine/app/App.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/app/Game.h"
+#include "engine/scene/Dump.h"
+#include "engine/store/Store.h"
+#include "engine/store/StoreCommand.h"
+
+namespace engine {
+namespace {
+
+const char* kHelp =
+    "usage: moonwake [options]\n"
+    "       moonwake store list|get KEY|set KEY TYPE VALUE|delete KEY|erase-all [--data-dir D]\n"
+    "\n"
+    "options:\n"
+    "  --headless          no window and no audio device; fixed-length frames\n"
+    "  --scene N           start at scene N (default 0, the intro)\n"
+    "  --frames K          stop after K frames (headless: required; default 600)\n"
+    "  --dt SECONDS        length of a headless frame (default 0.0166667)\n"
+    "  --data-dir D        keep the save data and the log in D\n"
+    "                      (default $MOONWAKE_DATA_DIR, else $XDG_DATA_HOME/moonwake,\n"
+    "                      else ~/.local/share/moonwake)\n"
+    "  --input FILE        replay scripted pointer input (see docs/input-script.md)\n"
+    "  --seed S            seed the game's random numbers (default 1)\n"
+    "  --screenshot PNG    write the last frame as a 1920x1080 PNG\n"
+    "  --dump FILE         write the live scene tree as JSON after the last frame\n"
+    "  --clock TIME        start the local clock at TIME (2027-01-01T23:59:30)\n"
+    "  --ads OUTCOME       adverts end as finished, skipped, failed or unavailable\n"
+    "  --content DIR       read scenes and assets from DIR\n"
+    "  --help              this text\n";
+
+bool parseLong(const std::string& s, long long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+int runMoonwake(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    if (!args.empty() && args[0] == "store") {
+        std::vector<std::string> rest;
+        std::string dataDir;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--data-dir") {
+                if (i + 1 >= args.size()) {
+                    std::cerr << "moonwake: --data-dir needs a directory\n";
+                    return 2;
+                }
+                dataDir = args[++i];
+            } else {
+                rest.push_back(args[i]);
+            }
+        }
+        if (dataDir.empty()) dataDir = defaultDataDir();
+        return runStoreCommand(rest, dataDir, std::cout, std::cerr);
+    }
+
+    GameOptions opt;
+    opt.headless = false;
+    long long scene = 0, frames = -1;
+    std::string screenshot, dump;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                std::cerr << "moonwake: " << a << " needs " << what << "\n";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        auto number = [&](const char* what, long long& out) -> bool {
+            const std::string* v = value(what);
+            if (!v) return false;
+            if (!parseLong(*v, out) || out < 0) {
+                std::cerr << "moonwake: " << a << " needs " << what << ", got \"" << *v << "\"\n";
+                return false;
+            }
+            return true;
+        };
+        const std::string* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return 0;
+        } else if (a == "--headless") {
+            opt.headless = true;
+        } else if (a == "--scene") {
+            if (!number("a scene index", scene)) return 2;
+        } else if (a == "--frames") {
+            if (!number("a number of frames", frames)) return 2;
+        } else if (a == "--seed") {
+            long long s = 0;
+            if (!number("a number", s)) return 2;
+            opt.seed = static_cast<std::uint64_t>(s);
+        } else if (a == "--dt") {
+            if (!(v = value("a number of seconds"))) return 2;
+            float dt = 0;
+            auto r = std::from_chars(v->data(), v->data() + v->size(), dt);
+            if (r.ec != std::errc() || r.ptr != v->data() + v->size() || !(dt > 0.0f) || dt > 1.0f) {
+                std::cerr << "moonwake: --dt needs seconds between 0 and 1, got \"" << *v << "\"\n";
+                return 2;
+            }
+            opt.frameDt = dt;
+        } else if (a == "--data-dir") {
+            if (!(v = value("a directory"))) return 2;
+            opt.dataDir = *v;
+        } else if (a == "--input") {
+            if (!(v = value("a file"))) return 2;
+            opt.inputFile = *v;
+        } else if (a == "--screenshot") {
+            if (!(v = value("a PNG file name"))) return 2;
+            screenshot = *v;
+        } else if (a == "--dump") {
+            if (!(v = value("a file name"))) return 2;
+            dump = *v;
+        } else if (a == "--clock") {
+            if (!(v = value("a date and time"))) return 2;
+            opt.clock = *v;
+        } else if (a == "--ads") {
+            if (!(v = value("finished, skipped, failed or unavailable"))) return 2;
+            if (*v != "finished" && *v != "skipped" && *v != "failed" && *v != "unavailable") {
+                std::cerr << "moonwake: --ads needs finished, skipped, failed or unavailable, got \""
+                          << *v << "\"\n";
+                return 2;
+            }
+            opt.ads = *v;
+        } else if (a == "--content") {
+            if (!(v = value("a directory"))) return 2;
+            opt.contentDir = *v;
+        } else {
+            std::cerr << "moonwake: unknown option \"" << a << "\" (try --help)\n";
+            return 2;
+        }
+    }
+
+    Game game(opt);
+    std::string error;
+    if (!game.init(error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    if (!game.loadScene(static_cast<int>(scene), error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+
+    int status = 0;
+    if (opt.headless) {
+        if (frames < 0) frames = 600;
+        for (long long f = 0; f < frames; ++f) game.frame();
+        if (!screenshot.empty() && !game.screenshot(screenshot, error)) {
+            std::cerr << error << "\n";
+            status = 1;
+        }
+    } else {
+        status = game.runWindowed(frames, screenshot);
+    }
+    // A scene that failed to load during the run is an error for the caller.
+    if (!game.world().lastSceneError().empty()) status = status ? status : 3;
+
+    if (!dump.empty()) {
+        std::ofstream out(dump);
+        out << dumpWorld(game.world()) << "\n";
+        if (!out) {
+            std::cerr << "moonwake: cannot write " << dump << "\n";
+            status = status ? status : 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace engine

@@ -7,6 +7,9 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
+// Frame lengths are floats summed into a double clock; a wait of 0.3 s over
+// three 0.1 s frames must end on the third, not the fourth.
+constexpr double kTimeSlack = 1e-5;
 }
 
 World::World() : previous_(g_current) { g_current = this; }
@@ -336,7 +339,7 @@ void World::sweepDestroyed() {
     if (!pendingDestroys_.empty()) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
-        for (auto& p : pendingDestroys_) (p.at <= time_.time ? due : later).push_back(p);
+        for (auto& p : pendingDestroys_) (p.at <= time_.time + kTimeSlack ? due : later).push_back(p);
         pendingDestroys_.swap(later);
         for (auto& p : due) {
             if (Object* o = p.object.get()) destroyNow(*o);
@@ -503,8 +506,8 @@ bool World::waitOver(const RunningRoutine& r) const {
     if (time_.frameCount <= r.suspendedFrame) return false;
     switch (w.kind) {
         case Routine::Wait::Kind::Frame: return true;
-        case Routine::Wait::Kind::GameTime: return time_.time + 1e-9 >= r.resumeAt;
-        case Routine::Wait::Kind::RealTime: return time_.unscaledTime + 1e-9 >= r.resumeAt;
+        case Routine::Wait::Kind::GameTime: return time_.time + kTimeSlack >= r.resumeAt;
+        case Routine::Wait::Kind::RealTime: return time_.unscaledTime + kTimeSlack >= r.resumeAt;
         case Routine::Wait::Kind::Condition: return !w.condition || w.condition();
     }
     return true;

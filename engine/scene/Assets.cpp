@@ -1,1 +1,80 @@
-// filled in shortly
+#include "engine/scene/Assets.h"
+
+#include <filesystem>
+
+namespace engine {
+
+Assets& Assets::instance() {
+    static Assets a;
+    return a;
+}
+
+void Assets::addRoot(const std::string& dir) {
+    for (auto& r : roots_)
+        if (r == dir) return;
+    roots_.push_back(dir);
+}
+
+void Assets::clearRoots() { roots_.clear(); }
+
+void Assets::registerKind(const std::string& kind, std::vector<std::string> extensions,
+                          Loader loader) {
+    Kind& k = kinds_[kind];
+    k.extensions = std::move(extensions);
+    k.loader = std::move(loader);
+    k.cache.clear();
+}
+
+bool Assets::hasKind(const std::string& kind) const { return kinds_.count(kind) != 0; }
+
+std::string Assets::resolve(const std::string& kind, const std::string& path) const {
+    namespace fs = std::filesystem;
+    // Paths from content stay inside the content roots.
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') return {};
+    auto it = kinds_.find(kind);
+    std::vector<std::string> exts{""};
+    if (it != kinds_.end() && !it->second.extensions.empty()) {
+        exts = it->second.extensions;
+        exts.insert(exts.begin(), "");
+    }
+    for (const auto& root : roots_) {
+        for (const auto& ext : exts) {
+            fs::path p = fs::path(root) / (path + ext);
+            std::error_code ec;
+            if (fs::is_regular_file(p, ec)) return p.string();
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<void> Assets::load(const std::string& kind, const std::string& path,
+                                   std::string& error) {
+    auto it = kinds_.find(kind);
+    if (it == kinds_.end()) {
+        error = "no loader for " + kind + " assets (\"" + path + "\")";
+        return nullptr;
+    }
+    Kind& k = it->second;
+    if (auto c = k.cache.find(path); c != k.cache.end()) return c->second;
+    std::string file = resolve(kind, path);
+    if (file.empty()) {
+        error = "missing " + kind + " \"" + path + "\" (looked in";
+        for (auto& r : roots_) error += " " + r;
+        error += ")";
+        return nullptr;
+    }
+    std::string why;
+    std::shared_ptr<void> data = k.loader(file, why);
+    if (!data) {
+        error = kind + " \"" + path + "\" (" + file + "): " + (why.empty() ? "cannot be loaded" : why);
+        return nullptr;
+    }
+    k.cache[path] = data;
+    return data;
+}
+
+void Assets::clearCache() {
+    for (auto& [name, k] : kinds_) k.cache.clear();
+}
+
+}  // namespace engine

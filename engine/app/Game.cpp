@@ -1,0 +1,177 @@
+#include "engine/app/Game.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/registerAudio.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/Animator.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/registerRender.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/Store.h"
+
+#ifndef MOONWAKE_CONTENT_DIR
+#define MOONWAKE_CONTENT_DIR "content"
+#endif
+#ifndef MOONWAKE_GENERATED_DIR
+#define MOONWAKE_GENERATED_DIR "generated"
+#endif
+
+namespace engine {
+namespace {
+
+std::function<void()>& gameRegistration() {
+    static std::function<void()> f;
+    return f;
+}
+
+// Component types and asset kinds are process-wide: register them once.
+void registerEverything() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerTemplateAssets();
+    registerRender();
+    registerAnimation();
+    registerAudio();
+    if (gameRegistration()) gameRegistration()();
+}
+
+}  // namespace
+
+struct Game::Services {
+    std::shared_ptr<ScriptedInput> script;
+};
+
+void Game::setRegistration(std::function<void()> registerGame) {
+    gameRegistration() = std::move(registerGame);
+}
+
+Game::Game(GameOptions options)
+    : options_(std::move(options)), services_(std::make_unique<Services>()) {
+    if (options_.contentDir.empty()) options_.contentDir = MOONWAKE_CONTENT_DIR;
+    if (options_.generatedDir.empty()) options_.generatedDir = MOONWAKE_GENERATED_DIR;
+}
+
+Game::~Game() {
+    // The world goes first: its components still talk to the services.
+    world_.reset();
+    if (input_ && &Input::current() == input_) Input::setCurrent(nullptr);
+    if (store_ && &engine::store() == store_.get()) setStore(nullptr);
+}
+
+bool Game::init(std::string& error) {
+    Assets& assets = Assets::instance();
+    assets.clearRoots();
+    assets.addRoot(options_.contentDir);
+    assets.addRoot(options_.generatedDir);
+
+    world_ = std::make_unique<World>();
+    world_->random().seed(options_.seed);
+    registerEverything();
+    assets.clearCache();
+
+    if (options_.memoryStore) {
+        store_ = Store::openInMemory();
+    } else {
+        std::string dir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+        std::string message;
+        store_ = Store::open(dir, &message);
+        if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+        if (!store_) {
+            error = "moonwake: cannot open the save data in " + dir +
+                    (message.empty() ? "" : ": " + message);
+            return false;
+        }
+    }
+    setStore(store_.get());
+
+    scenes_ = std::make_unique<SceneManager>();
+    std::string manifest = options_.contentDir + "/scenes/manifest.json";
+    if (!scenes_->loadManifest(manifest, error)) return false;
+    world_->setSceneSource(scenes_.get());
+
+    // Systems in frame order: input first, the store's flush last.
+    input_ = &world_->addSystem<Input>();
+    Input::setCurrent(input_);
+    if (!options_.inputFile.empty()) {
+        services_->script = ScriptedInput::load(options_.inputFile, error);
+        if (!services_->script) return false;
+        input_->setScript(services_->script);
+    }
+
+    world_->addSystem<AudioSystem>(options_.headless);
+
+    RenderSystem::Options ro;
+    ro.mode = options_.headless ? RenderSystem::Mode::Headless : RenderSystem::Mode::Window;
+    render_ = &world_->addSystem<RenderSystem>(ro);
+    if (!render_->ok()) {
+        error = "moonwake: " + render_->error();
+        return false;
+    }
+
+    world_->addSystem<StoreFlushSystem>(store_.get());
+    return true;
+}
+
+bool Game::loadScene(int index, std::string& error) { return world_->loadSceneNow(index, &error); }
+
+int Game::addSceneText(const std::string& name, const std::string& text) {
+    return scenes_->addSceneText(name, text);
+}
+
+void Game::frame() { world_->frame(options_.frameDt); }
+void Game::frame(float dt) { world_->frame(dt); }
+void Game::frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
+bool Game::screenshot(const std::string& path, std::string& error) {
+    if (!render_) {
+        error = "moonwake: nothing is drawn, so there is no screenshot";
+        return false;
+    }
+    return render_->saveScreenshot(path, &error);
+}
+
+int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    long long frame = 0;
+    while (!quit_) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_QUIT) quit_ = true;
+            if (render_) render_->handleEvent(&ev);
+            if (input_ && render_) input_->handleSdlEvent(&ev, render_->letterbox());
+        }
+        auto now = clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // A long stall (a dragged window, a breakpoint) counts as one short
+        // frame rather than a jump of the whole level.
+        if (dt > 0.1f) dt = 0.1f;
+        world_->frame(dt);
+        ++frame;
+        if (maxFrames > 0 && frame >= maxFrames) {
+            if (!screenshot.empty()) {
+                std::string err;
+                if (!this->screenshot(screenshot, err)) {
+                    std::fprintf(stderr, "%s\n", err.c_str());
+                    return 1;
+                }
+            }
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace engine

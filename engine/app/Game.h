@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+class Input;
+class RenderSystem;
+class SceneManager;
+class Store;
+
+// Everything the executable sets up around a World: content roots, the
+// component registry, the scene list, the save store and the platform
+// services. Tests use it in-process exactly as `moonwake --headless` does.
+struct GameOptions {
+    bool headless = true;
+    std::string contentDir;     // default: the source tree's content/
+    std::string generatedDir;   // default: the build's generated/
+    std::string dataDir;        // save data and log; "" = the user's data directory
+    bool memoryStore = false;   // tests: a store that never touches disk
+    std::uint64_t seed = 1;
+    float frameDt = 1.0f / 60.0f;  // headless frames are exactly this long
+    std::string inputFile;      // scripted pointer input
+    std::string clock;          // start the local clock at this moment
+    std::string ads;            // finished | skipped | failed | unavailable
+    bool quiet = false;         // tests: keep the log off stderr
+};
+
+class Game {
+public:
+    // The game's own component registration (game/registerGame.cpp); set
+    // once by main() or a test before a Game is made.
+    static void setRegistration(std::function<void()> registerGame);
+
+    explicit Game(GameOptions options = {});
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Reads the scene list and opens the store and services. False with a
+    // message naming what failed.
+    bool init(std::string& error);
+
+    bool loadScene(int index, std::string& error);
+    // Adds a scene from JSON text to the list (for tests) and returns its index.
+    int addSceneText(const std::string& name, const std::string& text);
+
+    // One frame: headless frames are `frameDt` long; windowed ones pass the
+    // real time since the last frame.
+    void frame();
+    void frame(float dt);
+    void frames(int n);
+
+    // Runs the windowed loop until the window closes; returns the exit code.
+    int runWindowed(long long maxFrames = -1, const std::string& screenshot = {});
+
+    World& world() { return *world_; }
+    SceneManager& scenes() { return *scenes_; }
+    Store& store() { return *store_; }
+    RenderSystem* renderer() const { return render_; }
+    Input* input() const { return input_; }
+    const GameOptions& options() const { return options_; }
+    bool quitRequested() const { return quit_; }
+
+    bool screenshot(const std::string& path, std::string& error);
+
+private:
+    GameOptions options_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<World> world_;
+    RenderSystem* render_ = nullptr;
+    Input* input_ = nullptr;
+    struct Services;
+    std::unique_ptr<Services> services_;
+    bool quit_ = false;
+};
+
+}  // namespace engine
