@@ -58,8 +58,12 @@ nlohmann::json JsonWriter::componentJson(const Component* c) const {
 void JsonWriter::visit(const char* name, Ref<Object>& v, FieldFlags) { put(name, objectJson(v.get())); }
 
 void JsonWriter::visit(const char* name, MethodCall& v, FieldFlags) {
-    nlohmann::json j = nlohmann::json::object();
     Component* t = v.target.get();
+    if (!t && v.method.empty()) {
+        put(name, nullptr);
+        return;
+    }
+    nlohmann::json j = nlohmann::json::object();
     j["target"] = t ? objectJson(&t->object()) : nlohmann::json(nullptr);
     if (t) j["component"] = ComponentRegistry::instance().nameOf(*t);
     j["method"] = v.method;

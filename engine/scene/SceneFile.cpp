@@ -366,6 +366,10 @@ void JsonReader::visitComponentRef(const char* name, const ComponentRefSlot& slo
 void JsonReader::visit(const char* name, MethodCall& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
+    if (j->is_null()) {
+        v = MethodCall{};
+        return;
+    }
     if (!j->is_object() || !j->contains("target") || !j->contains("method") ||
         !(*j)["method"].is_string())
         return fail(name, "must be {\"target\": ..., \"method\": ...}, got " + brief(*j));
@@ -531,10 +535,20 @@ Object* Builder::resolvePath(const Scope& scope, const std::string& path, std::s
     } else {
         auto slash = path.find('/');
         std::string head = path.substr(0, slash);
+        std::vector<Object*> hits;
         for (Object* r : scope.roots) {
             if (r->name() != head) continue;
-            if (slash == std::string::npos) return r;
-            if (Object* o = r->findChild(path.substr(slash + 1))) return o;
+            if (slash == std::string::npos) {
+                hits.push_back(r);
+            } else if (Object* o = r->findChild(path.substr(slash + 1))) {
+                hits.push_back(o);
+            }
+        }
+        if (hits.size() == 1) return hits[0];
+        if (hits.size() > 1) {
+            why = "names \"" + path + "\", which " + std::to_string(hits.size()) +
+                  " objects are called; give them different names";
+            return nullptr;
         }
         if (slash == std::string::npos)
             if (Object* o = uniqueByName(scope.roots, path)) return o;

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+#include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Dump.h"
+#include "engine/scene/SceneFile.h"
+
+using namespace engine;
+
+namespace {
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestComponents();
+        registerTemplateAssets();
+        Assets::instance().clearRoots();
+        Assets::instance().addRoot(std::string(MOONWAKE_TEST_DATA) + "/data");
+    }
+    // Builds and commits; returns the error text ("" on success).
+    std::string load(const std::string& text) {
+        std::string error;
+        if (!buildSceneText(w, "level.json", text, error)) {
+            w.discardStaged();
+            return error;
+        }
+        w.commitStaged();
+        return {};
+    }
+    World w;
+};
+
+TEST_F(SceneFileTest, ReadsEveryFieldKind) {
+    std::string err = load(R"({ "format": 1, "objects": [
+      { "name": "Planet", "tag": "Obstacle", "position": [1, 2], "rotation": 30, "scale": 2,
+        "components": [ { "type": "Probe", "radius": 1.5, "count": 7, "flag": true,
+          "label": "hi", "offset": [0.5, -1], "tint": "#ff000080", "mode": "InverseSquare",
+          "entries": [ { "name": "Star", "volume": 0.5 }, { "name": "Boom" } ],
+          "numbers": [4, 5], "target": "Moon", "partner": "Planet/Moon",
+          "onClick": { "target": "Planet/Moon", "method": "pokeWith", "argument": 9 } } ],
+        "children": [ { "name": "Moon", "position": [1, 0],
+          "components": [ { "type": "Probe", "enabled": false } ] } ] } ] })");
+    ASSERT_EQ(err, "");
+    Object* planet = w.find("Planet");
+    ASSERT_NE(planet, nullptr);
+    EXPECT_EQ(planet->tag(), "Obstacle");
+    EXPECT_FLOAT_EQ(planet->transform().localRotation(), 30);
+    EXPECT_EQ(planet->transform().localScale(), (Vec3{2, 2, 2}));
+    auto* p = planet->getComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->radius, 1.5f);
+    EXPECT_EQ(p->count, 7);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(p->offset, (Vec2{0.5f, -1}));
+    EXPECT_NEAR(p->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(p->mode, Mode::InverseSquare);
+    ASSERT_EQ(p->entries.size(), 2u);
+    EXPECT_EQ(p->entries[1].name, "Boom");
+    EXPECT_FLOAT_EQ(p->entries[1].volume, 1.0f) << "an optional field keeps its default";
+    EXPECT_EQ(p->numbers, (std::vector<int>{4, 5}));
+    Object* moon = w.find("Moon");
+    EXPECT_EQ(p->target.get(), moon);
+    EXPECT_EQ(p->partner.get(), moon->getComponent<Probe>());
+    EXPECT_FALSE(moon->getComponent<Probe>()->enabled());
+    EXPECT_EQ(moon->transform().position(), (Vec3{1 + 2 * 0.8660254f, 2 + 2 * 0.5f, 0}));
+    ASSERT_TRUE(invoke(p->onClick));
+    EXPECT_EQ(moon->getComponent<Probe>()->lastArg, 9);
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* text;
+    std::vector<const char*> expected;  // substrings of the error
+};
+
+const BrokenCase brokenCases[] = {
+    {"truncated JSON", R"({ "format": 1, "objects": [ { "name": "A" )",
+     {"level.json:1:", "not valid JSON"}},
+    {"no format", R"({ "objects": [] })", {"level.json", "\"format\""}},
+    {"unknown component", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Wobble" } ] } ] })",
+     {"level.json: error: object \"A\": unknown component type \"Wobble\""}},
+    {"unknown field", R"({ "format": 1, "objects": [ { "name": "A", "children": [ { "name": "B",
+       "components": [ { "type": "Probe", "radious": 2 } ] } ] } ] })",
+     {"Probe on \"A/B\": unknown field \"radious\""}},
+    {"wrong type", R"({ "format": 1, "objects": [ { "name": "Rock",
+       "components": [ { "type": "Probe", "radius": "fast" } ] } ] })",
+     {"Probe on \"Rock\": \"radius\" must be a number, got \"fast\""}},
+    {"wrong type inside a record", R"({ "format": 1, "objects": [ { "name": "GM",
+       "components": [ { "type": "Probe", "entries": [ { "name": "a" }, { "name": 3 } ] } ] } ] })",
+     {"Probe on \"GM\": \"entries[1].name\" must be a text"}},
+    {"missing required field", R"({ "format": 1, "objects": [ { "name": "Rock",
+       "components": [ { "type": "Needy" } ] } ] })",
+     {"Needy on \"Rock\": missing required field \"speed\""}},
+    {"dangling reference", R"({ "format": 1, "objects": [ { "name": "Rock",
+       "components": [ { "type": "Probe", "target": "Rock 2 End A" } ] } ] })",
+     {"Probe on \"Rock\": \"target\" names \"Rock 2 End A\"; no such object"}},
+    {"reference of the wrong type", R"({ "format": 1, "objects": [ { "name": "Rock",
+       "components": [ { "type": "Probe", "partner": "Empty" } ] }, { "name": "Empty" } ] })",
+     {"\"partner\" names \"Empty\", which has no component"}},
+    {"ambiguous name", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "target": "Twin" } ] },
+       { "name": "Twin" }, { "name": "Twin" } ] })",
+     {"which 2 objects are called"}},
+    {"missing asset", R"({ "format": 1, "objects": [ { "name": "Launcher",
+       "components": [ { "type": "Probe", "spawn": "templates/Nowhere" } ] } ] })",
+     {"Probe on \"Launcher\": \"spawn\" missing template \"templates/Nowhere\""}},
+    {"template that contains itself", R"({ "format": 1, "objects": [
+       { "name": "Loop", "template": "templates/Loop" } ] })",
+     {"contains itself"}},
+    {"unknown enum name", R"({ "format": 1, "objects": [ { "name": "W",
+       "components": [ { "type": "Probe", "mode": "Cubic" } ] } ] })",
+     {"\"mode\" must be one of Constant, InverseSquare; got \"Cubic\""}},
+    {"method that does not exist", R"({ "format": 1, "objects": [ { "name": "Button",
+       "components": [ { "type": "Probe", "onClick": { "target": "Button", "method": "explode" } } ] } ] })",
+     {"which has no component with a method \"explode\""}},
+};
+
+TEST_F(SceneFileTest, BrokenFilesAreRefusedWithOneClearError) {
+    for (const auto& c : brokenCases) {
+        SCOPED_TRACE(c.name);
+        std::string err = load(c.text);
+        for (const char* e : c.expected) EXPECT_NE(err.find(e), std::string::npos) << err;
+        EXPECT_TRUE(w.sceneRoots().empty()) << "nothing of a refused scene is kept";
+    }
+}
+
+TEST_F(SceneFileTest, EveryProblemInTheFileIsListed) {
+    std::string err = load(R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "radius": true, "count": 1.5 }, { "type": "Nope" } ] } ] })");
+    EXPECT_NE(err.find("3 errors, scene not loaded"), std::string::npos) << err;
+}
+
+TEST_F(SceneFileTest, DumpShowsObjectsAndFields) {
+    ASSERT_EQ(load(R"({ "format": 1, "objects": [ { "name": "A", "tag": "Star", "position": [3, 4],
+       "components": [ { "type": "Probe", "radius": 2, "target": "A" } ] } ] })"),
+              "");
+    std::string dump = dumpWorld(w);
+    for (const char* s : {"\"name\": \"A\"", "\"tag\": \"Star\"", "\"radius\": 2.0",
+                          "\"target\": \"A\"", "\"activeInHierarchy\": true", "\"type\": \"Probe\""})
+        EXPECT_NE(dump.find(s), std::string::npos) << s << "\n" << dump;
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+#include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/Template.h"
+
+using namespace engine;
+
+namespace {
+
+class TemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestComponents();
+        registerTemplateAssets();
+        Assets::instance().clearRoots();
+        Assets::instance().addRoot(std::string(MOONWAKE_TEST_DATA) + "/data");
+    }
+    World w;
+};
+
+// templates/Moon.json: root "Moon" with a Probe whose target is its child
+// "Pointer" and whose partner is the Pointer's Probe.
+TEST_F(TemplateTest, CopiesKeepTheirReferencesInside) {
+    std::string err;
+    auto data = Assets::instance().load("template", "templates/Moon", err);
+    ASSERT_TRUE(data) << err;
+    Asset<Template> t;
+    t.path = "templates/Moon";
+    t.data = data;
+    Object* a = instantiate(t, {1, 0, 0});
+    Object* b = instantiate(t, {5, 0, 0}, 90);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    auto* pa = a->getComponent<Probe>();
+    auto* pb = b->getComponent<Probe>();
+    EXPECT_EQ(pa->target.get(), a->findChild("Pointer"));
+    EXPECT_EQ(pb->target.get(), b->findChild("Pointer"));
+    EXPECT_EQ(pb->partner.get(), b->findChild("Pointer")->getComponent<Probe>());
+    EXPECT_EQ(b->transform().position(), (Vec3{5, 0, 0}));
+    EXPECT_FLOAT_EQ(b->transform().rotation(), 90);
+    EXPECT_TRUE(a->getComponent<Probe>()->created()) << "copies go live at once";
+}
+
+TEST_F(TemplateTest, CopyingALiveObjectRemapsInsideAndKeepsOutside) {
+    auto& outside = w.createObject("Outside");
+    auto& root = w.createObject("Root");
+    auto& child = w.createObject("Child", &root);
+    auto* p = root.addComponent<Probe>();
+    p->target = &child;
+    p->partner = child.addComponent<Probe>();
+    child.getComponent<Probe>()->target = &outside;
+    p->radius = 4;
+
+    Object* copy = instantiate(root, {2, 2, 0});
+    ASSERT_NE(copy, nullptr);
+    auto* cp = copy->getComponent<Probe>();
+    Object* copyChild = copy->findChild("Child");
+    ASSERT_NE(copyChild, nullptr);
+    EXPECT_EQ(cp->target.get(), copyChild);
+    EXPECT_EQ(cp->partner.get(), copyChild->getComponent<Probe>());
+    EXPECT_EQ(copyChild->getComponent<Probe>()->target.get(), &outside);
+    EXPECT_FLOAT_EQ(cp->radius, 4);
+}
+
+TEST_F(TemplateTest, InstancesInScenesTakeOverridesResolvedInTheScene) {
+    std::string err;
+    ASSERT_TRUE(buildSceneText(w, "level.json", R"({ "format": 1, "objects": [
+        { "name": "Player" },
+        { "template": "templates/Moon", "name": "Moon 1", "position": [3, 0],
+          "overrides": { ".": { "Probe": { "radius": 9, "spawn": null } },
+                         "Pointer": { "Probe": { "target": "Player" } } } },
+        { "template": "templates/Moon", "name": "Moon 2" } ] })",
+                               err))
+        << err;
+    w.commitStaged();
+    Object* m1 = w.find("Moon 1");
+    Object* m2 = w.find("Moon 2");
+    ASSERT_TRUE(m1 && m2);
+    EXPECT_FLOAT_EQ(m1->getComponent<Probe>()->radius, 9);
+    EXPECT_FLOAT_EQ(m2->getComponent<Probe>()->radius, 1);
+    EXPECT_EQ(m1->findChild("Pointer")->getComponent<Probe>()->target.get(), w.find("Player"));
+    EXPECT_EQ(m1->getComponent<Probe>()->target.get(), m1->findChild("Pointer"));
+    EXPECT_EQ(m2->getComponent<Probe>()->target.get(), m2->findChild("Pointer"));
+}
+
+}  // namespace
