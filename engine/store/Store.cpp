@@ -293,6 +293,7 @@ std::unique_ptr<Store>& fallbackStore() {
 Store::Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 Store::~Store() {
+    if (g_current == this) g_current = nullptr;
     if (inTransaction_) flush();
     for (sqlite3_stmt* st : {select_, upsert_, remove_, removeAll_, all_, begin_, commit_}) {
         sqlite3_finalize(st);
@@ -341,7 +342,8 @@ std::unique_ptr<Store> Store::openInMemory() {
 std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message) {
     std::string msg;
     auto inMemory = [&](const std::string& why) {
-        msg = why + "; progress is kept in memory only and is lost when the game ends";
+        if (!msg.empty()) msg += "; ";
+        msg += why + "; progress is kept in memory only and is lost when the game ends";
         return openInMemory();
     };
     auto finish = [&](std::unique_ptr<Store> s) {
@@ -352,7 +354,9 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message)
 
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return finish(inMemory("cannot create the data directory " + dir + ": " + ec.message()));
+    if (ec) {
+        return finish(inMemory("cannot create the data directory " + dir + ": " + ec.message()));
+    }
     const std::string path = (fs::path(dir) / "save.db").string();
 
     // A WAL without its database would be replayed into the fresh file.
@@ -397,11 +401,11 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message)
             v = Verdict::Broken;
         }
         closeConnection(db);
-        if (!hadWal) fs::remove(path + "-wal", ec);
-        if (!hadShm) fs::remove(path + "-shm", ec);
         if (v == Verdict::Unavailable) {
             return finish(inMemory("cannot open " + path + " now (" + p.reason + ")"));
         }
+        if (!hadWal && fs::file_size(path + "-wal", ec) == 0 && !ec) fs::remove(path + "-wal", ec);
+        if (!hadShm) fs::remove(path + "-shm", ec);
         std::string error;
         std::string moved = moveAside(path, error);
         if (moved.empty()) {
@@ -409,8 +413,8 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message)
                                    ") and could not be moved aside: " + error));
         }
         if (!msg.empty()) msg += "; ";
-        msg += "the save file " + path + " is not usable (" + p.reason + "); moved it to " +
-               moved + " and started a fresh save";
+        msg += "the save file " + path + " is not usable (" + p.reason + "); moved it to " + moved +
+               " and started a fresh save";
     }
 
     sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, p);

@@ -39,7 +39,9 @@ public:
     // A store that lasts as long as the object (SQLite ":memory:").
     static std::unique_ptr<Store> openInMemory();
 
-    ~Store();  // commits writes not yet flushed
+    // Commits writes not yet flushed; if this is engine::store(), that goes
+    // back to the in-memory one.
+    ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 

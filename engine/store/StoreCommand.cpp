@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <ostream>
 #include <system_error>
 
@@ -142,11 +143,12 @@ int runStoreCommand(const std::vector<std::string>& args, const std::string& dat
     Store::Value value;
     if (cmd == "set" && !parseValue(args[2], args[3], value, err)) return 2;
 
-    // Open's own message (a file moved aside) already went to stderr.
+    // Store::open writes its message (a file moved aside) to stderr itself;
+    // a caller with another error stream gets it there too.
     std::string opened;
     std::unique_ptr<Store> store =
         Store::open(dataDir.empty() ? defaultDataDir() : dataDir, &opened);
-    if (!opened.empty()) err << "moonwake store: " << opened << "\n";
+    if (!opened.empty() && &err != &std::cerr) err << "moonwake store: " << opened << "\n";
 
     auto committed = [&](bool applied) {
         if (applied && store->flush()) return 0;

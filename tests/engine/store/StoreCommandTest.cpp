@@ -1,5 +1,3 @@
-#include "engine/store/StoreCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <sstream>
 
 #include "engine/store/Store.h"
+#include "engine/store/StoreCommand.h"
 #include "tests/engine/store/TempDir.h"
 
 namespace {
@@ -41,7 +40,14 @@ const CommandCase commandCases[] = {
     {{"set", "neg", "int", "-2147483648"}, 0, "", ""},
     {{"set", "cD", "string", "tab\there"}, 0, "", ""},
     {{"get", "cD"}, 0, "tab\there\n", ""},
-    {{"list"}, 0, "cD\tstring\ttab\\there\ncEP\tint\t12\nlow\tfloat\t-1e-38\nmV\tfloat\t0.1\nneg\tint\t-2147483648\n", ""},
+    {{"list"},
+     0,
+     "cD\tstring\ttab\\there\n"
+     "cEP\tint\t12\n"
+     "low\tfloat\t-1e-38\n"
+     "mV\tfloat\t0.1\n"
+     "neg\tint\t-2147483648\n",
+     ""},
     // Writing another type replaces the value.
     {{"set", "cEP", "string", ""}, 0, "", ""},
     {{"get", "cEP"}, 0, "\n", ""},
@@ -95,6 +101,15 @@ TEST(StoreCommand, AMalformedCommandDoesNotCreateASave) {
     run(dir, {"set", "a", "int", "x"});
     run(dir, {"get"});
     EXPECT_FALSE(std::filesystem::exists(dir.file("save.db")));
+}
+
+TEST(StoreCommand, SaysWhenItMovedABrokenSaveAside) {
+    TempDir dir;
+    writeFile(dir.file("save.db"), "not a database, not even close");
+    Outcome r = run(dir, {"list"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(dir.file("save.db.broken-")), std::string::npos) << r.err;
 }
 
 TEST(StoreCommand, ChangesReachTheFileAndTheGameReadsThem) {

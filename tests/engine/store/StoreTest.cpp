@@ -1,5 +1,3 @@
-#include "engine/store/Store.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -16,6 +14,7 @@
 #include <random>
 
 #include "engine/core/World.h"
+#include "engine/store/Store.h"
 #include "tests/engine/store/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -79,8 +78,11 @@ const ReadCase readCases[] = {
     {"largest float", "f.max", Value(FLT_MAX), Value(FLT_MAX), {}},
     {"smallest subnormal", "f.denorm", Value(FLT_TRUE_MIN), Value(FLT_TRUE_MIN), {}},
     {"NaN stays NaN", "f.nan", Value(kNaN), Value(kNaN), {}},
-    {"text with UTF-8, tab and NUL", "s.odd", Value(std::string("Mond\xC3\xA9\t\0x", 8)),
-     Value(std::string("Mond\xC3\xA9\t\0x", 8)), {}},
+    {"text with UTF-8, tab and NUL",
+     "s.odd",
+     Value(std::string("Mond\xC3\xA9\t\0x", 8)),
+     Value(std::string("Mond\xC3\xA9\t\0x", 8)),
+     {}},
     {"empty text is a value", "s.empty", Value(std::string()), Value(std::string()),
      Value(std::string("default"))},
     {"missing int reads 0", "nothing", {}, Value(0), {}},
@@ -88,7 +90,10 @@ const ReadCase readCases[] = {
     {"missing text reads empty", "nothing", {}, Value(std::string()), {}},
     {"missing int reads the caller's default", "nothing", {}, Value(7), Value(7)},
     {"missing float reads the caller's default", "nothing", {}, Value(0.5f), Value(0.5f)},
-    {"missing text reads the caller's default", "nothing", {}, Value(std::string("d")),
+    {"missing text reads the caller's default",
+     "nothing",
+     {},
+     Value(std::string("d")),
      Value(std::string("d"))},
     {"int read as float is missing", "i.five", Value(5), Value(2.5f), Value(2.5f)},
     {"float read as int is missing", "f.one", Value(1.0f), Value(0), {}},
@@ -113,7 +118,8 @@ void expectReads(const Store& s, const char* phase) {
     for (const ReadCase& c : readCases) {
         SCOPED_TRACE(std::string(phase) + ": " + c.name);
         Value got = readCase(s, c);
-        EXPECT_TRUE(same(got, c.expected)) << "got " << show(got) << ", expected " << show(c.expected);
+        EXPECT_TRUE(same(got, c.expected))
+            << "got " << show(got) << ", expected " << show(c.expected);
         EXPECT_EQ(s.has(c.key), c.written.has_value());
     }
 }
@@ -243,6 +249,11 @@ TEST(Store, WithoutAStoreSetComponentsGetAnInMemoryOne) {
     engine::setStore(nullptr);
     EXPECT_EQ(&engine::store(), &fallback);
     EXPECT_EQ(engine::store().getInt("x"), 1);
+
+    // A store that goes away while set leaves no dangling global behind.
+    engine::setStore(mine.get());
+    mine.reset();
+    EXPECT_EQ(&engine::store(), &fallback);
 }
 
 // ---- surviving a killed process
@@ -285,7 +296,8 @@ TEST(Store, WritesSinceTheLastFlushAreLostTogetherWhenTheProcessDies) {
         s->setInt("lost", 2);
         // Big enough to spill out of SQLite's page cache into the WAL
         // before the commit.
-        for (int i = 0; i < 3; ++i) s->setString("lostBig" + std::to_string(i), std::string(4 << 20, 'z'));
+        for (int i = 0; i < 3; ++i)
+            s->setString("lostBig" + std::to_string(i), std::string(4 << 20, 'z'));
         char ready = 'r';
         if (write(fd, &ready, 1) != 1) _exit(2);
         pause();

@@ -10,7 +10,8 @@
 class TempDir {
 public:
     TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "moonwake-store-XXXXXX").string();
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "moonwake-store-XXXXXX").string();
         path_ = mkdtemp(templ.data()) ? templ : std::string();
     }
     ~TempDir() {
