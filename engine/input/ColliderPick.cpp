@@ -1,0 +1,26 @@
+#include "engine/input/ColliderPick.h"
+
+#include "engine/core/Object.h"
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Input::PickFunction cameraPick(OverlapQuery overlap) {
+    return [overlap = std::move(overlap)](Vec2 screen) -> std::vector<Object*> {
+        Camera* camera = Camera::main();
+        if (!camera || !overlap) return {};
+        Vec2 at = camera->screenToWorld(Vec3(screen.x, screen.y, 0.0f)).xy();
+        std::vector<Object*> hits = overlap(at);
+        std::vector<Object*> unique;
+        for (Object* o : hits)
+            if (o && std::find(unique.begin(), unique.end(), o) == unique.end()) unique.push_back(o);
+        std::stable_sort(unique.begin(), unique.end(), [](Object* a, Object* b) {
+            return a->transform().position().z < b->transform().position().z;
+        });
+        return unique;
+    };
+}
+
+}  // namespace engine
