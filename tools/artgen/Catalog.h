@@ -50,6 +50,7 @@ void addPlanetArt(Catalog& c);
 void addObstacleArt(Catalog& c);
 void addHazardArt(Catalog& c);
 void addLevelArt(Catalog& c);
+void addBoosterArt(Catalog& c);
 void addBackgroundArt(Catalog& c);
 void addFxArt(Catalog& c);
 void addMenuArt(Catalog& c);

@@ -383,10 +383,14 @@ Ring bandedRing(uint32_t seed, Rgba a, Rgba b, float inner, float outer, float f
 
 std::function<float(float)> lumpyOutline(uint32_t seed, float amount) {
     Noise n(seed);
-    return [n, amount](float angle) {
+    auto raw = [n, amount](float angle) {
         float c = std::cos(angle), s = std::sin(angle);
-        return 1.0f - amount + amount * (n.fbm(c * 1.1f, s * 1.1f, 0.37f, 3) * 0.9f + 0.2f);
+        return 1.0f - amount + amount * (n.fbm(c * 1.1f, s * 1.1f, 0.37f, 3) * 0.9f + 0.5f);
     };
+    // Scale so the widest lump touches radius 1: the rock then fills its sprite.
+    float widest = 0.0f;
+    for (int i = 0; i < 360; ++i) widest = std::max(widest, raw(static_cast<float>(i) * static_cast<float>(M_PI) / 180.0f));
+    return [raw, widest](float angle) { return raw(angle) / widest; };
 }
 
 }  // namespace artgen::looks

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     addObstacleArt(catalog);
     addHazardArt(catalog);
     addLevelArt(catalog);
+    addBoosterArt(catalog);
     addBackgroundArt(catalog);
     addFxArt(catalog);
     addMenuArt(catalog);
