@@ -1,5 +1,6 @@
 #include "engine/platform/NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -37,8 +38,8 @@ constexpr Exception kExceptions[] = {
 };
 
 // Shared by float and double: `sci` is the shortest scientific form from
-// to_chars, e.g. "-1.2345e+01"; `limit` the exponent from which the general
-// format switches to exponent notation.
+// to_chars, e.g. "-1.2345e+01"; `limit` the type's precision (15 digits
+// for double, 7 for float).
 std::string generalFromScientific(std::string_view sci, int limit, char sep) {
     std::string out;
     std::size_t i = 0;
@@ -54,7 +55,11 @@ std::string generalFromScientific(std::string_view sci, int limit, char sep) {
     std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
                     exponent);
 
-    if (exponent >= -5 && exponent < limit) {
+    // As the general format does it: fixed notation unless the point would
+    // sit more than four places before the first digit or past both the
+    // type's precision and the digits themselves.
+    const int maxFixed = std::max(limit, static_cast<int>(digits.size()));
+    if (exponent > -5 && exponent < maxFixed) {
         if (exponent < 0) {
             out += '0';
             out += sep;

@@ -18,8 +18,9 @@ std::string cultureLocaleName();
 char cultureDecimalSeparator();
 
 // The general number format: the shortest text that reads back as the same
-// value, in fixed notation from 1E-05 up to below 1E+15 (1E+07 for float),
-// otherwise as "1.5E+20" / "1E-05"; "NaN", "Infinity", "-Infinity".
+// value. Fixed notation from 0.0001 up to 15 integer digits (7 for float,
+// more when the value's own digits need them), otherwise "1.5E+20" or
+// "1E-05"; "NaN", "Infinity", "-Infinity"; negative zero is "-0".
 // The one-argument forms use the culture's separator.
 std::string formatGeneral(double value);
 std::string formatGeneral(float value);

@@ -1,0 +1,146 @@
+#include "engine/platform/DateFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using engine::platform::DateTime;
+using engine::platform::formatRoundTrip;
+using engine::platform::parseIsoDateTime;
+using engine::platform::parseRoundTrip;
+
+TEST(DateFormat, WritesAndReadsTheRoundTripForm) {
+    struct Case {
+        const char* text;
+        int y, mo, d, h, mi, s;
+        std::int64_t fraction;
+        int offset;
+        DateTime::Kind kind;
+    };
+    const Case cases[] = {
+        {"2027-01-01T23:59:30.0000000+01:00", 2027, 1, 1, 23, 59, 30, 0, 60, DateTime::Kind::Local},
+        {"2027-07-04T08:05:09.1234567-05:00", 2027, 7, 4, 8, 5, 9, 1234567, -300,
+         DateTime::Kind::Local},
+        {"2027-03-31T00:00:00.0000001+05:30", 2027, 3, 31, 0, 0, 0, 1, 330, DateTime::Kind::Local},
+        {"2028-02-29T12:00:00.9999999-09:30", 2028, 2, 29, 12, 0, 0, 9999999, -570,
+         DateTime::Kind::Local},
+        {"2027-01-01T00:00:00.0000000+00:00", 2027, 1, 1, 0, 0, 0, 0, 0, DateTime::Kind::Local},
+        {"2027-01-01T00:00:00.5000000Z", 2027, 1, 1, 0, 0, 0, 5000000, 0, DateTime::Kind::Utc},
+        {"0001-01-01T00:00:00.0000000Z", 1, 1, 1, 0, 0, 0, 0, 0, DateTime::Kind::Utc},
+        {"9999-12-31T23:59:59.9999999+00:00", 9999, 12, 31, 23, 59, 59, 9999999, 0,
+         DateTime::Kind::Local},
+        {"2027-06-01T12:00:00.0000000+14:00", 2027, 6, 1, 12, 0, 0, 0, 840, DateTime::Kind::Local},
+        {"2027-06-01T12:00:00.0000000-12:00", 2027, 6, 1, 12, 0, 0, 0, -720, DateTime::Kind::Local},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto made = DateTime::fromParts(c.y, c.mo, c.d, c.h, c.mi, c.s, c.fraction,
+                                              c.offset, c.kind);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(formatRoundTrip(*made), c.text);
+
+        std::string error;
+        const auto read = parseRoundTrip(c.text, &error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(read->ticks(), made->ticks());
+        EXPECT_EQ(read->offsetMinutes(), c.offset);
+        EXPECT_EQ(read->kind(), c.kind);
+        EXPECT_EQ(formatRoundTrip(*read), c.text);
+    }
+}
+
+TEST(DateFormat, ReadsFewerFractionDigits) {
+    struct Case {
+        const char* text;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"2027-01-01T23:59:30+01:00", "2027-01-01T23:59:30.0000000+01:00"},
+        {"2027-01-01T23:59:30.5+01:00", "2027-01-01T23:59:30.5000000+01:00"},
+        {"2027-01-01T23:59:30.123Z", "2027-01-01T23:59:30.1230000Z"},
+        {"2027-01-01T23:59:30.000001-02:00", "2027-01-01T23:59:30.0000010-02:00"},
+        {"2027-01-01T23:59:30.1234567-00:00", "2027-01-01T23:59:30.1234567+00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto t = parseRoundTrip(c.text);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(formatRoundTrip(*t), c.canonical);
+    }
+}
+
+TEST(DateFormat, RefusesMalformedText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* inError;  // a fragment the message must hold
+    };
+    const Case cases[] = {
+        {"empty", "", "year"},
+        {"date only", "2027-01-01", "'T'"},
+        {"no offset", "2027-01-01T23:59:30.0000000", "offset"},
+        {"no seconds", "2027-01-01T23:59+01:00", "expected ':'"},
+        {"short year", "227-01-01T23:59:30+01:00", "year"},
+        {"letter in the month", "2027-0a-01T23:59:30+01:00", "month"},
+        {"sign in the day", "2027-01-+1T23:59:30+01:00", "day"},
+        {"month 13", "2027-13-01T00:00:00+01:00", "month 13"},
+        {"month 0", "2027-00-01T00:00:00+01:00", "month 0"},
+        {"Feb 30", "2027-02-30T00:00:00+01:00", "day 30"},
+        {"Feb 29 of a common year", "2027-02-29T00:00:00+01:00", "day 29"},
+        {"day 32", "2027-01-32T00:00:00+01:00", "day 32"},
+        {"hour 24", "2027-01-01T24:00:00+01:00", "hour 24"},
+        {"minute 60", "2027-01-01T23:60:00+01:00", "minute 60"},
+        {"leap second", "2027-01-01T23:59:60+01:00", "second 60"},
+        {"year 0", "0000-01-01T00:00:00Z", "year 0"},
+        {"offset hour 15", "2027-01-01T00:00:00+15:00", "offset hour"},
+        {"offset past 14:00", "2027-01-01T00:00:00+14:30", "14:00"},
+        {"offset minute 60", "2027-01-01T00:00:00+01:60", "offset minute"},
+        {"offset without colon", "2027-01-01T00:00:00+0100", "':'"},
+        {"dot without digits", "2027-01-01T00:00:00.+01:00", "digit"},
+        {"eight fraction digits", "2027-01-01T00:00:00.12345678+01:00", "seven"},
+        {"a huge fraction", "2027-01-01T00:00:00." + std::string(400, '9') + "Z", "seven"},
+        {"a huge year", "99999999999999999999-01-01T00:00:00Z", "'-'"},
+        {"trailing junk", "2027-01-01T00:00:00.0000000+01:00x", "'x'"},
+        {"trailing space", "2027-01-01T00:00:00Z ", "' '"},
+        {"leading space", " 2027-01-01T00:00:00Z", "year"},
+        {"lower-case t", "2027-01-01t00:00:00Z", "'T'"},
+        {"space instead of T", "2027-01-01 00:00:00Z", "'T'"},
+        {"embedded NUL", std::string("2027-01-01T00:00:00\0Z", 21), "byte 0x00"},
+        {"before the first instant", "0001-01-01T00:30:00.0000000+01:00", "outside"},
+        {"after the last instant", "9999-12-31T23:30:00.0000000-01:00", "outside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(parseRoundTrip(c.text, &error));
+        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        EXPECT_FALSE(parseRoundTrip(c.text));  // no error sink is fine too
+    }
+}
+
+TEST(DateFormat, LooseFormReportsWhetherAnOffsetWasGiven) {
+    struct Case {
+        const char* text;
+        bool ok, offsetGiven;
+        const char* canonical;  // with offset 0 when none was given
+    };
+    const Case cases[] = {
+        {"2027-01-01T23:59:30", true, false, "2027-01-01T23:59:30.0000000+00:00"},
+        {"2027-01-01 23:59:30", true, false, "2027-01-01T23:59:30.0000000+00:00"},
+        {"2027-01-01", true, false, "2027-01-01T00:00:00.0000000+00:00"},
+        {"2027-01-01T23:59:30.25-03:00", true, true, "2027-01-01T23:59:30.2500000-03:00"},
+        {"2027-01-01T23:59:30Z", true, true, "2027-01-01T23:59:30.0000000Z"},
+        {"2027-01-01T23:59", false, false, nullptr},
+        {"2027-01-01+01:00", false, false, nullptr},
+        {"tomorrow", false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool given = !c.offsetGiven;
+        const auto t = parseIsoDateTime(c.text, &given);
+        ASSERT_EQ(t.has_value(), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(given, c.offsetGiven);
+        EXPECT_EQ(formatRoundTrip(*t), c.canonical);
+    }
+}
