@@ -620,8 +620,10 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const std::stri
                 ++column;
             }
         }
+        std::string msg = e.what();
+        if (auto p = msg.find("] "); p != std::string::npos) msg = msg.substr(p + 2);
         error = file + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                ": error: not valid JSON: " + e.what();
+                ": error: not valid JSON: " + msg;
         return nullptr;
     }
     Parser parser(file);
