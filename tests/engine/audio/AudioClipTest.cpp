@@ -1,0 +1,112 @@
+#include "engine/audio/AudioClip.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using engine::AudioClip;
+using engine::Pcm;
+
+// A stereo ramp, so interpolated values are easy to predict.
+Pcm ramp(std::size_t frames) {
+    Pcm p(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        p[2 * i] = static_cast<std::int16_t>(i);
+        p[2 * i + 1] = static_cast<std::int16_t>(-static_cast<int>(i));
+    }
+    return p;
+}
+
+TEST(AudioClip, PitchChangesTheLength) {
+    struct Case {
+        float pitch;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {1.0f, 1000}, {2.0f, 500}, {0.5f, 2000}, {1.5f, 667}, {4.0f, 250},
+        {10.0f, 250},  // clamped to the top pitch
+        {0.0f, 20000}, // clamped to the bottom pitch
+    };
+    Pcm in = ramp(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        Pcm out = engine::resampleForPitch(in, 2, c.pitch);
+        EXPECT_EQ(out.size(), c.frames * 2);
+    }
+}
+
+TEST(AudioClip, ResamplingInterpolatesBetweenSamples) {
+    Pcm in = ramp(100);
+    Pcm up = engine::resampleForPitch(in, 2, 2.0f);
+    for (std::size_t i = 0; i < 49; ++i) {
+        EXPECT_EQ(up[2 * i], static_cast<std::int16_t>(2 * i));
+        EXPECT_EQ(up[2 * i + 1], static_cast<std::int16_t>(-2 * static_cast<int>(i)));
+    }
+    Pcm down = engine::resampleForPitch(in, 2, 0.5f);
+    EXPECT_EQ(down[2 * 3], 2);   // 1.5 rounds to 2
+    EXPECT_EQ(down[2 * 4], 2);   // exactly sample 2
+    EXPECT_EQ(down[2 * 5], 3);   // 2.5 rounds away from zero
+    EXPECT_EQ(down[2 * 199], 99);  // past the end holds the last sample
+    EXPECT_EQ(engine::resampleForPitch(Pcm{}, 2, 2.0f).size(), 0u);
+    EXPECT_EQ(engine::resampleForPitch(Pcm{5, 6}, 2, 3.0f), (Pcm{5, 6}));
+}
+
+TEST(AudioClip, PitchedCopiesAreMadeOnceAndUnityIsTheOriginal) {
+    AudioClip clip("ramp", ramp(4410));
+    EXPECT_FLOAT_EQ(clip.length(), 0.1f);
+    EXPECT_EQ(clip.atPitch(1.0f).get(), &clip.samples());
+    EXPECT_EQ(clip.atPitch(1.0004f).get(), &clip.samples());  // rounds to 1.000
+    auto a = clip.atPitch(2.0f);
+    EXPECT_EQ(a.get(), clip.atPitch(2.0f).get());
+    EXPECT_EQ(a->size(), clip.samples().size() / 2);
+}
+
+// The stem of a file, its frame count read from the WAV header.
+std::size_t wavFrames(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char h[44];
+    in.read(h, 44);
+    auto u32 = [&](int at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(h[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(h[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(h[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(h[at + 3])) << 24;
+    };
+    return u32(40) / 4;  // 16-bit stereo
+}
+
+TEST(AudioClip, GeneratedSoundsDecodeToTheMixerFormat) {
+    const std::string dir = std::string(MOONWAKE_GENERATED_DIR) + "/audio/";
+    for (const char* name : {"explosion", "star", "finish", "sector_completed", "click",
+                             "music_menu", "music_level"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto clip = AudioClip::load(dir + name + ".wav", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->name(), name);
+        EXPECT_EQ(clip->frames(), wavFrames(dir + name + ".wav"));
+        bool sound = false;
+        for (auto s : clip->samples()) sound = sound || s > 1000 || s < -1000;
+        EXPECT_TRUE(sound) << "silent";
+    }
+    std::string error;
+    auto music = AudioClip::load(dir + "music_menu.wav", error);
+    ASSERT_TRUE(music);
+    EXPECT_GE(music->length(), 16.0f);
+    EXPECT_LE(music->length(), 30.0f);
+}
+
+TEST(AudioClip, ABadFileIsReportedWithItsName) {
+    std::string error;
+    EXPECT_FALSE(AudioClip::load("/nonexistent/boom.wav", error));
+    EXPECT_NE(error.find("/nonexistent/boom.wav: error: "), std::string::npos) << error;
+
+    const std::string junk = testing::TempDir() + "junk.wav";
+    std::ofstream(junk) << "this is not a sound";
+    EXPECT_FALSE(AudioClip::load(junk, error));
+    EXPECT_NE(error.find(junk), std::string::npos) << error;
+}
+
+}  // namespace
