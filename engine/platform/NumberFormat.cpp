@@ -146,6 +146,15 @@ std::string formatGeneral(float value, char sep) { return general(value, 7, sep)
 std::string formatGeneral(double value) { return formatGeneral(value, cultureDecimalSeparator()); }
 std::string formatGeneral(float value) { return formatGeneral(value, cultureDecimalSeparator()); }
 
+double roundHalfEven(double value, int digits) {
+    if (!(std::fabs(value) < 1e16)) return value;
+    digits = std::clamp(digits, 0, 15);
+    double scale = 1.0;
+    for (int i = 0; i < digits; ++i) scale *= 10.0;
+    // nearbyint rounds half to even in the default rounding mode.
+    return std::nearbyint(value * scale) / scale;
+}
+
 std::string formatDigits(long long value, int digits) {
     // Through unsigned so the most negative value has a magnitude.
     const bool negative = value < 0;

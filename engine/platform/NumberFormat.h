@@ -27,6 +27,12 @@ std::string formatGeneral(float value);
 std::string formatGeneral(double value, char decimalSeparator);
 std::string formatGeneral(float value, char decimalSeparator);
 
+// Rounds to `digits` decimal places (0..15) the way the displayed level
+// times are rounded: scaled, rounded half to even, scaled back, so 0.125
+// gives 0.12 and 0.375 gives 0.38. Values of 1E+16 or more, NaN and the
+// infinities come back unchanged.
+double roundHalfEven(double value, int digits);
+
 // An integer with at least `digits` digits, zero-padded after the sign:
 // formatDigits(7, 2) == "07", formatDigits(-5, 2) == "-05", formatDigits(123, 2) == "123".
 std::string formatDigits(long long value, int digits);

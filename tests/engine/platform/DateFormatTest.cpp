@@ -144,3 +144,25 @@ TEST(DateFormat, LooseFormReportsWhetherAnOffsetWasGiven) {
         EXPECT_EQ(formatRoundTrip(*t), c.canonical);
     }
 }
+
+TEST(DateFormat, DamagedStoredTextNeverReadsAsSomethingElse) {
+    const std::string good = "2027-01-01T23:59:30.1234567+01:00";
+    // Every truncation is refused.
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        SCOPED_TRACE(good.substr(0, n));
+        EXPECT_FALSE(parseRoundTrip(good.substr(0, n)));
+    }
+    // Every one-byte change either is refused or reads as exactly what it says.
+    const char replacements[] = {'0', '9', '-', '+', ':', '.', 'T', 'Z', ' ', '\0', '\xff'};
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        for (char r : replacements) {
+            std::string text = good;
+            text[i] = r;
+            SCOPED_TRACE(text);
+            const auto t = parseRoundTrip(text);
+            if (!t) continue;
+            // All fields are fixed width, so what reads must write back the same.
+            EXPECT_EQ(formatRoundTrip(*t), text);
+        }
+    }
+}

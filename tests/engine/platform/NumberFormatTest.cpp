@@ -122,6 +122,26 @@ TEST(NumberFormat, GeneralFormatIsTheShortestRoundTrip) {
     }
 }
 
+TEST(NumberFormat, RoundsHalfToEvenLikeTheDisplayedTimes) {
+    struct Case {
+        double value;
+        int digits;
+        double rounded;
+    };
+    const Case cases[] = {
+        {0.125, 2, 0.12},   {0.375, 2, 0.38},  {-0.125, 2, -0.12},
+        {12.5, 0, 12.0},    {13.5, 0, 14.0},   {static_cast<double>(12.34f), 2, 12.34},
+        {47.129999, 2, 47.13}, {1e17, 2, 1e17}, {2.5, -3, 2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(roundHalfEven(c.value, c.digits), c.rounded);
+    }
+    EXPECT_TRUE(std::isnan(roundHalfEven(std::nan(""), 2)));
+    // The level-completed text of a float timer.
+    EXPECT_EQ(formatGeneral(roundHalfEven(static_cast<double>(12.5f), 2), ','), "12,5");
+}
+
 TEST(NumberFormat, TwoDigitFields) {
     struct Case {
         long long value;
