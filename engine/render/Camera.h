@@ -1,8 +1,24 @@
 #pragma once
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Vec.h"
 
 namespace engine {
+
+// The maths of an orthographic view that fills the logical screen, without a
+// scene: what a camera at `position` sees.
+struct CameraView {
+    Vec3 position{};
+    float orthographicSize = 5.0f;
+    float aspect = 16.0f / 9.0f;
+
+    Vec2 halfExtents() const { return {orthographicSize * aspect, orthographicSize}; }
+    // Logical pixels per world unit, horizontally (x) and vertically (y).
+    Vec2 pixelsPerUnit() const;
+    Vec3 screenToWorld(Vec3 screen) const;
+    Vec3 worldToScreen(Vec3 world) const;
+};
 
 // An orthographic view of the world, centred on its object's position, that
 // fills the 16:9 logical screen. The main camera draws the world and is the
@@ -26,6 +42,8 @@ public:
     // the first enabled camera, in the order they were enabled; null when
     // the current world has none.
     static Camera* main();
+    // Every enabled camera of the current world, in that order.
+    static std::vector<Camera*> enabled();
 
     // Width / height of the view. 16:9 unless set; a set aspect stretches the
     // view over the same screen (the game forces 1.78).
@@ -33,11 +51,11 @@ public:
     void setAspect(float a);
     void resetAspect();
 
+    // This camera's view as it stands now.
+    CameraView view() const;
     // Half the view's width and height, world units.
     Vec2 halfExtents() const { return {orthographicSize * aspect_, orthographicSize}; }
     void viewBounds(Vec2& min, Vec2& max) const;
-    // Logical pixels per world unit, vertically and horizontally.
-    Vec2 pixelsPerUnit() const;
 
     // screen.z is a distance in front of the camera: the result's z is the
     // camera's z plus screen.z, and worldToScreen returns world.z minus the

@@ -31,8 +31,10 @@ public:
     // Draws with `camera`'s mapping; the renderer has culled by worldBounds.
     virtual void draw(Renderer2D& renderer, const Camera& camera) = 0;
 
-    // Engine-internal: the render system's visibility check.
+    // Engine-internal: the render system's visibility check; `frame` marks
+    // the drawable as looked at in that frame.
     void updateVisibility(bool nowVisible);
+    long long checkedFrame = -1;
 
 private:
     bool visible_ = false;

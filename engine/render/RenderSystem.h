@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Letterbox.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer2D.h"
 
@@ -114,6 +115,7 @@ private:
     void init(Options options);
     void shutdown();
     void updateLetterbox();
+    void collectDrawables();
     void drawWorld();
     void drawOverlays();
     void drawVideo();
@@ -138,7 +140,7 @@ private:
     int videoTextureWidth_ = 0;
     int videoTextureHeight_ = 0;
     std::vector<Drawable*> drawList_;
-    std::vector<std::pair<long long, Drawable*>> sortScratch_;
+    std::vector<Ref<Drawable>> wasVisible_;
     int lastDrawn_ = 0;
     bool frameDrawn_ = false;
 };

@@ -3,12 +3,13 @@
 
 #include "engine/core/Letterbox.h"
 #include "engine/core/Vec.h"
+#include "engine/render/Camera.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace engine {
 
-class Camera;
 class Texture;
 
 // A rectangle on the logical screen (1920 x 1080 logical pixels, origin at
@@ -78,15 +79,18 @@ public:
     void popClip();
 
     // The camera the world was drawn with this frame (may be null), and its
-    // world <-> logical-screen mapping.
+    // world <-> logical-screen mapping (a default view at the origin when null).
     const Camera* camera() const { return camera_; }
+    const CameraView& view() const { return view_; }
     Vec2 worldToScreen(Vec3 world) const;
     Vec3 screenToWorld(Vec2 screen) const;
 
     // Engine-internal: which SDL renderer and target this draws on.
     void attach(SDL_Renderer* renderer, unsigned rendererId, int targetWidth, int targetHeight);
     void detach();
-    void setCamera(const Camera* c) { camera_ = c; }
+    void setCamera(const Camera* c);
+    // An SDL texture the caller owns (the video frame), untinted.
+    void drawSdlTexture(SDL_Texture* texture, const Rect& dst);
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     unsigned rendererId() const { return rendererId_; }
     // Logical screen -> target pixels.
@@ -101,6 +105,7 @@ private:
     unsigned rendererId_ = 0;
     Letterbox mapping_;
     const Camera* camera_ = nullptr;
+    CameraView view_;
     std::vector<Rect> clips_;
     int drawCalls_ = 0;
 };

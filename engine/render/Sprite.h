@@ -14,7 +14,8 @@ class Texture;
 //
 // Files (asset kind "sprite"; a scene writes the path without extension):
 //   "planets/lava"        planets/lava.png, the whole image.
-//   planets/lava.sprite.json, optional, beside the image:
+//   planets/lava.sprite.json or planets/lava.json (what tools/artgen writes),
+//   optional, beside the image:
 //       { "pixelsPerUnit": 100,          image pixels per world unit (default 100)
 //         "pivot": [0.5, 0.5],           0..1 of the rectangle, from its bottom-left
 //                                        (default: the centre)

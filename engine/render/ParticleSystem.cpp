@@ -1,0 +1,269 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer2D.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+Vec2 rotate(Vec2 v, float degrees) {
+    float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+}  // namespace
+
+std::span<const char* const> enumNames(ParticleSystem::Shape) {
+    static constexpr std::array<const char*, 2> names{"Circle", "Cone"};
+    return names;
+}
+std::span<const char* const> enumNames(ParticleSystem::Space) {
+    static constexpr std::array<const char*, 2> names{"Local", "World"};
+    return names;
+}
+std::span<const char* const> enumNames(ParticleSystem::StopAction) {
+    static constexpr std::array<const char*, 3> names{"None", "Disable", "Destroy"};
+    return names;
+}
+
+void RandomRange::reflect(Reflector& r) {
+    field(r, "min", min);
+    field(r, "max", max);
+}
+void RandomColor::reflect(Reflector& r) {
+    field(r, "min", min);
+    field(r, "max", max);
+}
+void ParticleBurst::reflect(Reflector& r) {
+    field(r, "time", time);
+    field(r, "count", count);
+}
+
+void ParticleSystem::reflect(Reflector& r) {
+    field(r, "duration", duration);
+    field(r, "looping", looping);
+    field(r, "playOnAwake", playOnAwake);
+    field(r, "startLifetime", startLifetime);
+    field(r, "startSpeed", startSpeed);
+    field(r, "startSize", startSize);
+    field(r, "startRotation", startRotation);
+    field(r, "startColor", startColor);
+    field(r, "gravityModifier", gravityModifier);
+    field(r, "simulationSpace", simulationSpace);
+    field(r, "maxParticles", maxParticles);
+    field(r, "rateOverTime", rateOverTime);
+    field(r, "bursts", bursts);
+    field(r, "shape", shape);
+    field(r, "radius", radius);
+    field(r, "angle", angle);
+    field(r, "sizeOverLifetime", sizeOverLifetime);
+    field(r, "sizeStart", sizeStart);
+    field(r, "sizeEnd", sizeEnd);
+    field(r, "colorOverLifetime", colorOverLifetime);
+    field(r, "colorStart", colorStart);
+    field(r, "colorEnd", colorEnd);
+    field(r, "stopAction", stopAction);
+    field(r, "sprite", sprite);
+    field(r, "sortingLayer", sortingLayer);
+    field(r, "sortingOrder", sortingOrder);
+}
+
+void ParticleSystem::onCreate() {
+    if (!seeded_) {
+        // One draw from the world's generator per system: runs repeat, and
+        // two systems made in one frame still differ.
+        random_.seed(static_cast<std::uint64_t>(world().random().range(0, INT_MAX)));
+        seeded_ = true;
+    }
+}
+
+void ParticleSystem::onEnable() {
+    if (playOnAwake) play();
+}
+
+void ParticleSystem::onUpdate() { simulate(world().time().frameDeltaTime); }
+
+void ParticleSystem::play() {
+    emitting_ = true;
+    playing_ = true;
+    cycleTime_ = 0.0f;
+    emitAccumulator_ = 0.0f;
+    burstDone_.assign(bursts.size(), false);
+}
+
+void ParticleSystem::stop(bool clearParticles) {
+    emitting_ = false;
+    if (clearParticles) particles_.clear();
+}
+
+void ParticleSystem::clear() { particles_.clear(); }
+
+void ParticleSystem::emit(int count) {
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i)
+        emitOne();
+}
+
+void ParticleSystem::emitOne() {
+    auto pick = [this](const RandomRange& r) {
+        return r.min == r.max ? r.min : random_.range(std::min(r.min, r.max), std::max(r.min, r.max));
+    };
+    Particle p;
+    p.lifetime = std::max(0.0001f, pick(startLifetime));
+    float speed = pick(startSpeed);
+    p.size = pick(startSize);
+    p.rotation = pick(startRotation);
+    p.color = startColor.min == startColor.max
+                  ? startColor.min
+                  : lerp(startColor.min, startColor.max, random_.value());
+
+    Vec2 offset, dir;
+    if (shape == Shape::Circle) {
+        offset = random_.insideUnitCircle() * radius;
+        dir = normalize(offset);
+        if (dir == Vec2{}) dir = rotate({1, 0}, random_.range(0.0f, 360.0f));
+    } else {
+        offset = {random_.range(-1.0f, 1.0f) * radius * 0.5f, 0.0f};
+        dir = rotate({0, 1}, random_.range(-angle, angle));
+    }
+    if (simulationSpace == Space::World) {
+        const Transform& t = transform();
+        float rot = t.rotation();
+        p.position = t.position().xy() + rotate(offset, rot);
+        p.velocity = rotate(dir, rot) * speed;
+    } else {
+        p.position = offset;
+        p.velocity = dir * speed;
+    }
+    particles_.push_back(p);
+}
+
+void ParticleSystem::simulate(float dt) {
+    if (dt < 0.0f) dt = 0.0f;
+    // Age and move what is alive; the dead go first so they never draw.
+    for (Particle& p : particles_) p.age += dt;
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.age >= p.lifetime; }),
+                     particles_.end());
+    const float g = kGravity * gravityModifier * dt;
+    for (Particle& p : particles_) {
+        p.velocity.y -= g;
+        p.position += p.velocity * dt;
+    }
+
+    if (emitting_ && dt > 0.0f) {
+        float t0 = cycleTime_, t1 = cycleTime_ + dt;
+        float end = std::max(duration, 0.0001f);
+        for (std::size_t i = 0; i < bursts.size(); ++i) {
+            if (i >= burstDone_.size()) burstDone_.resize(bursts.size(), false);
+            if (burstDone_[i]) continue;
+            if (bursts[i].time < t1 || (t1 >= end && bursts[i].time <= end)) {
+                burstDone_[i] = true;
+                emit(bursts[i].count);
+            }
+        }
+        emitAccumulator_ += rateOverTime * (std::min(t1, end) - t0);
+        if (emitAccumulator_ >= 1.0f) {
+            int n = static_cast<int>(emitAccumulator_);
+            emitAccumulator_ -= static_cast<float>(n);
+            emit(n);
+        }
+        if (t1 >= end) {
+            if (looping) {
+                cycleTime_ = std::fmod(t1 - end, end);
+                burstDone_.assign(bursts.size(), false);
+            } else {
+                cycleTime_ = end;
+                emitting_ = false;
+            }
+        } else {
+            cycleTime_ = t1;
+        }
+    }
+
+    if (playing_ && !emitting_ && particles_.empty()) {
+        playing_ = false;
+        finish();
+    }
+}
+
+void ParticleSystem::finish() {
+    switch (stopAction) {
+        case StopAction::None:
+            break;
+        case StopAction::Disable:
+            object().setActive(false);
+            break;
+        case StopAction::Destroy:
+            world().destroy(object());
+            break;
+    }
+}
+
+bool ParticleSystem::worldBounds(Vec2& min, Vec2& max) const {
+    if (particles_.empty()) return false;
+    const Transform& t = transform();
+    bool local = simulationSpace == Space::Local;
+    float biggest = 0.0f;
+    bool first = true;
+    for (const Particle& p : particles_) {
+        Vec2 w = local ? t.transformPoint(Vec3(p.position)).xy() : p.position;
+        if (first) {
+            min = max = w;
+            first = false;
+        } else {
+            min = {std::min(min.x, w.x), std::min(min.y, w.y)};
+            max = {std::max(max.x, w.x), std::max(max.y, w.y)};
+        }
+        biggest = std::max(biggest, std::fabs(p.size));
+    }
+    float grow = std::max(sizeStart, sizeEnd);
+    if (!sizeOverLifetime || grow < 1.0f) grow = 1.0f;
+    Vec2 pad{biggest * grow * 0.5f, biggest * grow * 0.5f};
+    min -= pad;
+    max += pad;
+    return true;
+}
+
+void ParticleSystem::draw(Renderer2D& renderer, const Camera&) {
+    if (particles_.empty()) return;
+    const Sprite* s = sprite.get();
+    if (!s || !s->texture) {
+        if (!dot_) dot_ = Sprite::softDot();
+        s = dot_.get();
+    }
+    const CameraView& view = renderer.view();
+    Vec2 ppu = view.pixelsPerUnit();
+    const Transform& t = transform();
+    bool local = simulationSpace == Space::Local;
+    float extraRotation = local ? t.rotation() : 0.0f;
+    float aspect = s->rect.w > 0 ? static_cast<float>(s->rect.h) / s->rect.w : 1.0f;
+    Renderer2D::TextureDraw how;
+    how.source = &s->rect;
+    for (const Particle& p : particles_) {
+        float life = p.age / p.lifetime;
+        float size = p.size * (sizeOverLifetime ? lerp(sizeStart, sizeEnd, life) : 1.0f);
+        if (size <= 0.0f) continue;
+        how.tint = colorOverLifetime ? multiply(p.color, lerp(colorStart, colorEnd, life)) : p.color;
+        if (how.tint.a <= 0.0f) continue;
+        Vec3 w = local ? t.transformPoint(Vec3(p.position)) : Vec3(p.position);
+        Vec2 at = view.worldToScreen(w).xy();
+        float pw = size * ppu.x, ph = size * aspect * ppu.y;
+        how.rotation = p.rotation + extraRotation;
+        renderer.drawTexture(*s->texture, {at.x - pw * 0.5f, at.y - ph * 0.5f, pw, ph}, how);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,414 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/RenderIds.h"
+
+namespace engine {
+namespace {
+
+bool overlaps(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
+    return amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem() : RenderSystem(Options{}) {}
+
+RenderSystem::RenderSystem(Options options) { init(std::move(options)); }
+
+RenderSystem::~RenderSystem() { shutdown(); }
+
+void RenderSystem::init(Options options) {
+    mode_ = options.mode;
+    fullscreen_ = options.fullscreen;
+    if (mode_ == Mode::None) {
+        ok_ = true;
+        return;
+    }
+    if (mode_ == Mode::Headless) {
+        // The software renderer draws into plain memory: no video driver, no
+        // display, nothing to initialise.
+        int w = std::max(1, options.width), h = std::max(1, options.height);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) {
+            error_ = std::string("headless renderer: ") + SDL_GetError();
+            shutdown();
+            mode_ = Mode::None;
+            return;
+        }
+    } else {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                error_ = std::string("video: ") + SDL_GetError();
+                mode_ = Mode::None;
+                return;
+            }
+            ownsVideoSubsystem_ = true;
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        if (!window_) {
+            error_ = std::string("window: ") + SDL_GetError();
+            shutdown();
+            mode_ = Mode::None;
+            return;
+        }
+        SDL_SetWindowMinimumSize(window_, 320, 180);
+        Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+        renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_)
+            canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, Letterbox::logicalWidth,
+                                        Letterbox::logicalHeight);
+        if (!renderer_ || !canvas_) {
+            error_ = std::string("renderer: ") + SDL_GetError();
+            shutdown();
+            mode_ = Mode::None;
+            return;
+        }
+        SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+    }
+    rendererId_ = render_ids::open();
+    updateLetterbox();
+    ok_ = true;
+}
+
+void RenderSystem::shutdown() {
+    if (rendererId_) render_ids::close(rendererId_);
+    rendererId_ = 0;
+    renderer2D_.detach();
+    // The renderer frees every texture made on it (videoTexture_, canvas_).
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    canvas_ = nullptr;
+    videoTexture_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (ownsVideoSubsystem_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideoSubsystem_ = false;
+}
+
+void RenderSystem::updateLetterbox() {
+    int w = Letterbox::logicalWidth, h = Letterbox::logicalHeight;
+    if (surface_) {
+        w = surface_->w;
+        h = surface_->h;
+    } else if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
+    letterbox_.windowWidth = std::max(1, w);
+    letterbox_.windowHeight = std::max(1, h);
+}
+
+// ---- events and coordinates
+
+bool RenderSystem::handleEvent(const void* sdlEvent) {
+    const auto* e = static_cast<const SDL_Event*>(sdlEvent);
+    if (!e || !window_) return false;
+    switch (e->type) {
+        case SDL_WINDOWEVENT:
+            if (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e->window.event == SDL_WINDOWEVENT_RESIZED ||
+                e->window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                updateLetterbox();
+            return false;
+        case SDL_KEYDOWN:
+            if (e->key.keysym.sym == SDLK_F11) {
+                if (!e->key.repeat) setFullscreen(!fullscreen_);
+                return true;
+            }
+            return false;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture on the renderer is gone: a new id makes each
+            // Texture upload itself again, and the canvas is remade.
+            render_ids::close(rendererId_);
+            rendererId_ = render_ids::open();
+            videoTexture_ = nullptr;
+            videoTextureWidth_ = videoTextureHeight_ = 0;
+            canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, Letterbox::logicalWidth,
+                                        Letterbox::logicalHeight);
+            if (canvas_) SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+            updateLetterbox();
+            return false;
+        default:
+            return false;
+    }
+}
+
+void RenderSystem::setFullscreen(bool on) {
+    fullscreen_ = on;
+    if (window_) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        updateLetterbox();
+    }
+}
+
+Vec2 RenderSystem::windowToScreen(Vec2 p) const {
+    // SDL reports pointer positions in window points; on HiDPI screens the
+    // drawable has more pixels than the window has points.
+    if (window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            p.x *= static_cast<float>(letterbox_.windowWidth) / ww;
+            p.y *= static_cast<float>(letterbox_.windowHeight) / wh;
+        }
+    }
+    Vec2 l = letterbox_.toLogical(p);
+    return {l.x, Letterbox::logicalHeight - l.y};
+}
+
+Vec2 RenderSystem::normalizedToScreen(Vec2 n) const {
+    Vec2 px{n.x * letterbox_.windowWidth, n.y * letterbox_.windowHeight};
+    Vec2 l = letterbox_.toLogical(px);
+    return {l.x, Letterbox::logicalHeight - l.y};
+}
+
+// ---- overlays and video
+
+int RenderSystem::addOverlay(int sortKey, Overlay draw) {
+    int id = nextOverlayId_++;
+    OverlayEntry e{id, sortKey, std::move(draw)};
+    // After every entry with a key not above this one: equal keys keep the
+    // order they were added in.
+    auto at = std::upper_bound(overlays_.begin(), overlays_.end(), sortKey,
+                               [](int k, const OverlayEntry& o) { return k < o.sortKey; });
+    overlays_.insert(at, std::move(e));
+    return id;
+}
+
+void RenderSystem::removeOverlay(int id) {
+    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(),
+                                   [id](const OverlayEntry& o) { return o.id == id; }),
+                    overlays_.end());
+}
+
+void RenderSystem::submitFullscreenFrame(const std::uint8_t* rgba, int w, int h) {
+    if (!rgba || w <= 0 || h <= 0) return;
+    videoWidth_ = w;
+    videoHeight_ = h;
+    if (!renderer_) return;
+    if (!videoTexture_ || videoTextureWidth_ != w || videoTextureHeight_ != h) {
+        if (videoTexture_) SDL_DestroyTexture(videoTexture_);
+        videoTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+        videoTextureWidth_ = videoTexture_ ? w : 0;
+        videoTextureHeight_ = videoTexture_ ? h : 0;
+        if (!videoTexture_) return;
+        SDL_SetTextureScaleMode(videoTexture_, SDL_ScaleModeLinear);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(videoTexture_, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<std::uint8_t*>(pixels) + y * pitch,
+                        rgba + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(w) * 4);
+        SDL_UnlockTexture(videoTexture_);
+    }
+}
+
+void RenderSystem::clearFullscreenFrame() {
+    videoWidth_ = videoHeight_ = 0;
+}
+
+// ---- the frame
+
+void RenderSystem::afterLateUpdate() {
+    World& w = world();
+    float dt = w.time().frameDeltaTime;
+    for (Camera* c : Camera::enabled()) c->sampleMotion(dt);
+
+    // Visibility against the main camera's view, after everything moved.
+    Camera* cam = Camera::main();
+    Vec2 vmin, vmax;
+    if (cam) cam->viewBounds(vmin, vmax);
+    long long frame = w.time().frameCount;
+    std::vector<Ref<Drawable>> nowVisible;
+    w.walk(false, [&](Object& o) {
+        for (std::size_t i = 0; i < o.componentCount(); ++i) {
+            auto* d = dynamic_cast<Drawable*>(o.component(i));
+            if (!d || !d->isActiveAndEnabled()) continue;
+            Vec2 bmin, bmax;
+            bool in = cam && d->worldBounds(bmin, bmax) && overlaps(bmin, bmax, vmin, vmax);
+            d->checkedFrame = frame;
+            if (in) nowVisible.push_back(d);
+            d->updateVisibility(in);
+        }
+        return true;
+    });
+    // Those that were visible and are now disabled or on an inactive object
+    // were not walked: they have left the view too.
+    for (const Ref<Drawable>& ref : wasVisible_) {
+        Drawable* d = ref.get();
+        if (d && d->checkedFrame != frame && d->isVisible()) d->updateVisibility(false);
+    }
+    wasVisible_ = std::move(nowVisible);
+}
+
+void RenderSystem::collectDrawables() {
+    struct Key {
+        int layer, order, index;
+        Drawable* d;
+    };
+    std::vector<Key> keys;
+    keys.reserve(drawList_.size());
+    int index = 0;
+    world().walk(false, [&](Object& o) {
+        for (std::size_t i = 0; i < o.componentCount(); ++i) {
+            auto* d = dynamic_cast<Drawable*>(o.component(i));
+            if (d && d->isActiveAndEnabled())
+                keys.push_back({static_cast<int>(d->sortingLayer), d->sortingOrder, index++, d});
+        }
+        return true;
+    });
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.index < b.index;
+    });
+    drawList_.clear();
+    for (const Key& k : keys) drawList_.push_back(k.d);
+}
+
+void RenderSystem::render() {
+    frameDrawn_ = false;
+    if (!renderer_) return;
+    if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
+    int tw = surface_ ? surface_->w : Letterbox::logicalWidth;
+    int th = surface_ ? surface_->h : Letterbox::logicalHeight;
+    renderer2D_.attach(renderer_, rendererId_, tw, th);
+    renderer2D_.resetStats();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+
+    // Bars around the logical screen (headless, when the surface is not
+    // 16:9) are black; the screen itself takes the camera's background.
+    Camera* cam = Camera::main();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+    bg.a = 1.0f;
+    renderer2D_.fillRect({0, 0, Letterbox::logicalWidth, Letterbox::logicalHeight}, bg);
+
+    drawWorld();
+    drawOverlays();
+
+    if (canvas_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        float s = letterbox_.scale();
+        Vec2 o = letterbox_.offset();
+        SDL_FRect dst{o.x, o.y, Letterbox::logicalWidth * s, Letterbox::logicalHeight * s};
+        SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
+        SDL_RenderPresent(renderer_);
+    } else {
+        SDL_RenderFlush(renderer_);
+    }
+    frameDrawn_ = true;
+}
+
+void RenderSystem::drawWorld() {
+    Camera* cam = Camera::main();
+    renderer2D_.setCamera(cam);
+    lastDrawn_ = 0;
+    if (!cam) return;
+    collectDrawables();
+    Vec2 vmin, vmax;
+    cam->viewBounds(vmin, vmax);
+    for (Drawable* d : drawList_) {
+        Vec2 bmin, bmax;
+        if (!d->worldBounds(bmin, bmax) || !overlaps(bmin, bmax, vmin, vmax)) continue;
+        d->draw(renderer2D_, *cam);
+        ++lastDrawn_;
+    }
+}
+
+void RenderSystem::drawOverlays() {
+    // A copy: an overlay may add or remove overlays while drawing.
+    std::vector<OverlayEntry> list = overlays_;
+    bool videoDone = false;
+    for (const OverlayEntry& o : list) {
+        if (!videoDone && o.sortKey > videoSortKey) {
+            drawVideo();
+            videoDone = true;
+        }
+        o.draw(renderer2D_);
+        // Leave no clip behind for the next overlay.
+        renderer2D_.attach(renderer_, rendererId_, renderer2D_.targetMapping().windowWidth,
+                           renderer2D_.targetMapping().windowHeight);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+    if (!videoDone) drawVideo();
+}
+
+void RenderSystem::drawVideo() {
+    if (videoWidth_ <= 0 || !videoTexture_) return;
+    const float W = Letterbox::logicalWidth, H = Letterbox::logicalHeight;
+    float s = std::min(W / videoWidth_, H / videoHeight_);
+    float w = videoWidth_ * s, h = videoHeight_ * s;
+    renderer2D_.fillRect({0, 0, W, H}, {0, 0, 0, 1});
+    renderer2D_.drawSdlTexture(videoTexture_, {(W - w) * 0.5f, (H - h) * 0.5f, w, h});
+}
+
+// ---- reading the frame back
+
+bool RenderSystem::readPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
+    if (!renderer_ || !frameDrawn_) return false;
+    if (surface_) {
+        w = surface_->w;
+        h = surface_->h;
+        rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        SDL_RenderFlush(renderer_);
+        return SDL_ConvertPixels(w, h, surface_->format->format, surface_->pixels, surface_->pitch,
+                                 SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+    }
+    w = Letterbox::logicalWidth;
+    h = Letterbox::logicalHeight;
+    rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    SDL_SetRenderTarget(renderer_, canvas_);
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return rc == 0;
+}
+
+bool RenderSystem::saveScreenshot(const std::string& path, std::string* error) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!readPixels(rgba, w, h)) {
+        if (error) *error = renderer_ ? "no frame has been drawn yet" : "nothing is being drawn";
+        return false;
+    }
+    // Opaque on purpose: the screen has no transparency.
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        if (error) *error = path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

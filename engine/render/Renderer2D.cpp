@@ -1,0 +1,278 @@
+#include "engine/render/Renderer2D.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+
+Uint8 channel(float v) {
+    // Scene colours may exceed 1 (a "255" written on the 0..1 scale still
+    // means full); clamp rather than wrap.
+    v = std::clamp(v, 0.0f, 1.0f);
+    return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+}  // namespace
+
+void Renderer2D::attach(SDL_Renderer* renderer, unsigned rendererId, int targetWidth,
+                        int targetHeight) {
+    renderer_ = renderer;
+    rendererId_ = rendererId;
+    mapping_.windowWidth = targetWidth;
+    mapping_.windowHeight = targetHeight;
+    clips_.clear();
+}
+
+void Renderer2D::detach() {
+    renderer_ = nullptr;
+    rendererId_ = 0;
+    clips_.clear();
+}
+
+void Renderer2D::setCamera(const Camera* c) {
+    camera_ = c;
+    view_ = c ? c->view() : CameraView{};
+}
+
+Vec2 Renderer2D::worldToScreen(Vec3 world) const { return view_.worldToScreen(world).xy(); }
+
+Vec3 Renderer2D::screenToWorld(Vec2 screen) const { return view_.screenToWorld(Vec3(screen)); }
+
+namespace {
+
+// Logical rectangle (bottom-left origin) -> target rectangle (top-left origin).
+SDL_FRect toTarget(const Letterbox& m, const Rect& r) {
+    float s = m.scale();
+    Vec2 o = m.offset();
+    return {r.x * s + o.x, (Letterbox::logicalHeight - (r.y + r.h)) * s + o.y, r.w * s, r.h * s};
+}
+
+SDL_FPoint pointToTarget(const Letterbox& m, Vec2 p) {
+    float s = m.scale();
+    Vec2 o = m.offset();
+    return {p.x * s + o.x, (Letterbox::logicalHeight - p.y) * s + o.y};
+}
+
+}  // namespace
+
+void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const TextureDraw& how) {
+    if (!renderer_ || dst.w == 0 || dst.h == 0 || how.tint.a <= 0) return;
+    SDL_Texture* t = texture.upload(renderer_, rendererId_);
+    if (!t) return;
+    SDL_Color c = toSdl(how.tint);
+    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t, c.a);
+    SDL_Rect src;
+    const SDL_Rect* srcp = nullptr;
+    if (how.source) {
+        src = {how.source->x, how.source->y, how.source->w, how.source->h};
+        srcp = &src;
+    }
+    // A negative size mirrors, the way a negative scale does.
+    Rect d = dst;
+    bool fx = how.flipX, fy = how.flipY;
+    Vec2 pivot = how.pivot;
+    if (d.w < 0) {
+        d.x += d.w;
+        d.w = -d.w;
+        fx = !fx;
+        pivot.x = 1.0f - pivot.x;
+    }
+    if (d.h < 0) {
+        d.y += d.h;
+        d.h = -d.h;
+        fy = !fy;
+        pivot.y = 1.0f - pivot.y;
+    }
+    SDL_FRect r = toTarget(mapping_, d);
+    ++drawCalls_;
+    if (how.rotation == 0.0f && !fx && !fy) {
+        SDL_RenderCopyF(renderer_, t, srcp, &r);
+        return;
+    }
+    SDL_FPoint centre{pivot.x * r.w, (1.0f - pivot.y) * r.h};
+    int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+    // SDL turns clockwise on a y-down target; ours is counter-clockwise, y up.
+    SDL_RenderCopyExF(renderer_, t, srcp, &r, -how.rotation, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer2D::drawSdlTexture(SDL_Texture* texture, const Rect& dst) {
+    if (!renderer_ || !texture) return;
+    SDL_FRect r = toTarget(mapping_, dst);
+    SDL_RenderCopyF(renderer_, texture, nullptr, &r);
+    ++drawCalls_;
+}
+
+void Renderer2D::fillRect(const Rect& rect, Color color) {
+    if (!renderer_ || color.a <= 0) return;
+    SDL_Color c = toSdl(color);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_FRect r = toTarget(mapping_, rect);
+    SDL_RenderFillRectF(renderer_, &r);
+    ++drawCalls_;
+}
+
+void Renderer2D::drawRectOutline(const Rect& r, Color c, float t) {
+    fillRect({r.x, r.y, r.w, t}, c);
+    fillRect({r.x, r.y + r.h - t, r.w, t}, c);
+    fillRect({r.x, r.y + t, t, r.h - 2 * t}, c);
+    fillRect({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c);
+}
+
+void Renderer2D::drawSliced(const Texture& texture, const Rect& dst, const ImageRect* source,
+                            const Border& border, Color tint, float borderScale) {
+    ImageRect s = source ? *source : ImageRect{0, 0, texture.width(), texture.height()};
+    if (border.empty()) {
+        TextureDraw how;
+        how.source = &s;
+        how.tint = tint;
+        drawTexture(texture, dst, how);
+        return;
+    }
+    int l = static_cast<int>(border.left), r = static_cast<int>(border.right);
+    int t = static_cast<int>(border.top), b = static_cast<int>(border.bottom);
+    float L = l * borderScale, R = r * borderScale, T = t * borderScale, B = b * borderScale;
+    // A rectangle smaller than its corners shrinks them, keeping their ratio.
+    if (L + R > dst.w && L + R > 0) {
+        float k = dst.w / (L + R);
+        L *= k;
+        R *= k;
+    }
+    if (T + B > dst.h && T + B > 0) {
+        float k = dst.h / (T + B);
+        T *= k;
+        B *= k;
+    }
+    const int sx[4] = {s.x, s.x + l, s.x + s.w - r, s.x + s.w};
+    const int sy[4] = {s.y, s.y + t, s.y + s.h - b, s.y + s.h};  // top to bottom
+    const float dx[4] = {dst.x, dst.x + L, dst.x + dst.w - R, dst.x + dst.w};
+    const float dy[4] = {dst.y + dst.h, dst.y + dst.h - T, dst.y + B, dst.y};  // top to bottom
+    TextureDraw how;
+    how.tint = tint;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            ImageRect piece{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+            Rect d{dx[col], dy[row + 1], dx[col + 1] - dx[col], dy[row] - dy[row + 1]};
+            if (piece.w <= 0 || piece.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+            how.source = &piece;
+            drawTexture(texture, d, how);
+        }
+    }
+}
+
+void Renderer2D::drawFilled(const Texture& texture, const Rect& dst, const ImageRect* source,
+                            Color tint, FillMethod method, float amount, bool fromEnd) {
+    if (!renderer_) return;
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount <= 0.0f || texture.width() == 0 || texture.height() == 0) return;
+    SDL_Texture* tex = texture.upload(renderer_, rendererId_);
+    if (!tex) return;
+    ImageRect s = source ? *source : ImageRect{0, 0, texture.width(), texture.height()};
+    float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+    // A point of the rectangle in 0..1 (u right, v up) -> a vertex.
+    SDL_Color c = toSdl(tint);
+    auto vertex = [&](float u, float v) {
+        SDL_Vertex out;
+        out.position = pointToTarget(mapping_, {dst.x + u * dst.w, dst.y + v * dst.h});
+        out.color = c;
+        out.tex_coord = {(s.x + u * s.w) / tw, (s.y + (1.0f - v) * s.h) / th};
+        return out;
+    };
+    std::vector<SDL_Vertex> verts;
+    auto quad = [&](float u0, float v0, float u1, float v1) {
+        SDL_Vertex a = vertex(u0, v0), b = vertex(u1, v0), cc = vertex(u1, v1), d = vertex(u0, v1);
+        verts.insert(verts.end(), {a, b, cc, a, cc, d});
+    };
+    switch (method) {
+        case FillMethod::Horizontal:
+            if (fromEnd)
+                quad(1.0f - amount, 0.0f, 1.0f, 1.0f);
+            else
+                quad(0.0f, 0.0f, amount, 1.0f);
+            break;
+        case FillMethod::Vertical:
+            if (fromEnd)
+                quad(0.0f, 1.0f - amount, 1.0f, 1.0f);
+            else
+                quad(0.0f, 0.0f, 1.0f, amount);
+            break;
+        case FillMethod::Radial360: {
+            // A fan from the centre over the swept angle, measured on the
+            // unit square so that the corners sit at 45 degrees.
+            auto onEdge = [](float deg) {
+                float a = deg * 3.14159265f / 180.0f;
+                float x = std::cos(a), y = std::sin(a);
+                float m = std::max(std::fabs(x), std::fabs(y));
+                return Vec2{0.5f + 0.5f * x / m, 0.5f + 0.5f * y / m};
+            };
+            float sweep = 360.0f * amount * (fromEnd ? 1.0f : -1.0f);
+            std::vector<float> angles{90.0f};
+            const float corners[4] = {45.0f, 135.0f, 225.0f, 315.0f};
+            if (fromEnd) {
+                for (float k : corners)
+                    if (k > 90.0f && k < 90.0f + sweep) angles.push_back(k);
+                if (405.0f < 90.0f + sweep) angles.push_back(405.0f);  // 45 after a full turn
+            } else {
+                const float down[4] = {45.0f, -45.0f, -135.0f, -225.0f};
+                for (float k : down)
+                    if (k < 90.0f && k > 90.0f + sweep) angles.push_back(k);
+            }
+            angles.push_back(90.0f + sweep);
+            SDL_Vertex centre = vertex(0.5f, 0.5f);
+            for (std::size_t i = 0; i + 1 < angles.size(); ++i) {
+                Vec2 p = onEdge(angles[i]), q = onEdge(angles[i + 1]);
+                verts.push_back(centre);
+                verts.push_back(vertex(p.x, p.y));
+                verts.push_back(vertex(q.x, q.y));
+            }
+            break;
+        }
+    }
+    if (verts.empty()) return;
+    SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+    ++drawCalls_;
+}
+
+void Renderer2D::pushClip(const Rect& r) {
+    Rect c = r;
+    if (!clips_.empty()) {
+        const Rect& p = clips_.back();
+        float x0 = std::max(c.x, p.x), y0 = std::max(c.y, p.y);
+        float x1 = std::min(c.x + c.w, p.x + p.w), y1 = std::min(c.y + c.h, p.y + p.h);
+        c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clips_.push_back(c);
+    applyClip();
+}
+
+void Renderer2D::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void Renderer2D::applyClip() {
+    if (!renderer_) return;
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_FRect f = toTarget(mapping_, clips_.back());
+    int x0 = static_cast<int>(std::lround(f.x)), y0 = static_cast<int>(std::lround(f.y));
+    int x1 = static_cast<int>(std::lround(f.x + f.w)), y1 = static_cast<int>(std::lround(f.y + f.h));
+    SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    // Some SDL back ends read an empty clip rectangle as "no clip"; clip to a
+    // pixel outside the target instead so that nothing shows.
+    if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+}  // namespace engine

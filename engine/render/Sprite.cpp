@@ -1,0 +1,209 @@
+#include "engine/render/Sprite.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+
+struct SheetDefaults {
+    float pixelsPerUnit = 100.0f;
+    Vec2 pivot{0.5f, 0.5f};
+    Border border;
+};
+
+bool readVec2(const nlohmann::json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+
+bool readBorder(const nlohmann::json& j, Border& out) {
+    if (!j.is_array() || j.size() != 4) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    return true;
+}
+
+bool readRect(const nlohmann::json& j, ImageRect& out) {
+    if (!j.is_array() || j.size() != 4) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    out = {j[0].get<int>(), j[1].get<int>(), j[2].get<int>(), j[3].get<int>()};
+    return true;
+}
+
+// Reads the pixelsPerUnit, pivot and border keys of `j` over `d`.
+bool readLook(const nlohmann::json& j, SheetDefaults& d, std::string& what) {
+    if (j.contains("pixelsPerUnit")) {
+        if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0) {
+            what = "\"pixelsPerUnit\" must be a positive number";
+            return false;
+        }
+        d.pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+    }
+    if (j.contains("pivot") && !readVec2(j["pivot"], d.pivot)) {
+        what = "\"pivot\" must be [x, y]";
+        return false;
+    }
+    if (j.contains("border") && !readBorder(j["border"], d.border)) {
+        what = "\"border\" must be [left, bottom, right, top]";
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Sprite> makeSprite(std::string name, std::shared_ptr<Texture> tex, ImageRect rect,
+                                   const SheetDefaults& d) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->texture = std::move(tex);
+    s->rect = rect;
+    s->pixelsPerUnit = d.pixelsPerUnit;
+    s->pivot = d.pivot;
+    s->border = d.border;
+    return s;
+}
+
+// Sub-sprites of one atlas share its texture while any of them is alive.
+std::shared_ptr<Texture> loadShared(const std::string& file, std::string& error) {
+    static std::map<std::string, std::weak_ptr<Texture>> cache;
+    if (auto t = cache[file].lock()) return t;
+    auto t = Texture::load(file, error);
+    if (t) cache[file] = t;
+    return t;
+}
+
+// "art/lava.png" -> "art/lava.sprite.json" if there is one, else
+// "art/lava.json" (what the art generator writes), else "".
+std::string sidecarOf(const std::string& image) {
+    auto dot = image.find_last_of('.');
+    auto slash = image.find_last_of('/');
+    std::string stem =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? image.substr(0, dot)
+                                                                                 : image;
+    for (const char* ext : {".sprite.json", ".json"})
+        if (std::ifstream(stem + ext)) return stem + ext;
+    return {};
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::fromTexture(std::shared_ptr<Texture> texture, float pixelsPerUnit) {
+    if (!texture) return nullptr;
+    SheetDefaults d;
+    d.pixelsPerUnit = pixelsPerUnit;
+    ImageRect r{0, 0, texture->width(), texture->height()};
+    return makeSprite("", std::move(texture), r, d);
+}
+
+std::shared_ptr<Sprite> Sprite::load(const std::string& path, std::string& error) {
+    std::string file = path, sub;
+    if (auto hash = path.find('#'); hash != std::string::npos) {
+        file = path.substr(0, hash);
+        sub = path.substr(hash + 1);
+    }
+    auto tex = sub.empty() ? Texture::load(file, error) : loadShared(file, error);
+    if (!tex) return nullptr;
+
+    SheetDefaults d;
+    nlohmann::json meta = nlohmann::json::object();
+    const std::string sidecar = sidecarOf(file);
+    if (std::ifstream in(sidecar); !sidecar.empty() && in) {
+        try {
+            meta = nlohmann::json::parse(in);
+        } catch (const nlohmann::json::parse_error& e) {
+            error = sidecar + ": " + e.what();
+            return nullptr;
+        }
+        std::string what;
+        if (!meta.is_object()) {
+            error = sidecar + ": expected an object";
+            return nullptr;
+        }
+        if (!readLook(meta, d, what)) {
+            error = sidecar + ": " + what;
+            return nullptr;
+        }
+        if (meta.contains("smooth") && meta["smooth"].is_boolean())
+            tex->smooth = meta["smooth"].get<bool>();
+    }
+
+    ImageRect whole{0, 0, tex->width(), tex->height()};
+    if (sub.empty()) return makeSprite(path, tex, whole, d);
+
+    if (meta.contains("sprites") && meta["sprites"].is_object() && meta["sprites"].contains(sub)) {
+        const auto& j = meta["sprites"][sub];
+        SheetDefaults own = d;
+        ImageRect rect;
+        std::string what;
+        if (!j.is_object() || !j.contains("rect") || !readRect(j["rect"], rect)) {
+            error = sidecar + ": sprite \"" + sub + "\" needs \"rect\": [x, y, w, h]";
+            return nullptr;
+        }
+        if (!readLook(j, own, what)) {
+            error = sidecar + ": sprite \"" + sub + "\": " + what;
+            return nullptr;
+        }
+        if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 ||
+            rect.x + rect.w > tex->width() || rect.y + rect.h > tex->height()) {
+            error = sidecar + ": sprite \"" + sub + "\": rect lies outside the " +
+                    std::to_string(tex->width()) + "x" + std::to_string(tex->height()) + " image";
+            return nullptr;
+        }
+        return makeSprite(sub, tex, rect, own);
+    }
+    if (meta.contains("grid") && meta["grid"].is_object()) {
+        const auto& g = meta["grid"];
+        int cw = g.value("width", 0), ch = g.value("height", 0);
+        std::string prefix = g.value("prefix", std::string("frame"));
+        if (cw > 0 && ch > 0 && sub.rfind(prefix, 0) == 0 && sub.size() > prefix.size()) {
+            int cols = tex->width() / cw, rows = tex->height() / ch;
+            int count = g.value("count", cols * rows);
+            std::string digits = sub.substr(prefix.size());
+            bool numeric = digits.find_first_not_of("0123456789") == std::string::npos;
+            int index = numeric ? std::stoi(digits) : -1;
+            if (cols > 0 && index >= 0 && index < count && index < cols * rows) {
+                ImageRect rect{(index % cols) * cw, (index / cols) * ch, cw, ch};
+                return makeSprite(sub, tex, rect, d);
+            }
+        }
+    }
+    error = file + ": no sprite \"" + sub + "\" in its atlas (" +
+            (sidecar.empty() ? std::string("it has no sidecar") : sidecar) + ")";
+    return nullptr;
+}
+
+std::shared_ptr<Sprite> Sprite::softDot() {
+    static std::shared_ptr<Sprite> dot;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int n = 64;
+        std::vector<std::uint8_t> px(n * n * 4);
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float r = std::sqrt(dx * dx + dy * dy);
+                // Full in the middle, fading smoothly to nothing at the rim.
+                float a = r >= 1 ? 0.0f : 1.0f - r * r;
+                a = a * a;
+                std::uint8_t* p = &px[(y * n + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<std::uint8_t>(std::lround(a * 255));
+            }
+        }
+        dot = fromTexture(Texture::fromRGBA(px.data(), n, n), static_cast<float>(n));
+        dot->name = "softDot";
+    });
+    return dot;
+}
+
+}  // namespace engine

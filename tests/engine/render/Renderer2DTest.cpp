@@ -1,0 +1,158 @@
+#include "engine/render/Renderer2D.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/engine/render/RenderFixtures.h"
+
+using namespace render_test;
+using engine::Color;
+using engine::FillMethod;
+using engine::Rect;
+using engine::Renderer2D;
+using engine::Texture;
+
+namespace {
+
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+
+std::shared_ptr<Texture> flat(int w, int h, std::uint8_t v = 255) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, v);
+    return Texture::fromRGBA(px.data(), w, h);
+}
+
+// 30 x 30: corners red, edges green, centre blue, with 10-pixel borders.
+std::shared_ptr<Texture> nineSlice() {
+    std::vector<std::uint8_t> px(30 * 30 * 4);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            int edges = (x < 10 || x >= 20) + (y < 10 || y >= 20);
+            std::uint8_t* p = &px[(y * 30 + x) * 4];
+            p[0] = edges == 2 ? 255 : 0;
+            p[1] = edges == 1 ? 255 : 0;
+            p[2] = edges == 0 ? 255 : 0;
+            p[3] = 255;
+        }
+    return Texture::fromRGBA(px.data(), 30, 30);
+}
+
+// Draws one overlay over an empty black world and returns the frame.
+Frame drawn(const std::function<void(Renderer2D&)>& draw,
+            engine::RenderSystem::Options o = {}) {
+    RenderWorld w(o);
+    w.rs->addOverlay(0, draw);
+    w.step();
+    return capture(*w.rs);
+}
+
+struct Probe {
+    const char* what;
+    int x, y;
+    Rgba expected;
+};
+void expectProbes(const Frame& f, std::initializer_list<Probe> probes) {
+    for (const auto& p : probes) EXPECT_EQ(f.at(p.x, p.y), p.expected) << p.what;
+}
+
+}  // namespace
+
+TEST(Renderer2D, SlicedImageKeepsItsCorners) {
+    auto tex = nineSlice();
+    engine::Border b{10, 10, 10, 10};
+    Frame f = drawn([&](Renderer2D& r) {
+        r.drawSliced(*tex, {100, 100, 300, 200}, nullptr, b);
+        r.drawSliced(*tex, {600, 100, 300, 200}, nullptr, b, {}, 2.0f);
+        r.drawSliced(*tex, {1000, 100, 10, 10}, nullptr, b);  // smaller than its corners
+    });
+    expectProbes(f, {{"bottom-left corner", 105, 105, kRed},
+                     {"bottom edge stretches", 250, 105, kGreen},
+                     {"left edge stretches", 105, 200, kGreen},
+                     {"centre", 250, 200, kBlue},
+                     {"top-right corner", 395, 295, kRed},
+                     {"outside", 95, 95, kBlack},
+                     {"scaled corner is twice as big", 615, 115, kRed},
+                     {"past the scaled corner", 625, 105, kGreen},
+                     {"tiny: all corners", 1002, 102, kRed},
+                     {"tiny: all corners, top-right", 1008, 108, kRed}});
+}
+
+TEST(Renderer2D, FilledImageShowsItsAmount) {
+    auto tex = flat(8, 8);
+    Frame f = drawn([&](Renderer2D& r) {
+        r.drawFilled(*tex, {0, 0, 400, 100}, nullptr, {}, FillMethod::Horizontal, 0.25f);
+        r.drawFilled(*tex, {500, 0, 400, 100}, nullptr, {}, FillMethod::Horizontal, 0.25f, true);
+        r.drawFilled(*tex, {0, 200, 100, 400}, nullptr, {}, FillMethod::Vertical, 0.5f, true);
+        r.drawFilled(*tex, {1000, 200, 200, 200}, nullptr, {}, FillMethod::Radial360, 0.25f);
+        r.drawFilled(*tex, {1300, 200, 200, 200}, nullptr, {}, FillMethod::Radial360, 0.75f);
+        r.drawFilled(*tex, {1600, 200, 200, 200}, nullptr, {}, FillMethod::Radial360, 0.25f, true);
+    });
+    expectProbes(f, {{"horizontal: inside the quarter", 50, 50, kWhite},
+                     {"horizontal: past the quarter", 150, 50, kBlack},
+                     {"horizontal from the end: right quarter", 850, 50, kWhite},
+                     {"horizontal from the end: left part", 550, 50, kBlack},
+                     {"vertical from the top: top half", 50, 500, kWhite},
+                     {"vertical from the top: bottom half", 50, 300, kBlack},
+                     {"radial quarter: top-right", 1150, 350, kWhite},
+                     {"radial quarter: top-left", 1050, 350, kBlack},
+                     {"radial quarter: bottom-right", 1150, 250, kBlack},
+                     {"radial three quarters: bottom-left", 1350, 250, kWhite},
+                     {"radial three quarters: top-left", 1350, 350, kBlack},
+                     {"radial counter-clockwise: top-left", 1650, 350, kWhite},
+                     {"radial counter-clockwise: top-right", 1750, 350, kBlack}});
+}
+
+TEST(Renderer2D, ClipsNestAndEndWithTheOverlay) {
+    Frame f = drawn([&](Renderer2D& r) {
+        r.pushClip({100, 100, 50, 50});
+        r.fillRect({0, 0, 1920, 1080}, {1, 1, 1, 1});
+        r.pushClip({0, 0, 110, 110});
+        r.fillRect({0, 0, 1920, 1080}, {1, 0, 0, 1});
+        r.popClip();
+        r.popClip();
+        r.fillRect({500, 500, 10, 10}, {0, 0, 1, 1});
+        r.pushClip({0, 0, 1, 1});  // left open: the renderer drops it after the overlay
+    });
+    expectProbes(f, {{"inside the first clip", 140, 140, kWhite},
+                     {"inside both clips", 105, 105, kRed},
+                     {"outside the clip", 200, 200, kBlack},
+                     {"below the clip", 120, 90, kBlack},
+                     {"after popping", 505, 505, kBlue}});
+}
+
+TEST(Renderer2D, LogicalScreenIsLetterboxedOnTheTarget) {
+    struct Case { const char* what; int w, h; int inX, inY, outX, outY; };
+    const Case cases[] = {
+        {"exact size", 1920, 1080, 5, 5, 15, 15},
+        {"wider: bars left and right", 3840, 1080, 965, 5, 955, 5},
+        {"taller: bars top and bottom", 1920, 2160, 5, 545, 5, 535},
+        {"smaller, same shape", 960, 540, 2, 2, 8, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::RenderSystem::Options o;
+        o.width = c.w;
+        o.height = c.h;
+        Frame f = drawn([](Renderer2D& r) { r.fillRect({0, 0, 10, 10}, {1, 1, 1, 1}); }, o);
+        ASSERT_EQ(f.w, c.w);
+        EXPECT_EQ(f.at(c.inX, c.inY), kWhite);
+        EXPECT_EQ(f.at(c.outX, c.outY), kBlack);
+    }
+}
+
+TEST(Renderer2D, TextureChangesReachTheScreen) {
+    auto tex = flat(4, 4, 0);
+    RenderWorld w;
+    w.rs->addOverlay(0, [&](Renderer2D& r) { r.drawTexture(*tex, {0, 0, 100, 100}); });
+    w.step();
+    EXPECT_EQ(capture(*w.rs).at(50, 50), (Rgba{0, 0, 0, 255}));
+    std::vector<std::uint8_t> green(2 * 2 * 4, 0);
+    for (int i = 0; i < 4; ++i) green[i * 4 + 1] = green[i * 4 + 3] = 255;
+    tex->update(green.data(), 2, 2);
+    w.step();
+    EXPECT_EQ(capture(*w.rs).at(50, 50), kGreen);
+}

@@ -1,0 +1,146 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/render/RenderFixtures.h"
+
+using namespace render_test;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Counts the visibility events its object receives.
+struct VisibilityProbe : engine::Component {
+    int becameVisible = 0;
+    int becameInvisible = 0;
+    void onBecameVisible() override { ++becameVisible; }
+    void onBecameInvisible() override { ++becameInvisible; }
+};
+
+struct ProbedSprite : RenderWorld {
+    engine::SpriteRenderer* sr;
+    VisibilityProbe* probe;
+    ProbedSprite() {
+        sr = sprite("Moon", solidSprite(200, 200, 200), {0, 0, 0});
+        probe = sr->object().addComponent<VisibilityProbe>();
+    }
+    void moveTo(Vec3 p) {
+        sr->object().transform().setPosition(p);
+        step();
+    }
+    void expectCounts(int visible, int invisible) const {
+        EXPECT_EQ(probe->becameVisible, visible);
+        EXPECT_EQ(probe->becameInvisible, invisible);
+    }
+};
+
+}  // namespace
+
+TEST(SpriteRenderer, VisibilityEventsFireOncePerChange) {
+    ProbedSprite s;
+    s.step(3);
+    s.expectCounts(1, 0);
+    EXPECT_TRUE(s.sr->isVisible());
+    s.moveTo({20, 0, 0});  // well outside the 17.8 x 10 view
+    s.step(3);
+    s.expectCounts(1, 1);
+    EXPECT_FALSE(s.sr->isVisible());
+    s.moveTo({9.2f, 0, 0});  // one unit wide: its left edge 8.7 is inside 8.89
+    s.expectCounts(2, 1);
+    s.moveTo({9.5f, 0, 0});  // left edge 9.0: just outside
+    s.expectCounts(2, 2);
+}
+
+TEST(SpriteRenderer, CameraMotionAlsoChangesVisibility) {
+    ProbedSprite s;
+    s.step();
+    s.camera->object().transform().setPosition({0, 5.4f, -10});  // bottom edge 0.4, sprite top 0.5
+    s.step();
+    s.expectCounts(1, 0);
+    s.camera->object().transform().setPosition({0, 5.6f, -10});  // bottom edge at 0.6
+    s.step();
+    s.expectCounts(1, 1);
+}
+
+TEST(SpriteRenderer, DisablingOrHidingCountsAsLeavingTheView) {
+    ProbedSprite s;
+    s.step();
+    s.sr->setEnabled(false);
+    s.step(2);
+    s.expectCounts(1, 1);
+    s.sr->setEnabled(true);
+    s.step();
+    s.expectCounts(2, 1);
+    s.sr->object().setActive(false);
+    s.step();
+    s.expectCounts(2, 2);
+    // No sprite, nothing to see.
+    s.sr->object().setActive(true);
+    s.sr->sprite = {};
+    s.step();
+    s.expectCounts(2, 2);
+}
+
+TEST(SpriteRenderer, BoundsFollowPivotScaleRotationAndFlip) {
+    engine::World world;
+    auto& o = world.createObject("S");
+    auto* sr = o.addComponent<engine::SpriteRenderer>();
+    auto sprite = solidSprite(1, 1, 1, 200);  // 2 x 2 units
+    sprite->pivot = {0, 0};                    // bottom-left corner
+    sr->setSprite(sprite);
+    o.transform().setPosition({1, 1, 0});
+    struct Case { const char* what; Vec3 scale; float rotation; bool flipX; Vec2 min, max; };
+    const Case cases[] = {
+        {"pivot at the corner", {1, 1, 1}, 0, false, {1, 1}, {3, 3}},
+        {"scaled", {2, 0.5f, 1}, 0, false, {1, 1}, {5, 2}},
+        {"flipped about the pivot", {1, 1, 1}, 0, true, {-1, 1}, {1, 3}},
+        {"negative scale mirrors too", {-1, 1, 1}, 0, false, {-1, 1}, {1, 3}},
+        {"quarter turn counter-clockwise", {1, 1, 1}, 90, false, {-1, 1}, {1, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        o.transform().setLocalScale(c.scale);
+        o.transform().setLocalRotation(c.rotation);
+        sr->flipX = c.flipX;
+        Vec2 mn, mx;
+        ASSERT_TRUE(sr->worldBounds(mn, mx));
+        EXPECT_NEAR(mn.x, c.min.x, 1e-4);
+        EXPECT_NEAR(mn.y, c.min.y, 1e-4);
+        EXPECT_NEAR(mx.x, c.max.x, 1e-4);
+        EXPECT_NEAR(mx.y, c.max.y, 1e-4);
+    }
+}
+
+TEST(SpriteRenderer, DrawsTintedFlippedAndRotatedAboutThePivot) {
+    RenderWorld w;
+    // Left half red, right half blue, 2 x 1 units (216 x 108 logical px).
+    std::vector<std::uint8_t> px(200 * 100 * 4);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            std::uint8_t* p = &px[(y * 200 + x) * 4];
+            p[0] = x < 100 ? 255 : 0;
+            p[1] = 0;
+            p[2] = x < 100 ? 0 : 255;
+            p[3] = 255;
+        }
+    auto sprite = engine::Sprite::fromTexture(engine::Texture::fromRGBA(px.data(), 200, 100));
+    auto* sr = w.sprite("S", sprite, {0, 0, 0});
+    w.step();
+    EXPECT_EQ(capture(*w.rs).at(900, 540), (Rgba{255, 0, 0, 255}));
+    sr->flipX = true;
+    w.step();
+    EXPECT_EQ(capture(*w.rs).at(900, 540), (Rgba{0, 0, 255, 255}));
+    sr->flipX = false;
+    sr->object().transform().setRotation(90);  // left half now below the centre
+    w.step();
+    Frame f = capture(*w.rs);
+    EXPECT_EQ(f.at(960, 480), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(f.at(960, 600), (Rgba{0, 0, 255, 255}));
+    sr->object().transform().setRotation(0);
+    sr->setColor({1, 1, 1, 0.5f});  // half over a black background
+    w.step();
+    Rgba half = capture(*w.rs).at(900, 540);
+    EXPECT_NEAR(half.r, 128, 2);
+    EXPECT_EQ(half.b, 0);
+}
