@@ -1,7 +1,188 @@
+// Parallax layers of the levels: a deep far backdrop, three star fields of
+// growing size and shrinking density, and free-standing nebula clouds. The
+// full-width layers repeat horizontally with no seam.
+
+#include <cmath>
+#include <string>
+
 #include "tools/artgen/Catalog.h"
+#include "tools/artgen/Draw.h"
+#include "tools/artgen/Image.h"
+#include "tools/artgen/Noise.h"
 
 namespace artgen {
 
-void addBackgroundArt(Catalog&) {}
+namespace {
+
+constexpr int kWidth = 2048, kHeight = 1152;
+
+// Shades at 1/factor of the size and scales up; smooth clouds lose nothing
+// and paint factor^2 times faster. `repeatX` keeps the scaled edge seamless
+// for tileable layers.
+void shadeCoarse(Image& dst, int factor, bool repeatX, const Image::Shader& fn) {
+    Image small(dst.width() / factor, dst.height() / factor);
+    float f = static_cast<float>(factor);
+    small.shade([&](float x, float y) { return fn(x * f, y * f); });
+    cairo_t* cr = dst.cr();
+    cairo_save(cr);
+    cairo_scale(cr, f, f);
+    cairo_set_source_surface(cr, small.surface(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), repeatX ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void skyGradient(Image& img, Rgba top, Rgba mid, Rgba bottom) {
+    float h = static_cast<float>(img.height());
+    img.shade([=](float, float y) {
+        float t = y / h;
+        return t < 0.55f ? mix(top, mid, t / 0.55f) : mix(mid, bottom, (t - 0.55f) / 0.45f);
+    });
+}
+
+void paintSpaceFar(Image& img) {
+    skyGradient(img, hex(0x060820), hex(0x12123f), hex(0x261350));
+    Noise n(1001);
+    float W = static_cast<float>(img.width()), H = static_cast<float>(img.height());
+    const int period = 4;  // noise units across the width
+    shadeCoarse(img, 2, true, [=](float x, float y) {
+        float u = x / W * period, v = y / W * period;
+        float wx = n.fbm(u, v, 0.1f, 4, period) * 0.7f;
+        float wy = n.fbm(u, v, 3.7f, 4, period) * 0.7f;
+        float cloud = n.fbm(u + wx, v + wy, 1.3f, 6, period);
+        float wisps = n.ridged(u * 1.5f + wx, v * 1.5f + wy, 2.1f, 5, 0.5f, 6);
+        float density = smoothstep(-0.3f, 0.5f, cloud);
+        float hue = 0.5f + 0.7f * n.fbm(u * 0.5f, v * 0.5f, 7.0f, 2, period / 2);
+        Rgba c = hue < 0.5f ? mix(hex(0x1a5aa8), hex(0x6a2ab0), clamp01(hue * 2))
+                            : mix(hex(0x6a2ab0), hex(0xc83a8a), clamp01(hue * 2 - 1));
+        float bright = smoothstep(0.2f, 0.8f, cloud) + wisps * wisps * 0.5f;
+        c = mix(c, hex(0xffb8e0), clamp01(bright) * 0.4f);
+        float dust = smoothstep(0.05f, 0.5f, n.fbm(u * 2.0f, v * 2.0f, 9.1f, 4, period * 2));
+        // Clouds gather toward the middle band of the screen.
+        float band = 0.35f + 0.65f * std::exp(-std::pow((y / H - 0.55f) / 0.32f, 2.0f));
+        float a = (density * 0.55f + wisps * wisps * 0.25f) * band * (1.0f - dust * 0.55f);
+        return c.withAlpha(clamp01(a));
+    });
+    // Very faint haze of unresolved stars.
+    Rng rng(1002);
+    cairo_t* cr = img.cr();
+    for (int i = 0; i < 1500; ++i) {
+        double x = rng.uniform(0, W), y = rng.uniform(0, H);
+        draw::source(cr, hex(0xc8d0ff, rng.uniform(0.08f, 0.25f)));
+        cairo_rectangle(cr, std::floor(x), std::floor(y), 1, 1);
+        cairo_fill(cr);
+    }
+}
+
+struct StarField {
+    int count;
+    float minR, maxR;
+    float minA, maxA;
+    float glowChance;   // share of stars with a soft halo
+    float spikeChance;  // share with four diffraction spikes
+    uint32_t seed;
+};
+
+Rgba starColour(Rng& rng) {
+    static const Rgba tints[] = {hex(0xffffff), hex(0xcfe0ff), hex(0xa8c8ff), hex(0xfff1d6), hex(0xffd6b0),
+                                 hex(0xe6d6ff)};
+    return tints[rng.below(6)];
+}
+
+void drawStar(cairo_t* cr, double x, double y, double r, Rgba c, bool halo, bool spikes) {
+    if (halo) draw::glow(cr, x, y, r * 5, c.withAlpha(c.a * 0.35f));
+    if (spikes) {
+        for (int k = 0; k < 2; ++k) {
+            double len = r * 9;
+            draw::linear(cr, k ? x : x - len, k ? y - len : y, k ? x : x + len, k ? y + len : y,
+                         {{0, c.withAlpha(0)}, {0.5, c.withAlpha(c.a * 0.8f)}, {1, c.withAlpha(0)}});
+            if (k) cairo_rectangle(cr, x - 0.5, y - len, 1.0, 2 * len);
+            else cairo_rectangle(cr, x - len, y - 0.5, 2 * len, 1.0);
+            cairo_fill(cr);
+        }
+    }
+    draw::radial(cr, x, y, 0, r, {{0, hex(0xffffff, c.a)}, {0.45, c.withAlpha(c.a * 0.85f)}, {1, c.withAlpha(0)}});
+    draw::circle(cr, x, y, r);
+    cairo_fill(cr);
+}
+
+void paintStars(Image& img, const StarField& f) {
+    cairo_t* cr = img.cr();
+    Rng rng(f.seed);
+    Noise n(f.seed);
+    double W = img.width(), H = img.height();
+    int placed = 0;
+    while (placed < f.count) {
+        double x = rng.uniform(0, static_cast<float>(W)), y = rng.uniform(0, static_cast<float>(H));
+        // Thin the field where a soft noise is low, so stars clump a little.
+        float clump = 0.5f + 0.5f * n.fbm(static_cast<float>(x / W * 4), static_cast<float>(y / W * 4), 0.5f, 3, 4);
+        float keep = rng.uniform();
+        float size = rng.uniform();
+        float alpha = rng.uniform(f.minA, f.maxA);
+        bool halo = rng.uniform() < f.glowChance, spikes = rng.uniform() < f.spikeChance;
+        Rgba c = starColour(rng).withAlpha(alpha);
+        if (keep > 0.25f + 0.9f * clump) continue;
+        ++placed;
+        double r = f.minR + (f.maxR - f.minR) * size * size;
+        double reach = r * (spikes ? 9 : 5) + 2;
+        for (double shift : {-W, 0.0, W}) {
+            double sx = x + shift;
+            if (sx + reach < 0 || sx - reach > W) continue;
+            drawStar(cr, sx, y, r, c, halo, spikes);
+        }
+    }
+}
+
+struct Nebula {
+    Rgba deep, mid, bright;
+    uint32_t seed;
+    float stretch;  // wider than tall when > 1
+};
+
+// A free-standing cloud that fades to nothing well inside its edges.
+void paintNebula(Image& img, const Nebula& neb) {
+    Noise n(neb.seed);
+    float W = static_cast<float>(img.width()), H = static_cast<float>(img.height());
+    shadeCoarse(img, 2, false, [=](float x, float y) {
+        float u = (x / W - 0.5f) * 2.0f, v = (y / H - 0.5f) * 2.0f;
+        float wx = n.fbm(u * 1.5f, v * 1.5f, 0.2f, 4) * 0.45f;
+        float wy = n.fbm(u * 1.5f, v * 1.5f, 5.2f, 4) * 0.45f;
+        float d = std::hypot((u + wx * 0.6f) / neb.stretch, v + wy * 0.6f);
+        float falloff = 1.0f - smoothstep(0.25f, 0.95f, d);
+        float cloud = 0.5f + 0.5f * n.fbm(u * 2.2f + wx, v * 2.2f + wy, 1.7f, 6);
+        float wisps = n.ridged(u * 1.8f + wx, v * 1.8f + wy, 3.3f, 4);
+        float density = clamp01((cloud * 0.8f + wisps * 0.45f - 0.35f) * 1.6f) * falloff;
+        Rgba c = density < 0.5f ? mix(neb.deep, neb.mid, density * 2) : mix(neb.mid, neb.bright, density * 2 - 1);
+        float edge = smoothstep(0.0f, 0.08f, std::min(std::min(x / W, 1 - x / W), std::min(y / H, 1 - y / H)));
+        return c.withAlpha(clamp01(density * 0.75f) * edge);
+    });
+}
+
+}  // namespace
+
+void addBackgroundArt(Catalog& c) {
+    Asset& far = c.add("bg/space_far", kWidth, kHeight, paintSpaceFar);
+    far.meta["tiles"] = "x";
+    const std::pair<const char*, StarField> fields[] = {
+        {"bg/stars_far", {2600, 0.6f, 1.3f, 0.25f, 0.8f, 0.02f, 0.0f, 1101}},
+        {"bg/stars_mid", {650, 0.9f, 2.0f, 0.45f, 0.95f, 0.15f, 0.0f, 1102}},
+        {"bg/stars_near", {110, 1.4f, 3.2f, 0.7f, 1.0f, 0.6f, 0.18f, 1103}},
+    };
+    for (const auto& [name, field] : fields) {
+        StarField f = field;
+        Asset& a = c.add(name, kWidth, kHeight, [f](Image& img) { paintStars(img, f); });
+        a.meta["tiles"] = "x";
+    }
+    const Nebula nebulae[] = {
+        {hex(0x3a1a7a), hex(0xa03a9a), hex(0xffa0d8), 1201, 1.3f},
+        {hex(0x0f3a7a), hex(0x1f9ab8), hex(0x9af0ff), 1202, 1.1f},
+        {hex(0x6a1a4a), hex(0xe0604a), hex(0xffd0a0), 1203, 1.4f},
+    };
+    for (int i = 0; i < 3; ++i) {
+        Nebula neb = nebulae[i];
+        c.add("bg/nebula_" + std::to_string(i), 1024, 768, [neb](Image& img) { paintNebula(img, neb); });
+    }
+}
 
 }  // namespace artgen

@@ -74,17 +74,22 @@ float Noise::fbm(float x, float y, float z, int octaves, int periodX, float gain
     return sum / norm * 1.4f;
 }
 
-float Noise::ridged(float x, float y, float z, int octaves, float gain) const {
+float Noise::ridged(float x, float y, float z, int octaves, float gain, int periodX) const {
     float sum = 0, amp = 1, norm = 0;
     for (int o = 0; o < octaves; ++o) {
-        float n = 1.0f - std::fabs(perlin(x, y, z));
+        float n = 1.0f - std::fabs(perlin(x, y, z, periodX));
         sum += amp * n * n;
         norm += amp;
         amp *= gain;
-        x *= 2.03f;
-        y *= 2.03f;
-        z *= 2.03f;
-        x += 3.1f;
+        // Whole doublings keep a periodic field periodic; otherwise an odd
+        // factor stops octaves from lining up.
+        float k = periodX > 0 ? 2.0f : 2.03f;
+        x *= k;
+        y *= k;
+        z *= k;
+        if (periodX > 0) periodX *= 2;
+        else x += 3.1f;
+        y += 11.7f;
     }
     return sum / norm;
 }

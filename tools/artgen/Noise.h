@@ -19,7 +19,7 @@ public:
     float fbm(float x, float y, float z, int octaves, int periodX = 0, float gain = 0.5f) const;
 
     // 1 on the creases of the noise, falling towards 0 away from them: cracks, veins.
-    float ridged(float x, float y, float z, int octaves, float gain = 0.5f) const;
+    float ridged(float x, float y, float z, int octaves, float gain = 0.5f, int periodX = 0) const;
 
     // Distance to the nearest (f1) and second nearest (f2) feature point of a
     // jittered grid, and a hash in [0, 1) of the nearest cell.

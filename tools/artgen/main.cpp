@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "tools/artgen/Catalog.h"
 #include "tools/artgen/Draw.h"
 #include "tools/artgen/Image.h"
+#include "tools/artgen/Preview.h"
 
 namespace fs = std::filesystem;
 using namespace artgen;
@@ -182,7 +184,14 @@ int main(int argc, char** argv) {
         }
     if (failed) return 1;
 
-    if (!opt.contactSheet.empty()) writeContactSheet(todo, images, opt.contactSheet, opt.sheetColumns, opt.sheetZoom);
+    if (!opt.contactSheet.empty()) {
+        writeContactSheet(todo, images, opt.contactSheet, opt.sheetColumns, opt.sheetZoom);
+        std::map<std::string, const Image*> byName;
+        for (size_t i = 0; i < todo.size(); ++i) byName[todo[i]->name] = &images[i];
+        fs::path sheet(opt.contactSheet);
+        writePreviews(byName, (sheet.parent_path() / "preview_level.png").string(),
+                      (sheet.parent_path() / "preview_menu.png").string());
+    }
 
     // The manifest goes last: the build uses it as the sign that all art is there.
     if (opt.only.empty()) {
