@@ -12,7 +12,8 @@ public:
 };
 
 // The clock the game reads: the one installed with setClock, else the
-// machine's local clock (SystemClock).
+// machine's local clock (SystemClock). Call it qualified: a bare clock()
+// after `using namespace engine::platform` collides with the C library's.
 Clock& clock();
 // Installs `c` (not owned; it must outlive its use) and returns the previous
 // installed clock, so tests can put it back. nullptr returns to the machine's clock.

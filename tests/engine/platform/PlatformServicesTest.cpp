@@ -1,0 +1,83 @@
+#include "engine/platform/PlatformServices.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/DateFormat.h"
+#include "engine/platform/SimulatedAdverts.h"
+#include "tests/fakes/LogCapture.h"
+
+using namespace engine::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path tempDir() {
+    return fs::temp_directory_path() / ("moonwake-platform-" + std::to_string(getpid()));
+}
+
+}  // namespace
+
+TEST(PlatformServices, FlagsChooseTheClockAndTheAdverts) {
+    fakes::LogCapture log;
+    Clock* machineClock = &engine::platform::clock();
+    Adverts* defaultAdverts = &adverts();
+    const fs::path dir = tempDir();
+    fs::remove_all(dir);
+    {
+        PlatformServices services;
+        std::string error;
+        ASSERT_TRUE(services.start({.clock = "2027-01-01T23:59:30+01:00",
+                                    .ads = "skipped",
+                                    .dataDir = dir.string()},
+                                   error))
+            << error;
+        const DateTime now = engine::platform::clock().now();
+        EXPECT_EQ(formatRoundTrip(now).substr(0, 17), "2027-01-01T23:59:");
+        EXPECT_EQ(now.offsetMinutes(), 60);
+        EXPECT_EQ(&adverts(), &services.adverts());
+        EXPECT_EQ(services.adverts().outcome(), SimulatedAdverts::Outcome::Skipped);
+
+        engine::World world;
+        services.join(world);
+        adverts().initialize("1234567", false);
+        std::optional<Adverts::Result> got;
+        adverts().show("video", [&](Adverts::Result r) { got = r; });
+        world.frame(0.1f);
+        EXPECT_EQ(got, Adverts::Result::Skipped);
+
+        engine::log::info("into the data directory");
+        EXPECT_TRUE(fs::exists(dir / "moonwake.log"));
+    }
+    EXPECT_EQ(&engine::platform::clock(), machineClock);
+    EXPECT_EQ(&adverts(), defaultAdverts);
+    fs::remove_all(dir);
+}
+
+TEST(PlatformServices, BadFlagsAreRefusedWithAMessage) {
+    struct Case {
+        PlatformOptions options;
+        const char* inError;
+    };
+    const Case cases[] = {
+        {{.clock = "2027-13-01T00:00:00"}, "month 13"},
+        {{.clock = "yesterday"}, "2027-01-01T23:59:30"},
+        {{.ads = "maybe"}, "finished, skipped, failed or unavailable"},
+    };
+    Clock* machineClock = &engine::platform::clock();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inError);
+        PlatformServices services;
+        std::string error;
+        PlatformOptions options = c.options;
+        options.logFile = false;
+        EXPECT_FALSE(services.start(options, error));
+        EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        EXPECT_EQ(&engine::platform::clock(), machineClock);
+    }
+}
