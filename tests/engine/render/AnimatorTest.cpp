@@ -394,6 +394,27 @@ TEST_F(AnimatorTest, MalformedControllersAreRefusedWithTheFileAndField) {
     EXPECT_NE(error.find("3 errors, animation not loaded"), std::string::npos) << error;
 }
 
+// The example at the top of AnimatorController.h is what people copy; it
+// must stay a file the loader takes.
+TEST(AnimatorControllerDoc, HeaderExampleLoads) {
+    std::ifstream in(std::string(MOONWAKE_TEST_DATA) + "/../../../engine/render/AnimatorController.h");
+    ASSERT_TRUE(in);
+    std::string line, text;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "// {") inside = true;
+        if (inside) text += (line.size() > 3 ? line.substr(3) : std::string()) + "\n";
+        if (inside && line == "// }") break;
+    }
+    std::string error;
+    auto c = AnimatorController::fromJson(text, "AnimatorController.h example", error);
+    ASSERT_TRUE(c) << error;
+    ASSERT_EQ(c->layers.size(), 2u);
+    EXPECT_EQ(c->layers[0].states.size(), 3u);
+    EXPECT_EQ(c->layers[0].anyState.size(), 1u);
+    EXPECT_EQ(c->parameters.size(), 4u);
+}
+
 // The way the game meets animations: a scene names a controller file, the
 // panel starts inactive, and activating it plays the cover and calls back.
 TEST_F(AnimatorTest, SceneLoadsAControllerFileAndPlaysItWhenActivated) {
