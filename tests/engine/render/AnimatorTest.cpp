@@ -303,6 +303,21 @@ TEST_F(AnimatorTest, CrossfadeBlendsTransformsOverItsDuration) {
     EXPECT_FLOAT_EQ(a.transform().localPosition().x, 10.0f);
 }
 
+TEST_F(AnimatorTest, LaterLayersBlendOverEarlierOnesByTheirWeight) {
+    Animator& a = panel(R"({
+      "format": 1,
+      "layers": [
+        { "states": [ { "name": "Base", "clip": { "curves": [
+            { "property": "position.x", "keys": [ { "time": 0, "value": 2 } ] },
+            { "property": "position.y", "keys": [ { "time": 0, "value": 4 } ] } ] } } ] },
+        { "name": "Half", "weight": 0.5, "states": [ { "name": "Over", "clip": { "curves": [
+            { "property": "position.x", "keys": [ { "time": 0, "value": 10 } ] } ] } } ] } ]
+    })");
+    frames(3);
+    EXPECT_FLOAT_EQ(a.transform().localPosition().x, 6.0f);
+    EXPECT_FLOAT_EQ(a.transform().localPosition().y, 4.0f) << "the upper layer leaves y alone";
+}
+
 TEST_F(AnimatorTest, SpriteFramesFlipThroughTheirPaths) {
     Animator& a = panel(R"({
       "format": 1,
