@@ -22,9 +22,12 @@ Adverts* setAdverts(Adverts* a) {
 
 const char* resultName(Adverts::Result r) {
     switch (r) {
-        case Adverts::Result::Finished: return "finished";
-        case Adverts::Result::Skipped: return "skipped";
-        case Adverts::Result::Failed: return "failed";
+        case Adverts::Result::Finished:
+            return "finished";
+        case Adverts::Result::Skipped:
+            return "skipped";
+        case Adverts::Result::Failed:
+            return "failed";
     }
     return "failed";
 }

@@ -154,7 +154,8 @@ std::optional<DateTime> parse(std::string_view text, const Options& opt, bool* o
         if (negative) offset = -offset;
         haveOffset = true;
     } else if (opt.requireOffset) {
-        fail(error, r, ("expected an offset (+hh:mm, -hh:mm or Z), found " + describeFound(r)).c_str());
+        fail(error, r,
+             ("expected an offset (+hh:mm, -hh:mm or Z), found " + describeFound(r)).c_str());
         return std::nullopt;
     }
     if (!r.atEnd()) {

@@ -55,9 +55,9 @@ std::optional<DateTime> DateTime::fromParts(int year, int month, int day, int ho
     if (offsetMinutes < -maxOffsetMinutes || offsetMinutes > maxOffsetMinutes) return std::nullopt;
     if (kind == Kind::Utc && offsetMinutes != 0) return std::nullopt;
     DateTime t;
-    t.ticks_ = dayNumber(year, month, day) * TimeSpan::ticksPerDay +
-               hour * TimeSpan::ticksPerHour + minute * TimeSpan::ticksPerMinute +
-               second * TimeSpan::ticksPerSecond + fractionTicks;
+    t.ticks_ = dayNumber(year, month, day) * TimeSpan::ticksPerDay + hour * TimeSpan::ticksPerHour +
+               minute * TimeSpan::ticksPerMinute + second * TimeSpan::ticksPerSecond +
+               fractionTicks;
     t.offsetMinutes_ = static_cast<std::int16_t>(offsetMinutes);
     t.kind_ = kind;
     return t;
@@ -99,8 +99,9 @@ TimeSpan DateTime::timeOfDay() const { return TimeSpan{ticks_ % TimeSpan::ticksP
 
 DateTime DateTime::toOffset(int offsetMinutes) const {
     offsetMinutes = std::clamp(offsetMinutes, -maxOffsetMinutes, maxOffsetMinutes);
-    return fromTicks(utcTicks() + static_cast<std::int64_t>(offsetMinutes) * TimeSpan::ticksPerMinute,
-                     offsetMinutes, Kind::Local);
+    return fromTicks(
+        utcTicks() + static_cast<std::int64_t>(offsetMinutes) * TimeSpan::ticksPerMinute,
+        offsetMinutes, Kind::Local);
 }
 
 DateTime& DateTime::operator+=(TimeSpan span) {

@@ -19,7 +19,8 @@ public:
     // Local values print their offset ("+01:00"), UTC ones print "Z".
     enum class Kind : std::uint8_t { Local, Utc };
 
-    static constexpr std::int64_t maxTicks = 3'155'378'975'999'999'999;  // 9999-12-31T23:59:59.9999999
+    static constexpr std::int64_t maxTicks =
+        3'155'378'975'999'999'999;  // 9999-12-31T23:59:59.9999999
     static constexpr int maxOffsetMinutes = 14 * 60;
 
     // 0001-01-01T00:00:00+00:00.

@@ -34,7 +34,8 @@ std::string vformat(const char* format, va_list args) {
     const int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n < 0) return format;
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof small)
+        return std::string(small, static_cast<std::size_t>(n));
     std::string out(static_cast<std::size_t>(n), '\0');
     std::vsnprintf(out.data(), out.size() + 1, format, args);
     return out;
@@ -84,17 +85,18 @@ void writeFile(State& s, Level level, std::string_view message) {
     }
 }
 
-void vwrite(Level level, const char* format, va_list args) {
-    write(level, vformat(format, args));
-}
+void vwrite(Level level, const char* format, va_list args) { write(level, vformat(format, args)); }
 
 }  // namespace
 
 const char* levelName(Level level) {
     switch (level) {
-        case Level::Info: return "info";
-        case Level::Warn: return "warn";
-        case Level::Error: return "error";
+        case Level::Info:
+            return "info";
+        case Level::Warn:
+            return "warn";
+        case Level::Error:
+            return "error";
     }
     return "info";
 }

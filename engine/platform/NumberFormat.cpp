@@ -17,9 +17,9 @@ bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 // Languages whose number format uses a decimal comma. Everything else,
 // English and the East Asian languages among them, uses a point.
 constexpr std::string_view kCommaLanguages[] = {
-    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi",
-    "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lb", "lt",
-    "lv", "mk", "mn", "nb", "nl", "nn", "no", "pl", "pt", "ro", "ru", "se", "sk", "sl",
+    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el",  "es",  "et", "eu", "fi",
+    "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka",  "kk",  "ky", "lb", "lt",
+    "lv", "mk", "mn", "nb", "nl", "nn", "no", "pl", "pt", "ro",  "ru",  "se", "sk", "sl",
     "sq", "sr", "sv", "tk", "tr", "tt", "uk", "uz", "vi", "ast", "fur", "oc", "rm",
 };
 
@@ -30,11 +30,10 @@ struct Exception {
     char separator;
 };
 constexpr Exception kExceptions[] = {
-    {"de", "CH", '.'}, {"de", "LI", '.'}, {"it", "CH", '.'}, {"es", "MX", '.'},
-    {"es", "US", '.'}, {"es", "GT", '.'}, {"es", "HN", '.'}, {"es", "NI", '.'},
-    {"es", "PA", '.'}, {"es", "PR", '.'}, {"es", "SV", '.'}, {"es", "DO", '.'},
-    {"es", "CU", '.'}, {"es", "PE", '.'}, {"en", "ZA", ','}, {"en", "DK", ','},
-    {"en", "BE", ','}, {"en", "NL", ','}, {"en", "DE", ','}, {"en", "AT", ','},
+    {"de", "CH", '.'}, {"de", "LI", '.'}, {"it", "CH", '.'}, {"es", "MX", '.'}, {"es", "US", '.'},
+    {"es", "GT", '.'}, {"es", "HN", '.'}, {"es", "NI", '.'}, {"es", "PA", '.'}, {"es", "PR", '.'},
+    {"es", "SV", '.'}, {"es", "DO", '.'}, {"es", "CU", '.'}, {"es", "PE", '.'}, {"en", "ZA", ','},
+    {"en", "DK", ','}, {"en", "BE", ','}, {"en", "NL", ','}, {"en", "DE", ','}, {"en", "AT", ','},
 };
 
 // Shared by float and double: `sci` is the shortest scientific form from
@@ -114,8 +113,8 @@ char decimalSeparatorFor(std::string_view name) {
         const char next = name[n];
         if (next == '_' || next == '-') {
             std::size_t m = n + 1;
-            while (m < name.size() && (isUpper(name[m]) || isLower(name[m]) ||
-                                       (name[m] >= '0' && name[m] <= '9')))
+            while (m < name.size() &&
+                   (isUpper(name[m]) || isLower(name[m]) || (name[m] >= '0' && name[m] <= '9')))
                 ++m;
             territory = name.substr(n + 1, m - n - 1);
             n = m;
@@ -158,8 +157,8 @@ double roundHalfEven(double value, int digits) {
 std::string formatDigits(long long value, int digits) {
     // Through unsigned so the most negative value has a magnitude.
     const bool negative = value < 0;
-    unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
     std::string body = std::to_string(magnitude);
     if (digits > 32) digits = 32;
     if (static_cast<int>(body.size()) < digits)

@@ -26,8 +26,8 @@ bool PlatformServices::start(const PlatformOptions& options, std::string& error)
     if (!options.ads.empty()) {
         const auto parsed = SimulatedAdverts::parseOutcome(options.ads);
         if (!parsed) {
-            error = "--ads needs finished, skipped, failed or unavailable, got \"" + options.ads +
-                    "\"";
+            error =
+                "--ads needs finished, skipped, failed or unavailable, got \"" + options.ads + "\"";
             return false;
         }
         outcome = *parsed;

@@ -15,13 +15,13 @@ class SimulatedAdverts;
 
 // How the executable wants the platform services set up (from its flags).
 struct PlatformOptions {
-    std::string clock;              // --clock text; empty: the machine's clock
-    std::string ads;                // --ads text; empty: "finished"
-    float advertSeconds = 0.0f;     // length of a headless advert, unscaled seconds
-    std::string dataDir;            // empty: dataDirectory()
-    bool logFile = true;            // keep <dataDir>/moonwake.log
+    std::string clock;           // --clock text; empty: the machine's clock
+    std::string ads;             // --ads text; empty: "finished"
+    float advertSeconds = 0.0f;  // length of a headless advert, unscaled seconds
+    std::string dataDir;         // empty: dataDirectory()
+    bool logFile = true;         // keep <dataDir>/moonwake.log
     std::uintmax_t logMaxBytes = 1024 * 1024;
-    bool quiet = false;             // keep the log off stderr
+    bool quiet = false;  // keep the log off stderr
 };
 
 // The desktop's platform services for one run of the game: the clock chosen

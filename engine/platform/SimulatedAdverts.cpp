@@ -17,10 +17,14 @@ std::optional<SimulatedAdverts::Outcome> SimulatedAdverts::parseOutcome(std::str
 
 const char* SimulatedAdverts::outcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Finished: return "finished";
-        case Outcome::Skipped: return "skipped";
-        case Outcome::Failed: return "failed";
-        case Outcome::Unavailable: return "unavailable";
+        case Outcome::Finished:
+            return "finished";
+        case Outcome::Skipped:
+            return "skipped";
+        case Outcome::Failed:
+            return "failed";
+        case Outcome::Unavailable:
+            return "unavailable";
     }
     return "unavailable";
 }

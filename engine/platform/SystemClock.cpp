@@ -22,9 +22,9 @@ DateTime SystemClock::now() const {
     }
     // Whole minutes: the offsets with seconds belong to the nineteenth century.
     const int offsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
-    const std::int64_t utc =
-        kUnixEpochTicks + static_cast<std::int64_t>(ts.tv_sec) * TimeSpan::ticksPerSecond +
-        ts.tv_nsec / 100;
+    const std::int64_t utc = kUnixEpochTicks +
+                             static_cast<std::int64_t>(ts.tv_sec) * TimeSpan::ticksPerSecond +
+                             ts.tv_nsec / 100;
     return DateTime::fromTicks(utc + offsetMinutes * TimeSpan::ticksPerMinute, offsetMinutes);
 }
 

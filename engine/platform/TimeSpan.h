@@ -41,9 +41,7 @@ public:
     double totalHours() const { return static_cast<double>(ticks_) / ticksPerHour; }
     double totalMinutes() const { return static_cast<double>(ticks_) / ticksPerMinute; }
     double totalSeconds() const { return static_cast<double>(ticks_) / ticksPerSecond; }
-    double totalMilliseconds() const {
-        return static_cast<double>(ticks_) / ticksPerMillisecond;
-    }
+    double totalMilliseconds() const { return static_cast<double>(ticks_) / ticksPerMillisecond; }
 
     TimeSpan operator-() const;
     TimeSpan& operator+=(TimeSpan other);

@@ -40,12 +40,20 @@ bool checkCharacters(std::string_view url, std::string* error) {
         const unsigned char c = static_cast<unsigned char>(url[i]);
         if (c < 0x20 || c == 0x7f)
             return refuse(error, "control character at position " + std::to_string(i + 1));
-        if (c >= 0x80) return refuse(error, "byte outside ASCII at position " + std::to_string(i + 1));
+        if (c >= 0x80)
+            return refuse(error, "byte outside ASCII at position " + std::to_string(i + 1));
         switch (c) {
-            case ' ': case '"': case '\'': case '<': case '>': case '\\': case '`':
+            case ' ':
+            case '"':
+            case '\'':
+            case '<':
+            case '>':
+            case '\\':
+            case '`':
                 return refuse(error, std::string("character '") + static_cast<char>(c) +
                                          "' at position " + std::to_string(i + 1));
-            default: break;
+            default:
+                break;
         }
     }
     return true;

@@ -19,8 +19,8 @@ public:
 
     LogCapture() {
         engine::log::setStderrEnabled(false);
-        previous_ = engine::log::setListener(
-            [this](engine::log::Level level, std::string_view text) {
+        previous_ =
+            engine::log::setListener([this](engine::log::Level level, std::string_view text) {
                 lines.push_back({level, std::string(text)});
             });
     }

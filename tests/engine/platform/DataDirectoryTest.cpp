@@ -1,7 +1,6 @@
-#include "engine/platform/DataDirectory.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/platform/DataDirectory.h"
 #include "tests/fakes/ScopedEnv.h"
 
 TEST(DataDirectory, OwnVariableThenXdgThenHome) {

@@ -1,8 +1,8 @@
-#include "engine/platform/DateFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/platform/DateFormat.h"
 
 using engine::platform::DateTime;
 using engine::platform::formatRoundTrip;
@@ -34,8 +34,8 @@ TEST(DateFormat, WritesAndReadsTheRoundTripForm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto made = DateTime::fromParts(c.y, c.mo, c.d, c.h, c.mi, c.s, c.fraction,
-                                              c.offset, c.kind);
+        const auto made =
+            DateTime::fromParts(c.y, c.mo, c.d, c.h, c.mi, c.s, c.fraction, c.offset, c.kind);
         ASSERT_TRUE(made);
         EXPECT_EQ(formatRoundTrip(*made), c.text);
 

@@ -1,5 +1,3 @@
-#include "engine/platform/DateTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <ostream>
 
 #include "engine/platform/DateFormat.h"
+#include "engine/platform/DateTime.h"
 
 namespace engine::platform {
 // Readable failure messages.
@@ -97,29 +96,47 @@ TEST(DateTime, AddingASpanCrossesDayMonthAndYearBoundaries) {
         Fields to;
     };
     const Case cases[] = {
-        {"half a minute to midnight", {2027, 1, 1, 23, 59, 30}, TimeSpan::fromSeconds(30),
+        {"half a minute to midnight",
+         {2027, 1, 1, 23, 59, 30},
+         TimeSpan::fromSeconds(30),
          {2027, 1, 2, 0, 0, 0}},
-        {"end of January", {2027, 1, 31, 12, 0, 0}, TimeSpan::fromHours(24),
+        {"end of January",
+         {2027, 1, 31, 12, 0, 0},
+         TimeSpan::fromHours(24),
          {2027, 2, 1, 12, 0, 0}},
-        {"Feb 28 of a common year", {2027, 2, 28, 23, 0, 0}, TimeSpan::fromHours(1),
+        {"Feb 28 of a common year",
+         {2027, 2, 28, 23, 0, 0},
+         TimeSpan::fromHours(1),
          {2027, 3, 1, 0, 0, 0}},
-        {"Feb 28 of a leap year", {2028, 2, 28, 23, 0, 0}, TimeSpan::fromHours(1),
+        {"Feb 28 of a leap year",
+         {2028, 2, 28, 23, 0, 0},
+         TimeSpan::fromHours(1),
          {2028, 2, 29, 0, 0, 0}},
-        {"new year's eve", {2027, 12, 31, 23, 59, 59}, TimeSpan::fromSeconds(1),
+        {"new year's eve",
+         {2027, 12, 31, 23, 59, 59},
+         TimeSpan::fromSeconds(1),
          {2028, 1, 1, 0, 0, 0}},
-        {"48 hours over a year end", {2027, 12, 31, 6, 0, 0}, TimeSpan::fromHours(48),
+        {"48 hours over a year end",
+         {2027, 12, 31, 6, 0, 0},
+         TimeSpan::fromHours(48),
          {2028, 1, 2, 6, 0, 0}},
-        {"back over a year end", {2028, 1, 1, 0, 0, 0}, TimeSpan::fromSeconds(-1),
+        {"back over a year end",
+         {2028, 1, 1, 0, 0, 0},
+         TimeSpan::fromSeconds(-1),
          {2027, 12, 31, 23, 59, 59}},
-        {"back over March 1 of a leap year", {2028, 3, 1, 0, 30, 0}, -TimeSpan::fromHours(1),
+        {"back over March 1 of a leap year",
+         {2028, 3, 1, 0, 30, 0},
+         -TimeSpan::fromHours(1),
          {2028, 2, 29, 23, 30, 0}},
-        {"a common year of days", {2027, 6, 15, 8, 0, 0}, TimeSpan::fromDays(365),
+        {"a common year of days",
+         {2027, 6, 15, 8, 0, 0},
+         TimeSpan::fromDays(365),
          {2028, 6, 14, 8, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DateTime from = at(c.from.year, c.from.month, c.from.day, c.from.hour,
-                                 c.from.minute, c.from.second, 60);
+        const DateTime from = at(c.from.year, c.from.month, c.from.day, c.from.hour, c.from.minute,
+                                 c.from.second, 60);
         const DateTime to = from + c.span;
         expectFields(to, c.to);
         EXPECT_EQ(to.offsetMinutes(), 60);
@@ -140,8 +157,8 @@ TEST(DateTime, DifferenceGivesTotalsAndSignedComponents) {
     const Case cases[] = {
         {"23 h 59 min", at(2027, 1, 2, 13, 59, 0), 23.0 + 59.0 / 60.0, 0, 23, 59, 0},
         {"exactly a day", at(2027, 1, 2, 14, 0, 0), 24.0, 1, 0, 0, 0},
-        {"47 h 59 min 59 s", at(2027, 1, 3, 13, 59, 59), 47.0 + 59.0 / 60 + 59.0 / 3600, 1, 23,
-         59, 59},
+        {"47 h 59 min 59 s", at(2027, 1, 3, 13, 59, 59), 47.0 + 59.0 / 60 + 59.0 / 3600, 1, 23, 59,
+         59},
         {"an hour back", at(2027, 1, 1, 13, 0, 0), -1.0, 0, -1, 0, 0},
         {"across February", at(2027, 3, 1, 14, 0, 0), 59 * 24.0, 59, 0, 0, 0},
     };

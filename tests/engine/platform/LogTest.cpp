@@ -1,5 +1,3 @@
-#include "engine/platform/Log.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/platform/Log.h"
 #include "tests/fakes/LogCapture.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,3 @@
-#include "engine/platform/NumberFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -7,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/platform/NumberFormat.h"
 #include "tests/fakes/ScopedEnv.h"
 
 using namespace engine::platform;
@@ -17,18 +16,47 @@ TEST(NumberFormat, DecimalSeparatorFromLocaleNames) {
         char separator;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", ','}, {"fr_FR", ','}, {"es_ES.utf8", ','}, {"it_IT@euro", ','},
-        {"ru_RU.KOI8-R", ','}, {"pt_BR.UTF-8", ','}, {"nl_NL", ','}, {"sv_SE", ','},
-        {"da_DK", ','}, {"fi_FI", ','}, {"nb_NO", ','}, {"pl_PL", ','}, {"cs_CZ", ','},
-        {"tr_TR.UTF-8", ','}, {"sr_RS@latin", ','}, {"de", ','}, {"ast_ES", ','},
-        {"en_US.UTF-8", '.'}, {"en_GB", '.'}, {"ja_JP.eucJP", '.'}, {"zh_CN.GB18030", '.'},
-        {"ko_KR", '.'}, {"he_IL", '.'}, {"th_TH", '.'}, {"ar_EG", '.'},
+        {"de_DE.UTF-8", ','},
+        {"fr_FR", ','},
+        {"es_ES.utf8", ','},
+        {"it_IT@euro", ','},
+        {"ru_RU.KOI8-R", ','},
+        {"pt_BR.UTF-8", ','},
+        {"nl_NL", ','},
+        {"sv_SE", ','},
+        {"da_DK", ','},
+        {"fi_FI", ','},
+        {"nb_NO", ','},
+        {"pl_PL", ','},
+        {"cs_CZ", ','},
+        {"tr_TR.UTF-8", ','},
+        {"sr_RS@latin", ','},
+        {"de", ','},
+        {"ast_ES", ','},
+        {"en_US.UTF-8", '.'},
+        {"en_GB", '.'},
+        {"ja_JP.eucJP", '.'},
+        {"zh_CN.GB18030", '.'},
+        {"ko_KR", '.'},
+        {"he_IL", '.'},
+        {"th_TH", '.'},
+        {"ar_EG", '.'},
         // Territories that differ from their language.
-        {"de_CH.UTF-8", '.'}, {"it_CH", '.'}, {"es_MX.UTF-8", '.'}, {"en_ZA", ','},
+        {"de_CH.UTF-8", '.'},
+        {"it_CH", '.'},
+        {"es_MX.UTF-8", '.'},
+        {"en_ZA", ','},
         {"es_419", ','},
         // Nothing usable: the game still runs, with a point.
-        {"C", '.'}, {"POSIX", '.'}, {"C.UTF-8", '.'}, {"", '.'}, {"garbage", '.'},
-        {"de_DE junk", '.'}, {"DE_de", '.'}, {"d", '.'}, {"/usr/share/locale/de", '.'},
+        {"C", '.'},
+        {"POSIX", '.'},
+        {"C.UTF-8", '.'},
+        {"", '.'},
+        {"garbage", '.'},
+        {"de_DE junk", '.'},
+        {"DE_de", '.'},
+        {"d", '.'},
+        {"/usr/share/locale/de", '.'},
         {"\xff\xfe", '.'},
     };
     for (const auto& c : cases) {
@@ -51,9 +79,9 @@ TEST(NumberFormat, CultureFollowsLcAllThenLcNumericThenLang) {
         {"klingon_QO.???", nullptr, "de_DE", '.'},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.lcAll ? c.lcAll : "-") << " / "
-                                        << (c.lcNumeric ? c.lcNumeric : "-") << " / "
-                                        << (c.lang ? c.lang : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.lcAll ? c.lcAll : "-") << " / " << (c.lcNumeric ? c.lcNumeric : "-")
+                     << " / " << (c.lang ? c.lang : "-"));
         fakes::ScopedEnv all("LC_ALL", c.lcAll), numeric("LC_NUMERIC", c.lcNumeric),
             lang("LANG", c.lang);
         EXPECT_EQ(cultureDecimalSeparator(), c.separator);
@@ -113,8 +141,9 @@ TEST(NumberFormat, GeneralFormatIsTheShortestRoundTrip) {
         const char* text;
     };
     const FloatCase floats[] = {
-        {12.34f, "12.34"}, {0.1f, "0.1"}, {1234567.0f, "1234567"},
-        {1e7f, "1E+07"},   {3.0e-6f, "3E-06"}, {16777216.0f, "16777216"}, {1.5e10f, "1.5E+10"},
+        {12.34f, "12.34"},    {0.1f, "0.1"},      {1234567.0f, "1234567"},
+        {1e7f, "1E+07"},      {3.0e-6f, "3E-06"}, {16777216.0f, "16777216"},
+        {1.5e10f, "1.5E+10"},
     };
     for (const auto& c : floats) {
         SCOPED_TRACE(c.text);
@@ -129,9 +158,9 @@ TEST(NumberFormat, RoundsHalfToEvenLikeTheDisplayedTimes) {
         double rounded;
     };
     const Case cases[] = {
-        {0.125, 2, 0.12},   {0.375, 2, 0.38},  {-0.125, 2, -0.12},
-        {12.5, 0, 12.0},    {13.5, 0, 14.0},   {static_cast<double>(12.34f), 2, 12.34},
-        {47.129999, 2, 47.13}, {1e17, 2, 1e17}, {2.5, -3, 2.0},
+        {0.125, 2, 0.12},      {0.375, 2, 0.38}, {-0.125, 2, -0.12},
+        {12.5, 0, 12.0},       {13.5, 0, 14.0},  {static_cast<double>(12.34f), 2, 12.34},
+        {47.129999, 2, 47.13}, {1e17, 2, 1e17},  {2.5, -3, 2.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -149,8 +178,14 @@ TEST(NumberFormat, TwoDigitFields) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 2, "00"},    {7, 2, "07"},   {59, 2, "59"},  {123, 2, "123"},
-        {-5, 2, "-05"},  {-12, 2, "-12"}, {5, 0, "5"},   {42, 4, "0042"},
+        {0, 2, "00"},
+        {7, 2, "07"},
+        {59, 2, "59"},
+        {123, 2, "123"},
+        {-5, 2, "-05"},
+        {-12, 2, "-12"},
+        {5, 0, "5"},
+        {42, 4, "0042"},
         {std::numeric_limits<long long>::min(), 2, "-9223372036854775808"},
     };
     for (const auto& c : cases) {

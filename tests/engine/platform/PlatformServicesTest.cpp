@@ -1,5 +1,3 @@
-#include "engine/platform/PlatformServices.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/DateFormat.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/platform/SimulatedAdverts.h"
 #include "tests/fakes/LogCapture.h"
 
@@ -32,10 +31,9 @@ TEST(PlatformServices, FlagsChooseTheClockAndTheAdverts) {
     {
         PlatformServices services;
         std::string error;
-        ASSERT_TRUE(services.start({.clock = "2027-01-01T23:59:30+01:00",
-                                    .ads = "skipped",
-                                    .dataDir = dir.string()},
-                                   error))
+        ASSERT_TRUE(services.start(
+            {.clock = "2027-01-01T23:59:30+01:00", .ads = "skipped", .dataDir = dir.string()},
+            error))
             << error;
         const DateTime now = engine::platform::clock().now();
         EXPECT_EQ(formatRoundTrip(now).substr(0, 17), "2027-01-01T23:59:");

@@ -1,7 +1,6 @@
-#include "engine/platform/SdlVibration.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/platform/SdlVibration.h"
 #include "tests/fakes/FakeVibration.h"
 #include "tests/fakes/LogCapture.h"
 

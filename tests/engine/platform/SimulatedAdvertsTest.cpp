@@ -1,5 +1,3 @@
-#include "engine/platform/SimulatedAdverts.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/AdvertsSystem.h"
 #include "engine/platform/HeadlessAdPresenter.h"
+#include "engine/platform/SimulatedAdverts.h"
 #include "tests/fakes/LogCapture.h"
 
 using engine::platform::Adverts;

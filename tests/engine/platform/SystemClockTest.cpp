@@ -1,11 +1,10 @@
-#include "engine/platform/SystemClock.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
 
 #include "engine/platform/DateFormat.h"
 #include "engine/platform/OffsetClock.h"
+#include "engine/platform/SystemClock.h"
 #include "tests/fakes/ScopedEnv.h"
 #include "tests/fakes/TestClock.h"
 

@@ -1,5 +1,3 @@
-#include "engine/platform/SystemUrlOpener.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/SystemUrlOpener.h"
 #include "tests/fakes/LogCapture.h"
 
 using engine::platform::SystemUrlOpener;
@@ -48,10 +47,12 @@ TEST(SystemUrlOpener, StartsXdgOpenWithAnArgumentVector) {
         const char* argument;  // what xdg-open gets, when it is started
     };
     const Case cases[] = {
-        {"https://example.com/privacy?lang=en&x=1", true, "https://example.com/privacy?lang=en&x=1"},
+        {"https://example.com/privacy?lang=en&x=1", true,
+         "https://example.com/privacy?lang=en&x=1"},
         {"market://details?id=com.moonwake.game", true,
          "https://play.google.com/store/apps/details?id=com.moonwake.game"},
-        {"https://example.com/$(reboot)", true, "https://example.com/$(reboot)"},  // no shell sees it
+        {"https://example.com/$(reboot)", true,
+         "https://example.com/$(reboot)"},  // no shell sees it
         {"-https://example.com", false, nullptr},
         {"https://example.com/a b", false, nullptr},
         {"file:///etc/passwd", false, nullptr},

@@ -1,9 +1,8 @@
-#include "engine/platform/UrlOpener.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/platform/UrlOpener.h"
 #include "tests/fakes/FakeUrlOpener.h"
 
 using engine::platform::desktopUrlFor;
