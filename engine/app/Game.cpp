@@ -9,6 +9,7 @@
 #include "engine/audio/registerAudio.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/PlatformServices.h"
 #include "engine/render/Animator.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/registerRender.h"
@@ -48,6 +49,7 @@ void registerEverything() {
 
 struct Game::Services {
     std::shared_ptr<ScriptedInput> script;
+    platform::PlatformServices platform;
 };
 
 void Game::setRegistration(std::function<void()> registerGame) {
@@ -63,6 +65,7 @@ Game::Game(GameOptions options)
 Game::~Game() {
     // The world goes first: its components still talk to the services.
     world_.reset();
+    services_.reset();
     if (input_ && &Input::current() == input_) Input::setCurrent(nullptr);
     if (store_ && &engine::store() == store_.get()) setStore(nullptr);
 }
@@ -93,6 +96,14 @@ bool Game::init(std::string& error) {
     }
     setStore(store_.get());
 
+    platform::PlatformOptions po;
+    po.clock = options_.clock;
+    po.ads = options_.ads;
+    po.dataDir = options_.dataDir;
+    po.logFile = !options_.memoryStore;
+    po.quiet = options_.quiet;
+    if (!services_->platform.start(po, error)) return false;
+
     scenes_ = std::make_unique<SceneManager>();
     std::string manifest = options_.contentDir + "/scenes/manifest.json";
     if (!scenes_->loadManifest(manifest, error)) return false;
@@ -107,6 +118,7 @@ bool Game::init(std::string& error) {
         input_->setScript(services_->script);
     }
 
+    services_->platform.join(*world_);
     world_->addSystem<AudioSystem>(options_.headless);
 
     RenderSystem::Options ro;

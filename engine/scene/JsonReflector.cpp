@@ -1,6 +1,8 @@
 #include "engine/scene/JsonReflector.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/scene/Registry.h"
 
@@ -21,7 +23,11 @@ nlohmann::json JsonWriter::number(float v) {
     // silently and the reader can tell.
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    return v;
+    // The shortest text that reads back as the same float, so 0.03f is
+    // written 0.03 and not 0.029999999329447746.
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
 }
 
 void JsonWriter::put(const char* name, nlohmann::json v) {

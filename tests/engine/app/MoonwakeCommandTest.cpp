@@ -1,0 +1,107 @@
+// The executable from outside, as players and scripts use it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string output;  // stdout and stderr together
+};
+
+Result run(const std::string& args) {
+    std::string cmd = std::string("'") + MOONWAKE_BINARY + "' " + args + " 2>&1";
+    Result r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class MoonwakeCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("moonwake-cmd-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string data() const { return " --data-dir '" + dir.string() + "'"; }
+    fs::path dir;
+};
+
+TEST_F(MoonwakeCommand, HelpListsEveryFlag) {
+    Result r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* flag : {"--headless", "--scene", "--frames", "--data-dir", "--input", "--seed",
+                             "--screenshot", "--dump", "--clock", "--ads", "store"})
+        EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
+    EXPECT_NE(run("--bogus").status, 0);
+    EXPECT_NE(run("--frames many").status, 0);
+}
+
+TEST_F(MoonwakeCommand, HeadlessRunDumpsTheSceneTree) {
+    std::string dump = (dir / "dump.json").string();
+    Result r = run("--headless --scene 0 --frames 5 --dump '" + dump + "'" + data());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(dump);
+    nlohmann::json j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["scene"]["index"], 0);
+    EXPECT_EQ(j["frame"], 5);
+    ASSERT_FALSE(j["objects"].empty());
+    const auto& cam = j["objects"][0];
+    EXPECT_EQ(cam["tag"], "MainCamera");
+    EXPECT_EQ(cam["components"][0]["type"], "Camera");
+    EXPECT_TRUE(cam["components"][0]["fields"].contains("orthographicSize"));
+}
+
+TEST_F(MoonwakeCommand, ABrokenSceneStopsTheRunWithItsError) {
+    fs::create_directories(dir / "content/scenes");
+    std::ofstream(dir / "content/scenes/manifest.json")
+        << R"({ "format": 1, "scenes": [ { "index": 0, "file": "broken.json" } ] })";
+    std::ofstream(dir / "content/scenes/broken.json")
+        << R"({ "format": 1, "objects": [ { "name": "Rock", "components": [ { "type": "Nope" } ] } ] })";
+    Result r = run("--headless --frames 1 --content '" + (dir / "content").string() + "'" + data());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("broken.json: error: object \"Rock\": unknown component type \"Nope\""),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(run("--headless --frames 1 --scene 99" + data()).status, 0);
+}
+
+TEST_F(MoonwakeCommand, StoreSubcommandsEditTheSave) {
+    EXPECT_EQ(run("store set cEP int 120" + data()).status, 0);
+    EXPECT_EQ(run("store set mV float 0.5" + data()).status, 0);
+    EXPECT_EQ(run("store set LastRewardTime string 2027-01-01T00:00:00.0000000+00:00" + data()).status, 0);
+    Result get = run("store get cEP" + data());
+    EXPECT_EQ(get.status, 0);
+    EXPECT_EQ(get.output, "120\n");
+    Result list = run("store list" + data());
+    EXPECT_NE(list.output.find("cEP\tint\t120"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("mV\tfloat\t0.5"), std::string::npos) << list.output;
+    EXPECT_NE(run("store set cEP int 12x" + data()).status, 0);
+    EXPECT_NE(run("store set cEP number 1" + data()).status, 0);
+    EXPECT_EQ(run("store delete cEP" + data()).status, 0);
+    EXPECT_NE(run("store get cEP" + data()).status, 0);
+    EXPECT_EQ(run("store erase-all" + data()).status, 0);
+    EXPECT_EQ(run("store list" + data()).output, "");
+}
+
+}  // namespace
