@@ -1,6 +1,11 @@
 #include "engine/input/ColliderPick.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
+#ifdef MOONWAKE_INPUT_WITH_PHYSICS
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#endif
 #include "engine/render/Camera.h"
 
 #include <algorithm>
@@ -22,5 +27,18 @@ Input::PickFunction cameraPick(OverlapQuery overlap) {
         return unique;
     };
 }
+
+#ifdef MOONWAKE_INPUT_WITH_PHYSICS
+Input::PickFunction colliderPick() {
+    return cameraPick([](Vec2 at) {
+        std::vector<Object*> objects;
+        World* world = World::tryCurrent();
+        if (!world) return objects;
+        for (Collider* c : physics::overlapPoint(*world, at))
+            if (c && c->isActiveAndEnabled()) objects.push_back(&c->object());
+        return objects;
+    });
+}
+#endif
 
 }  // namespace engine

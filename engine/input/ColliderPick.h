@@ -19,4 +19,8 @@ using OverlapQuery = std::function<std::vector<Object*>(Vec2 worldPoint)>;
 // objects at the same z keep the query's order.
 Input::PickFunction cameraPick(OverlapQuery overlap);
 
+// cameraPick over the current world's physics: the enabled colliders (triggers
+// included) on active objects. Every Input starts with this one.
+Input::PickFunction colliderPick();
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/input/ColliderPick.h"
 #include "engine/input/ScriptedInput.h"
 
 #include <SDL.h>
@@ -47,7 +48,12 @@ int sdlButtonIndex(Uint8 b) {
 
 }  // namespace
 
-Input::Input() { currentInput = this; }
+Input::Input() {
+#ifdef MOONWAKE_INPUT_WITH_PHYSICS
+    pick_ = colliderPick();
+#endif
+    currentInput = this;
+}
 
 Input::Input(Idle) {}
 

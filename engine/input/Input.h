@@ -57,7 +57,8 @@ struct Touch {
 class Input : public System {
 public:
     // Logical screen point -> objects whose collider contains it, topmost
-    // first. Set by the app (camera + physics); tests set a fake.
+    // first. colliderPick() (main camera + physics) unless replaced; tests
+    // set a fake.
     using PickFunction = std::function<std::vector<Object*>(Vec2 screen)>;
     using UiHitTest = std::function<bool(Vec2 screen)>;
     static constexpr int mousePointer = -1;  // pointerOverUi() id of the mouse

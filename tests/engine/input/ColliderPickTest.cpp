@@ -8,6 +8,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#ifdef MOONWAKE_INPUT_WITH_PHYSICS
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
+#endif
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -94,6 +98,75 @@ TEST_F(CameraPickScene, NoCameraNoPress) {
     tap({960, 540});
     EXPECT_EQ(a->presses, 0);
 }
+
+#ifdef MOONWAKE_INPUT_WITH_PHYSICS
+// The whole path as the game runs it: the world's Input, its default pick,
+// the main camera and real colliders; presses are fed like the scripted input.
+struct ColliderScene : ::testing::Test {
+    World world;
+    Input& in = world.addSystem<Input>();
+    Camera* camera = nullptr;
+
+    template <class C>
+    Counter* marker(const char* name, Vec3 at, C** collider = nullptr) {
+        Object& o = world.createObject(name);
+        o.transform().setPosition(at);
+        C* c = o.addComponent<C>();
+        if (collider) *collider = c;
+        return o.addComponent<Counter>();
+    }
+    void SetUp() override {
+        Object& cam = world.createObject("Main Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0, 0, -2.094f});
+        camera = cam.addComponent<Camera>();
+    }
+    void tap(Vec2 at) {
+        in.pushPointer({PointerEvent::Kind::Down, at, 0, PointerEvent::Source::Touch});
+        in.pushPointer({PointerEvent::Kind::Up, at, 0, PointerEvent::Source::Touch});
+        world.frame(0.02f);
+        world.frame(0.02f);
+    }
+};
+
+TEST_F(ColliderScene, TapsLandOnCollidersUnderTheMovedCamera) {
+    CircleCollider* circle = nullptr;
+    Counter* planet = marker<CircleCollider>("Planet 1", {0, 0, 0}, &circle);
+    BoxCollider* box = nullptr;
+    Counter* other = marker<BoxCollider>("Planet 2", {20, 0, 0}, &box);
+    box->isTrigger = true;  // triggers take presses too
+    world.frame(0.02f);
+
+    tap({960 + 50, 540});  // 0.46 units right of the centre: inside the circle
+    EXPECT_EQ(planet->presses, 1);
+    tap({960 + 60, 540});  // 0.56 units: outside
+    EXPECT_EQ(planet->presses, 1);
+
+    camera->transform().setPosition({20, 0, -2.094f});
+    tap({960, 540});
+    EXPECT_EQ(other->presses, 1);
+    EXPECT_EQ(planet->presses, 1);
+
+    box->setEnabled(false);
+    tap({960, 540});
+    EXPECT_EQ(other->presses, 1);
+}
+
+TEST_F(ColliderScene, AMouseClickIsOnePressOnTheNearestCollider) {
+    Counter* back = marker<CircleCollider>("back", {0, 0, 0});
+    Counter* front = marker<CircleCollider>("front", {0.1f, 0, -1});
+    world.frame(0.02f);
+    in.pushPointer({PointerEvent::Kind::Down, {960, 540}, 0, PointerEvent::Source::Mouse});
+    world.frame(0.02f);
+    in.pushPointer({PointerEvent::Kind::Move, {990, 540}, 0, PointerEvent::Source::Mouse});
+    world.frame(0.02f);
+    in.pushPointer({PointerEvent::Kind::Up, {990, 540}, 0, PointerEvent::Source::Mouse});
+    world.frame(0.02f);
+    EXPECT_EQ(front->presses, 1);
+    EXPECT_EQ(back->presses, 0);
+}
+
+#endif
 
 }  // namespace
 }  // namespace engine
