@@ -146,8 +146,9 @@ bool AudioSystem::play(AudioSource& source) {
     if (v.busy) release(v);
 
     float pitch = AudioClip::clampPitch(source.pitch);
+    if (World* w = World::tryCurrent()) frame_ = w->time().frameCount;
     v.busy = true;
-    v.fresh = true;
+    v.startFrame = frame_;
     v.order = nextOrder_++;
     v.source = &source;
     v.clip = clip;
@@ -227,7 +228,8 @@ void AudioSystem::refreshGain(Voice& v) {
     if (device_) device_->gains[v.info.voice].store(gain, std::memory_order_relaxed);
 }
 
-void AudioSystem::advance(float dt) {
+void AudioSystem::advance(float dt, long long frame) {
+    frame_ = frame;
     if (!(dt > 0.0f)) dt = 0.0f;
     for (auto& v : voices_) {
         if (!v.busy) continue;
@@ -237,11 +239,7 @@ void AudioSystem::advance(float dt) {
             release(v);
             continue;
         }
-        if (v.fresh) {
-            v.fresh = false;
-        } else if (!v.info.paused) {
-            v.info.playedFor += dt;
-        }
+        if (v.startFrame != frame && !v.info.paused) v.info.playedFor += dt;
         float length = v.clip->length();
         float heard = v.info.playedFor * v.info.pitch;  // seconds of the clip
         if (v.info.loop) {
@@ -259,7 +257,10 @@ void AudioSystem::advance(float dt) {
 
 void AudioSystem::afterLateUpdate() {
     World* w = World::tryCurrent();
-    advance(w ? w->time().unscaledDeltaTime : 0.0f);
+    if (w)
+        advance(w->time().unscaledDeltaTime, w->time().frameCount);
+    else
+        advance(0.0f, frame_);
 }
 
 }  // namespace engine

@@ -19,7 +19,8 @@ class AudioSource;
 // tests can ask what is playing and for how long.
 //
 // Time is the frame's unscaled duration: a paused game (time scale 0) still
-// plays its music. A clip started during a frame counts from the next frame.
+// plays its music. A clip counts from the frame after the one it was started
+// in (started between frames: from the next frame).
 class AudioSystem : public System {
 public:
     static constexpr int kVoices = 32;
@@ -65,9 +66,10 @@ public:
     const VoiceInfo* find(const std::string& clipName) const;
     int busyVoices() const;
 
-    // Moves every voice on by `dt` real seconds, ends the ones that ran out,
-    // and refreshes the gains. The frame loop calls it from afterLateUpdate.
-    void advance(float dt);
+    // Moves every voice on by `dt` real seconds (except those started in
+    // frame `frame`), ends the ones that ran out, and refreshes the gains.
+    // afterLateUpdate calls it with the frame's unscaled duration.
+    void advance(float dt, long long frame);
     void afterLateUpdate() override;
 
     struct Device;  // the SDL side, defined in the .cpp
@@ -79,8 +81,8 @@ private:
         std::shared_ptr<AudioClip> clip;
         std::shared_ptr<const Pcm> pcm;  // the clip at the voice's pitch
         std::uint64_t order = 0;         // start order, for stealing the oldest
+        long long startFrame = -1;       // frame it started in: not advanced then
         bool busy = false;
-        bool fresh = false;              // started this frame: not advanced yet
     };
 
     int pickVoice(int priority) const;
@@ -91,6 +93,7 @@ private:
 
     std::vector<Voice> voices_;
     std::uint64_t nextOrder_ = 1;
+    long long frame_ = 0;  // the world's frame count, as of the last look
     std::unique_ptr<Device> device_;
 };
 

@@ -52,7 +52,9 @@ bool VideoDecoder::open(const std::string& file, std::string& error) {
     AVStream* st = d->format->streams[d->stream];
     d->codec = avcodec_alloc_context3(decoder);
     avcodec_parameters_to_context(d->codec, st->codecpar);
-    d->codec->thread_count = 2;
+    // One thread: the worker is already off the main thread, and the clips are
+    // small enough (960 x 540 decodes at hundreds of frames a second).
+    d->codec->thread_count = 1;
     if (avcodec_open2(d->codec, decoder, nullptr) < 0) {
         error = file + ": error: cannot start the video decoder";
         return false;

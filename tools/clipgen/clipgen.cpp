@@ -14,6 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -352,5 +353,8 @@ int main(int argc, char** argv) {
     bool ok = encode((dir / "test_clip.mp4").string(), 64, 36, 10, 10, 4, paintTestClip) &&
               encode((dir / "intro.mp4").string(), kIntroW, kIntroH, kIntroFps, kIntroFrames, 4,
                      paintIntro);
+    // Lets leak checkers (the sanitizer build runs this tool) see a clean exit.
+    cairo_debug_reset_static_data();
+    FcFini();
     return ok ? 0 : 1;
 }

@@ -91,11 +91,11 @@ TEST_F(AudioWorld, NullDeviceTracksWhatPlaysAndForHowLong) {
     EXPECT_TRUE(audio.nullDevice());
     auto& boom = source("explosion", 1.5f);
     boom.play();
-    step(1);  // the frame it started in does not count
+    step(1);  // started between frames: the next one counts
     ASSERT_NE(audio.find("explosion"), nullptr);
-    EXPECT_EQ(audio.find("explosion")->playedFor, 0.0f);
+    EXPECT_FLOAT_EQ(audio.find("explosion")->playedFor, 0.1f);
 
-    step(10);
+    step(9);
     EXPECT_TRUE(boom.isPlaying());
     EXPECT_NEAR(boom.playedFor(), 1.0f, 1e-5f);
     EXPECT_NEAR(boom.time(), 1.0f, 1e-5f);
@@ -120,7 +120,7 @@ TEST_F(AudioWorld, TimeRunsUnscaledAndPitchShortensTheClip) {
     auto& s = source("star", 1.0f);
     s.pitch = 2.0f;
     s.play();
-    step(3);
+    step(2);
     EXPECT_NEAR(s.playedFor(), 0.2f, 1e-5f);
     EXPECT_NEAR(s.time(), 0.4f, 1e-5f);
     EXPECT_TRUE(s.isPlaying());
@@ -132,14 +132,13 @@ TEST_F(AudioWorld, LoopsWrapAndRestartsBeginAgain) {
     auto& music = source("music_menu", 1.0f);
     music.loop = true;
     music.play();
-    step(26);
+    step(25);
     EXPECT_TRUE(music.isPlaying());
     EXPECT_NEAR(music.playedFor(), 2.5f, 1e-4f);
     EXPECT_NEAR(music.time(), 0.5f, 1e-4f);
 
     music.play();  // from the start again, on one voice
-    step(1);
-    EXPECT_NEAR(music.playedFor(), 0.0f, 1e-6f);
+    EXPECT_EQ(music.playedFor(), 0.0f);
     step(1);
     EXPECT_NEAR(music.playedFor(), 0.1f, 1e-6f);
     EXPECT_EQ(audio.busyVoices(), 1);
@@ -197,6 +196,9 @@ TEST_F(AudioWorld, PlayOnAwakeStartsOnTheFirstFrame) {
     EXPECT_TRUE(s->isPlaying());
     ASSERT_NE(audio.find("music_level"), nullptr);
     EXPECT_TRUE(audio.find("music_level")->loop);
+    EXPECT_EQ(s->playedFor(), 0.0f);  // started inside frame 1: counts from frame 2
+    step(1);
+    EXPECT_FLOAT_EQ(s->playedFor(), 0.1f);
 
     auto& quiet = world.createObject("no clip");
     quiet.addComponent<AudioSource>();
