@@ -49,6 +49,7 @@ int sdlButtonIndex(Uint8 b) {
 }  // namespace
 
 Input::Input() {
+    applySdlHints();
 #ifdef MOONWAKE_INPUT_WITH_PHYSICS
     pick_ = colliderPick();
 #endif

@@ -71,7 +71,8 @@ public:
     static Input& current();
     static void setCurrent(Input* input);  // nullptr: back to the idle one
 
-    // Turns off SDL's mouse<->touch synthesis; the app calls it before SDL_Init.
+    // Turns off SDL's mouse<->touch synthesis. Every Input does it when it is
+    // made; SDL reads these hints live, so before or after SDL_Init both work.
     static void applySdlHints();
 
     // ---- feeding
