@@ -4,7 +4,9 @@
 //
 //   artgen --out DIR [--contact-sheet FILE] [--only PREFIX] [--font-dir DIR] [--jobs N]
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "tools/artgen/Catalog.h"
 #include "tools/artgen/Draw.h"
+#include "tools/artgen/Fonts.h"
 #include "tools/artgen/Image.h"
 #include "tools/artgen/Preview.h"
 
@@ -32,6 +35,7 @@ struct Options {
     int jobs{0};
     int sheetColumns{12};
     double sheetZoom{1.0};
+    bool timings{false};
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -49,6 +53,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--jobs" && (v = value())) o.jobs = std::stoi(*v);
         else if (a == "--sheet-columns" && (v = value())) o.sheetColumns = std::stoi(*v);
         else if (a == "--sheet-zoom" && (v = value())) o.sheetZoom = std::stod(*v);
+        else if (a == "--timings") o.timings = true;
         else {
             std::fprintf(stderr, "artgen: unknown or incomplete argument '%s'\n", a.c_str());
             return false;
@@ -57,7 +62,7 @@ bool parse(int argc, char** argv, Options& o) {
     if (o.out.empty()) {
         std::fprintf(stderr,
                      "usage: artgen --out DIR [--contact-sheet FILE] [--only PREFIX] "
-                     "[--font-dir DIR] [--jobs N] [--sheet-columns N] [--sheet-zoom Z]\n");
+                     "[--font-dir DIR] [--jobs N] [--sheet-columns N] [--sheet-zoom Z] [--timings]\n");
         return false;
     }
     return true;
@@ -134,6 +139,12 @@ int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) return 2;
 
+    std::string fontError;
+    if (!loadFonts(config().fontDir, fontError)) {
+        std::fprintf(stderr, "artgen: %s\n", fontError.c_str());
+        return 1;
+    }
+
     Catalog catalog;
     addPlayerArt(catalog);
     addPlanetArt(catalog);
@@ -158,17 +169,33 @@ int main(int argc, char** argv) {
 
     // Pictures are independent, so they are painted in parallel; each one's
     // pixels depend only on its own fixed seeds, never on the order of work.
+    // Largest first, so no big picture is left for the end while other
+    // workers sit idle.
+    std::vector<size_t> order(todo.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return static_cast<long>(todo[a]->width) * todo[a]->height > static_cast<long>(todo[b]->width) * todo[b]->height;
+    });
     std::atomic<size_t> next{0};
     auto worker = [&]() {
-        for (size_t i = next++; i < todo.size(); i = next++) {
+        for (size_t k = next++; k < order.size(); k = next++) {
+            size_t i = order[k];
             const Asset& a = *todo[i];
+            auto t0 = std::chrono::steady_clock::now();
             a.paint(images[i]);
+            auto t1 = std::chrono::steady_clock::now();
             fs::path file = out / (a.name + ".png");
             std::error_code ec;
             fs::create_directories(file.parent_path(), ec);
             if (!images[i].writePng(file.string(), errors[i])) continue;
             if (a.needsSidecar() && !writeText(out / (a.name + ".json"), sidecar(a).dump(2) + "\n"))
                 errors[i] = "cannot write sidecar of " + a.name;
+            if (opt.timings) {
+                auto t2 = std::chrono::steady_clock::now();
+                using ms = std::chrono::duration<double, std::milli>;
+                std::printf("%-28s paint %7.1f ms  png %7.1f ms\n", a.name.c_str(), ms(t1 - t0).count(),
+                            ms(t2 - t1).count());
+            }
         }
     };
     int jobs = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
