@@ -23,8 +23,13 @@ AudioSystem& AudioSource::audio() const {
     return object().world().ensureSystem<AudioSystem>();
 }
 
-void AudioSource::onStart() {
+void AudioSource::onEnable() {
     if (playOnAwake && clip) play();
+}
+
+void AudioSource::onDisable() {
+    // No system, nothing playing: do not make one while the world winds down.
+    if (auto* a = object().world().system<AudioSystem>()) a->stop(*this);
 }
 
 void AudioSource::play() { audio().play(*this); }

@@ -28,7 +28,11 @@ public:
     std::string group = "Master";
 
     void reflect(Reflector& r) override;
-    void onStart() override;  // plays when playOnAwake and a clip is set
+    // Plays when playOnAwake and a clip is set at that moment: a scene's
+    // sources start as the scene goes live, while a source added by code is
+    // enabled before its fields are filled in and so waits for play().
+    void onEnable() override;
+    void onDisable() override;  // stops
 
     // Starts the clip from its beginning, also when it was playing or paused.
     // When every voice is busy with more important sounds, nothing plays.

@@ -24,8 +24,8 @@ void applyGain(int /*channel*/, void* stream, int len, void* udata) {
     auto* s = static_cast<Sint16*>(stream);
     int n = len / static_cast<int>(sizeof(Sint16));
     for (int i = 0; i < n; ++i) {
-        float v = static_cast<float>(s[i]) * gain;
-        s[i] = static_cast<Sint16>(std::clamp(v, -32768.0f, 32767.0f));
+        float v = std::clamp(static_cast<float>(s[i]) * gain, -32768.0f, 32767.0f);
+        s[i] = static_cast<Sint16>(std::lrint(v));  // rounded: a gain of 0.25 is exact
     }
 }
 

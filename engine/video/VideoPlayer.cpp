@@ -34,7 +34,7 @@ VideoSystem& VideoPlayer::video() const { return object().world().ensureSystem<V
 
 double VideoPlayer::length() const { return clip ? clip->length : 0.0; }
 
-void VideoPlayer::onStart() {
+void VideoPlayer::onEnable() {
     if (playOnAwake && clip) play();
 }
 

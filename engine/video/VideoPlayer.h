@@ -36,7 +36,9 @@ public:
     ~VideoPlayer() override;
 
     void reflect(Reflector& r) override;
-    void onStart() override;  // plays when playOnAwake and a clip is set
+    // Plays when playOnAwake and a clip is set at that moment (as the scene
+    // goes live, or when its object is shown).
+    void onEnable() override;
     void onUpdate() override;
     void onDisable() override;  // stops, without an end event
     void onDestroy() override;

@@ -60,8 +60,7 @@ TEST_F(AudioScene, SourcesReadTheirFieldsAndShareOneMixer) {
     ASSERT_TRUE(music.mixer);
     EXPECT_EQ(music.mixer.get(), boom.mixer.get());
 
-    world.frame(0.1f);  // onStart: playOnAwake
-    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(music.isPlaying());  // playOnAwake, as the scene went live
     EXPECT_FALSE(boom.isPlaying());
 
     // The settings set the level through their own reference to the mixer.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -186,24 +190,30 @@ TEST_F(AudioWorld, SourcesThatGoAwayFallSilent) {
     EXPECT_EQ(audio.busyVoices(), 0);
 }
 
-TEST_F(AudioWorld, PlayOnAwakeStartsOnTheFirstFrame) {
+TEST_F(AudioWorld, PlayOnAwakeStartsWhenEnabledWithAClip) {
     auto& o = world.createObject("music");
-    auto* s = o.addComponent<AudioSource>();
+    auto* s = o.addComponent<AudioSource>();  // enabled here, with no clip yet
     s->clip.data = clip("music_level", 20.0f);
     s->loop = true;
-    EXPECT_FALSE(s->isPlaying());
     step(1);
+    EXPECT_FALSE(s->isPlaying());  // as for the game manager's sources
+
+    o.setActive(false);
+    o.setActive(true);
     EXPECT_TRUE(s->isPlaying());
     ASSERT_NE(audio.find("music_level"), nullptr);
     EXPECT_TRUE(audio.find("music_level")->loop);
-    EXPECT_EQ(s->playedFor(), 0.0f);  // started inside frame 1: counts from frame 2
     step(1);
     EXPECT_FLOAT_EQ(s->playedFor(), 0.1f);
+    s->setEnabled(false);  // disabling stops at once
+    EXPECT_FALSE(s->isPlaying());
 
     auto& quiet = world.createObject("no clip");
     quiet.addComponent<AudioSource>();
+    quiet.setActive(false);
+    quiet.setActive(true);
     step(1);
-    EXPECT_EQ(audio.busyVoices(), 1);
+    EXPECT_EQ(audio.busyVoices(), 0);
 }
 
 TEST(AudioSystem, AWorldWithoutOneGetsTheNullDevice) {
@@ -238,6 +248,49 @@ TEST(AudioSystem, TheDummyDriverPlaysThroughSdlMixer) {
     EXPECT_TRUE(s->isPaused());
     s->stop();
     EXPECT_EQ(audio.busyVoices(), 0);
+}
+
+TEST(AudioSystem, TheGainReachesTheSamplesThatAreHeard) {
+    // SDL's disk driver writes what would be heard to a file: a constant
+    // 10000 at volume 0.5 behind a mixer at -6.02 dB must come out at 2500.
+    const std::string out = testing::TempDir() + "moonwake_audio_out.raw";
+    std::remove(out.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+        engine::World world;
+        auto& audio = world.addSystem<AudioSystem>(false);
+        if (audio.nullDevice()) GTEST_SKIP() << "SDL could not open its disk audio driver";
+        auto mixer = std::make_shared<engine::AudioMixer>();
+        mixer->setFloat("mainVolume", -6.0206003f);
+        auto& o = world.createObject("x");
+        auto* s = o.addComponent<AudioSource>();
+        s->volume = 0.5f;
+        s->mixer.data = mixer;
+        s->clip.data = std::make_shared<AudioClip>("x", engine::Pcm(4410 * 2, 10000));
+        s->play();
+        // The driver takes a buffer every 23 ms of real time; 0.1 s of sound
+        // is through well within the wait.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (s->isPlaying() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            world.frame(0.0f);
+        }
+        EXPECT_FALSE(s->isPlaying());  // the channel ran out
+    }  // closes the device, which flushes the file
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::int16_t> heard;
+    std::int16_t v;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v)) heard.push_back(v);
+    std::size_t loud = 0;
+    int peak = 0;
+    for (auto x : heard) {
+        peak = std::max(peak, std::abs(static_cast<int>(x)));
+        if (x == 2500) ++loud;
+    }
+    EXPECT_EQ(peak, 2500);
+    EXPECT_EQ(loud, 4410u * 2);  // every sample of the clip, once
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 }  // namespace

@@ -62,8 +62,7 @@ TEST_F(VideoScene, HeadlessTheEndComesWhenTheLengthHasPassedAndNotBefore) {
         EXPECT_EQ(probe().ended, 0);  // code handlers run before the scene's calls
         ++handled;
     });
-    step(1);  // onStart plays it; this frame does not count
-    ASSERT_TRUE(vp.isPlaying());
+    ASSERT_TRUE(vp.isPlaying());  // playOnAwake, as the scene went live
     EXPECT_EQ(vp.length(), 1.0);
     step(9);
     EXPECT_NEAR(vp.time(), 0.9, 1e-5);
@@ -126,7 +125,6 @@ TEST_F(VideoScene, AHandlerMayStopThePlayerAndLoopingRaisesTheEventEachTime) {
     VideoPlayer& vp = load(R"("isLooping": true)");
     int loops = 0;
     int id = vp.addEndHandler([&](VideoPlayer&) { ++loops; });
-    step(1);
     step(25);  // 2.5 s
     EXPECT_EQ(loops, 2);
     EXPECT_TRUE(vp.isPlaying());
