@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// A rectangle of `size`, centred on the object's position plus `offset`.
+class BoxCollider : public Collider {
+public:
+    Vec2 size{1.0f, 1.0f};  // full width and height before scale
+
+    void reflect(Reflector& r) override;
+    void describe(Shape& out) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,1235 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Poses closer than this to what the solver has are not worth a teleport.
+constexpr float kPoseSlack = 1e-5f;
+// Shape maps closer than this build the same fixtures.
+constexpr float kFrameSlack = 1e-6f;
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
+
+bool near(b2Vec2 a, b2Vec2 b, float eps) {
+    return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps;
+}
+
+float cross(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return b2Cross(a - o, b - o); }
+
+float signedArea(const std::vector<b2Vec2>& p) {
+    float a = 0.0f;
+    for (std::size_t i = 0, n = p.size(); i < n; ++i) a += b2Cross(p[i], p[(i + 1) % n]);
+    return 0.5f * a;
+}
+
+bool pointInTriangle(b2Vec2 p, b2Vec2 a, b2Vec2 b, b2Vec2 c) {
+    return cross(a, b, p) >= 0.0f && cross(b, c, p) >= 0.0f && cross(c, a, p) >= 0.0f;
+}
+
+// Box2D quietly swaps a degenerate polygon for a 2x2 box; refuse those first.
+bool polygonUsable(const b2Vec2* v, int n) {
+    if (n < 3 || n > b2_maxPolygonVertices) return false;
+    float area = 0.0f;
+    for (int i = 0; i < n; ++i) area += b2Cross(v[i], v[(i + 1) % n]);
+    return 0.5f * std::fabs(area) > 1e-6f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- small pieces
+
+bool LocalFrame::operator==(const LocalFrame& o) const {
+    return near(origin, o.origin, kFrameSlack) && near(ax, o.ax, kFrameSlack) &&
+           near(ay, o.ay, kFrameSlack);
+}
+
+const b2Shape* BuiltShape::shape() const {
+    switch (type) {
+        case b2Shape::e_circle: return &circle;
+        case b2Shape::e_polygon: return &polygon;
+        default: return &edge;
+    }
+}
+
+Object& Collision::object() const {
+    return rigidbody ? rigidbody->object() : collider->object();
+}
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::setGravity(Vec2 g) {
+    gravity_ = g;
+    impl_->world.SetGravity(toB2(g));
+}
+
+void PhysicsWorld::sync() {
+    impl_->sync();
+    impl_->flushExits();
+}
+
+void PhysicsWorld::fixedStep(float dt) {
+    Impl& m = *impl_;
+    m.sync();
+    m.flushExits();
+    if (dt <= 0.0f) return;
+    m.applyMoves(dt);
+    m.recording = true;
+    m.world.Step(dt, kVelocityIterations, kPositionIterations);
+    m.recording = false;
+    m.restoreMoves();
+    m.writeBack();
+    m.deliverEvents();
+}
+
+int PhysicsWorld::solverBodyCount() const { return impl_->world.GetBodyCount(); }
+
+int PhysicsWorld::touchingContactCount() const {
+    int n = 0;
+    for (const b2Contact* c = impl_->world.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching()) ++n;
+    return n;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapPoint(Vec2 p) {
+    sync();
+    std::vector<Collider*> out;
+    struct Query : b2QueryCallback {
+        Impl* m;
+        b2Vec2 p;
+        std::vector<Collider*>* out;
+        bool ReportFixture(b2Fixture* f) override {
+            if (!f->TestPoint(p)) return true;
+            Collider* c = m->colliderOf(f);
+            if (c && std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+            return true;
+        }
+    } q;
+    q.m = impl_.get();
+    q.p = toB2(p);
+    q.out = &out;
+    b2AABB box;
+    box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
+    box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
+    impl_->world.QueryAABB(&q, box);
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius) {
+    sync();
+    std::vector<Collider*> out;
+    if (radius < 0.0f) return out;
+    struct Query : b2QueryCallback {
+        Impl* m;
+        b2CircleShape circle;
+        b2Transform identity;
+        std::vector<Collider*>* out;
+        bool ReportFixture(b2Fixture* f) override {
+            Collider* c = m->colliderOf(f);
+            if (!c || std::find(out->begin(), out->end(), c) != out->end()) return true;
+            const b2Shape* s = f->GetShape();
+            for (int i = 0; i < s->GetChildCount(); ++i) {
+                if (b2TestOverlap(&circle, 0, s, i, identity, f->GetBody()->GetTransform())) {
+                    out->push_back(c);
+                    break;
+                }
+            }
+            return true;
+        }
+    } q;
+    q.m = impl_.get();
+    q.circle.m_p.Set(centre.x, centre.y);
+    q.circle.m_radius = radius;
+    q.identity.SetIdentity();
+    q.out = &out;
+    b2AABB box;
+    box.lowerBound.Set(centre.x - radius, centre.y - radius);
+    box.upperBound.Set(centre.x + radius, centre.y + radius);
+    impl_->world.QueryAABB(&q, box);
+    return out;
+}
+
+std::optional<PhysicsWorld::RaycastHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction,
+                                                              float maxDistance,
+                                                              bool includeTriggers) {
+    sync();
+    const float len = direction.magnitude();
+    if (len <= 0.0f || maxDistance <= 0.0f) return std::nullopt;
+    const b2Vec2 p1 = toB2(origin);
+    const b2Vec2 p2 = p1 + (maxDistance / len) * toB2(direction);
+    struct Cast : b2RayCastCallback {
+        Impl* m;
+        bool triggers;
+        std::optional<RaycastHit> hit;
+        float fraction = 1.0f;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float frac) override {
+            if (!triggers && f->IsSensor()) return -1.0f;
+            Collider* c = m->colliderOf(f);
+            if (!c) return -1.0f;
+            if (frac <= fraction) {
+                fraction = frac;
+                hit = RaycastHit{c, fromB2(point), fromB2(normal), 0.0f};
+            }
+            return frac;
+        }
+    } cast;
+    cast.m = impl_.get();
+    cast.triggers = includeTriggers;
+    if (p1 == p2) return std::nullopt;
+    impl_->world.RayCast(&cast, p1, p2);
+    if (cast.hit) cast.hit->distance = cast.fraction * maxDistance;
+    return cast.hit;
+}
+
+namespace physics {
+
+std::vector<Collider*> overlapPoint(World& world, Vec2 p) {
+    PhysicsWorld* pw = world.system<PhysicsWorld>();
+    return pw ? pw->overlapPoint(p) : std::vector<Collider*>{};
+}
+
+std::vector<Collider*> overlapCircle(World& world, Vec2 centre, float radius) {
+    PhysicsWorld* pw = world.system<PhysicsWorld>();
+    return pw ? pw->overlapCircle(centre, radius) : std::vector<Collider*>{};
+}
+
+}  // namespace physics
+
+// ---------------------------------------------------------------- Impl: setup
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(toB2(o.gravity_)) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+    // A sleeping body is never woken by a static collider that is moved by
+    // hand into it, so its contact would go unreported; the game's bodies are
+    // few, so nothing sleeps.
+    world.SetAllowSleeping(false);
+    events.reserve(256);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Components that outlive the physics world must not call back into it.
+    for (ColliderState& cs : colliders) {
+        if (!cs.collider) continue;
+        cs.collider->physics_ = nullptr;
+        cs.collider->state_ = 0;
+    }
+    for (BodyState& g : bodies) {
+        if (g.rb) {
+            g.rb->physics_ = nullptr;
+            g.rb->state_ = 0;
+        }
+    }
+    world.SetContactListener(nullptr);
+    world.SetContactFilter(nullptr);
+}
+
+Collider* PhysicsWorld::Impl::colliderOf(const b2Fixture* f) const {
+    // GetUserData has no const overload in this Box2D.
+    std::uintptr_t ci = const_cast<b2Fixture*>(f)->GetUserData().pointer;
+    return ci ? colliders[ci - 1].collider : nullptr;
+}
+
+Rigidbody* PhysicsWorld::Impl::rigidbodyOf(const Collider& c) const {
+    if (!c.state_) return nullptr;
+    const ColliderState& cs = colliders[c.state_ - 1];
+    return cs.body ? bodies[cs.body - 1].rb : nullptr;
+}
+
+bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+    // A kinematic or static group's trigger carrier never touches its own
+    // group's solid fixtures.
+    return a->GetBody()->GetUserData().pointer != b->GetBody()->GetUserData().pointer;
+}
+
+void PhysicsWorld::Impl::record(b2Contact* c, bool begin) {
+    if (!recording) return;  // ends from our own removals are handled by us
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    const std::uint32_t a = static_cast<std::uint32_t>(fa->GetUserData().pointer);
+    const std::uint32_t b = static_cast<std::uint32_t>(fb->GetUserData().pointer);
+    if (!a || !b) return;
+    ContactEvent e;
+    e.a = a - 1;
+    e.b = b - 1;
+    e.genA = colliders[e.a].gen;
+    e.genB = colliders[e.b].gen;
+    e.begin = begin;
+    e.trigger = fa->IsSensor() || fb->IsSensor();
+    e.pointCount = 0;
+    e.normal.SetZero();
+    e.relative.SetZero();
+    if (begin && !e.trigger) {
+        b2WorldManifold wm;
+        c->GetWorldManifold(&wm);
+        e.pointCount = c->GetManifold()->pointCount;
+        for (int i = 0; i < e.pointCount; ++i) e.points[i] = wm.points[i];
+        e.normal = wm.normal;
+        const b2Vec2 at = e.pointCount ? wm.points[0] : fa->GetBody()->GetPosition();
+        e.relative = fb->GetBody()->GetLinearVelocityFromWorldPoint(at) -
+                     fa->GetBody()->GetLinearVelocityFromWorldPoint(at);
+    }
+    events.push_back(e);
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::Impl::addCollider(Collider& c) {
+    std::uint32_t ci;
+    if (!freeColliders.empty()) {
+        ci = freeColliders.back();
+        freeColliders.pop_back();
+    } else {
+        ci = static_cast<std::uint32_t>(colliders.size());
+        colliders.emplace_back();
+    }
+    ColliderState& cs = colliders[ci];
+    cs.collider = &c;
+    cs.gen++;
+    cs.body = 0;
+    cs.queued = false;
+    c.state_ = ci + 1;
+    c.physics_ = &owner;
+    queueAttach(ci);
+}
+
+void PhysicsWorld::Impl::removeCollider(Collider& c, bool deliver) {
+    if (!c.state_) return;
+    const std::uint32_t ci = c.state_ - 1;
+    detach(ci);
+    ColliderState& cs = colliders[ci];
+    cs.collider = nullptr;
+    cs.gen++;
+    cs.queued = false;
+    cs.pairs.clear();
+    freeColliders.push_back(ci);
+    c.state_ = 0;
+    c.physics_ = nullptr;
+    // Without delivery (a collider freed without its hooks) the notes stay
+    // queued and are dropped at the next flush, its handle being stale.
+    if (deliver) flushExits();
+}
+
+void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
+    const std::uint32_t bi = newBody(rb.object(), &rb);
+    BodyState& g = bodies[bi];
+    g.type = rb.bodyType;
+    rb.state_ = bi + 1;
+    rb.physics_ = &owner;
+    // A moving body exists even without colliders: it still carries its
+    // object (a missile's root, say) by velocity and movePosition.
+    if (g.type == Rigidbody::BodyType::Dynamic)
+        g.main = createSolverBody(g, b2_dynamicBody, bi);
+    else if (g.type == Rigidbody::BodyType::Kinematic)
+        g.main = createSolverBody(g, b2_kinematicBody, bi);
+    if (g.main) {
+        g.main->SetLinearVelocity(toB2(rb.pendingVelocity_));
+        g.main->SetAngularVelocity(rb.pendingAngularVelocity_ * kDegToRad);
+    }
+    applyRigidbodyFields(g, true);
+    // Colliders below that so far belonged elsewhere (or waited) move here.
+    queueSubtree(rb.object(), &rb);
+}
+
+void PhysicsWorld::Impl::removeBody(Rigidbody& rb, bool deliver) {
+    if (!rb.state_) return;
+    const std::uint32_t bi = rb.state_ - 1;
+    BodyState& g = bodies[bi];
+    if (b2Body* src = g.source()) {
+        rb.pendingVelocity_ = fromB2(src->GetLinearVelocity());
+        rb.pendingAngularVelocity_ = src->GetAngularVelocity() * kRadToDeg;
+    }
+    // Its colliders leave with it and look for a new home at the next sync
+    // (an outer body, a static group, or nothing while this one is disabled).
+    while (!g.colliders.empty()) {
+        const std::uint32_t ci = g.colliders.back();
+        detach(ci);
+        queueAttach(ci);
+    }
+    freeBody(bi);
+    rb.state_ = 0;
+    rb.physics_ = nullptr;
+    if (deliver) flushExits();
+}
+
+std::uint32_t PhysicsWorld::Impl::newBody(Object& o, Rigidbody* rb) {
+    std::uint32_t bi;
+    if (!freeBodies.empty()) {
+        bi = freeBodies.back();
+        freeBodies.pop_back();
+    } else {
+        bi = static_cast<std::uint32_t>(bodies.size());
+        bodies.emplace_back();
+    }
+    BodyState& g = bodies[bi];
+    g = BodyState{};
+    g.object = &o;
+    g.rb = rb;
+    const Transform& t = o.transform();
+    const Vec3 p = t.position();
+    g.lastPos = {p.x, p.y};
+    g.lastAngle = t.rotation() * kDegToRad;
+    g.z = p.z;
+    g.writtenVersion = t.version();
+    return bi;
+}
+
+void PhysicsWorld::Impl::freeBody(std::uint32_t bi) {
+    BodyState& g = bodies[bi];
+    if (g.main) world.DestroyBody(g.main);
+    if (g.carrier) world.DestroyBody(g.carrier);
+    if (!g.rb) staticGroups.erase(g.object);
+    g = BodyState{};
+    freeBodies.push_back(bi);
+}
+
+std::uint32_t PhysicsWorld::Impl::staticGroupFor(Object& o) {
+    auto it = staticGroups.find(&o);
+    if (it != staticGroups.end()) return it->second;
+    const std::uint32_t bi = newBody(o, nullptr);
+    bodies[bi].type = Rigidbody::BodyType::Static;
+    staticGroups.emplace(&o, bi);
+    return bi;
+}
+
+b2Body* PhysicsWorld::Impl::createSolverBody(BodyState& g, b2BodyType type, std::uint32_t bi) {
+    b2BodyDef def;
+    def.type = type;
+    if (const b2Body* src = g.source()) {
+        def.position = src->GetPosition();
+        def.angle = src->GetAngle();
+        def.linearVelocity = src->GetLinearVelocity();
+        def.angularVelocity = src->GetAngularVelocity();
+    } else {
+        def.position = g.lastPos;
+        def.angle = g.lastAngle;
+    }
+    if (type == b2_staticBody) {
+        def.linearVelocity.SetZero();
+        def.angularVelocity = 0.0f;
+    }
+    def.allowSleep = false;
+    def.userData.pointer = bi + 1;
+    if (type == b2_dynamicBody && (!g.rb || g.type != Rigidbody::BodyType::Dynamic)) {
+        // A trigger carrier: follows its group exactly, no gravity, no drag.
+        def.gravityScale = 0.0f;
+        def.linearDamping = 0.0f;
+        def.angularDamping = 0.0f;
+    }
+    return world.CreateBody(&def);
+}
+
+void PhysicsWorld::Impl::rebalance(std::uint32_t bi) {
+    BodyState& g = bodies[bi];
+    if (g.type == Rigidbody::BodyType::Dynamic) return;
+    const bool kinematic = g.type == Rigidbody::BodyType::Kinematic;
+    // The kinematic main body also carries the motion when there is nothing
+    // else to carry it.
+    const bool wantMain = g.solid > 0 || (kinematic && g.sensors == 0);
+    const bool wantCarrier = g.sensors > 0;
+    if (wantCarrier && !g.carrier) g.carrier = createSolverBody(g, b2_dynamicBody, bi);
+    if (wantMain && !g.main)
+        g.main = createSolverBody(g, kinematic ? b2_kinematicBody : b2_staticBody, bi);
+    if (!wantMain && g.main) {
+        world.DestroyBody(g.main);
+        g.main = nullptr;
+    }
+    if (!wantCarrier && g.carrier) {
+        world.DestroyBody(g.carrier);
+        g.carrier = nullptr;
+    }
+}
+
+void PhysicsWorld::Impl::applyRigidbodyFields(BodyState& g, bool force) {
+    const Rigidbody& rb = *g.rb;
+    if (g.type != Rigidbody::BodyType::Dynamic || !g.main) return;
+    b2Body* b = g.main;
+    if (force || rb.gravityScale != g.gravityScale) b->SetGravityScale(g.gravityScale = rb.gravityScale);
+    if (force || rb.linearDrag != g.linearDrag) b->SetLinearDamping(g.linearDrag = rb.linearDrag);
+    if (force || rb.angularDrag != g.angularDrag)
+        b->SetAngularDamping(g.angularDrag = rb.angularDrag);
+    if (force || rb.freezeRotation != g.freezeRotation)
+        b->SetFixedRotation(g.freezeRotation = rb.freezeRotation);
+    if (force || rb.mass != g.mass) {
+        g.mass = rb.mass;
+        updateMass(g);
+    }
+}
+
+void PhysicsWorld::Impl::updateMass(BodyState& g) {
+    if (g.type != Rigidbody::BodyType::Dynamic || !g.main) return;
+    b2Body* b = g.main;
+    b->ResetMassData();
+    if (g.mass <= 0.0f) return;  // keep what the shapes give
+    b2MassData md;
+    b->GetMassData(&md);
+    if (md.mass > 0.0f) {
+        md.I *= g.mass / md.mass;
+    } else {
+        md.center.SetZero();
+        md.I = 0.0f;
+    }
+    md.mass = g.mass;
+    b->SetMassData(&md);
+}
+
+void PhysicsWorld::Impl::place(BodyState& g, b2Vec2 p, float angle) {
+    for (b2Body* b : {g.main, g.carrier}) {
+        if (!b) continue;
+        b->SetTransform(p, angle);
+        b->SetAwake(true);
+    }
+}
+
+void PhysicsWorld::Impl::teleport(BodyState& g, b2Vec2 p, float angle) {
+    place(g, p, angle);
+    // The transform is already there.
+    g.lastPos = p;
+    g.lastAngle = angle;
+}
+
+void PhysicsWorld::Impl::rebuildBodyType(std::uint32_t bi) {
+    BodyState& g = bodies[bi];
+    Rigidbody& rb = *g.rb;
+    b2Vec2 v{0, 0};
+    float w = 0.0f;
+    if (const b2Body* src = g.source()) {
+        g.lastPos = src->GetPosition();
+        g.lastAngle = src->GetAngle();
+        v = src->GetLinearVelocity();
+        w = src->GetAngularVelocity();
+    }
+    while (!g.colliders.empty()) {
+        const std::uint32_t ci = g.colliders.back();
+        detach(ci);
+        queueAttach(ci);
+    }
+    if (g.main) world.DestroyBody(g.main);
+    if (g.carrier) world.DestroyBody(g.carrier);
+    g.main = g.carrier = nullptr;
+    g.type = rb.bodyType;
+    if (g.type == Rigidbody::BodyType::Dynamic)
+        g.main = createSolverBody(g, b2_dynamicBody, bi);
+    else if (g.type == Rigidbody::BodyType::Kinematic)
+        g.main = createSolverBody(g, b2_kinematicBody, bi);
+    if (g.main && g.type != Rigidbody::BodyType::Static) {
+        g.main->SetLinearVelocity(v);
+        g.main->SetAngularVelocity(w);
+    }
+    applyRigidbodyFields(g, true);
+}
+
+// ---------------------------------------------------------------- attachment
+
+void PhysicsWorld::Impl::queueAttach(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    if (cs.queued || !cs.collider) return;
+    cs.queued = true;
+    attachQueue.push_back(ci);
+}
+
+void PhysicsWorld::Impl::queueSubtree(Object& o, const Rigidbody* owner) {
+    for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component* comp = o.component(i);
+        if (auto* c = dynamic_cast<Collider*>(comp); c && c->state_ && c->physics_ == &this->owner)
+            queueAttach(c->state_ - 1);
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        Object& ch = *o.child(i);
+        // Colliders under a nearer body stay with it.
+        Rigidbody* nearer = ch.getComponent<Rigidbody>();
+        if (nearer && nearer != owner) continue;
+        queueSubtree(ch, owner);
+    }
+}
+
+std::uint32_t PhysicsWorld::Impl::targetBodyFor(Collider& c) {
+    Rigidbody* rb = c.object().getComponentInParent<Rigidbody>();
+    if (rb) {
+        // A body that is disabled (or not yet enabled) holds its colliders
+        // out of the world until it is enabled.
+        return rb->state_ && rb->physics_ == &owner ? rb->state_ : 0;
+    }
+    return staticGroupFor(c.object()) + 1;
+}
+
+void PhysicsWorld::Impl::sweepEmptyGroups() {
+    if (!groupEmptied) return;
+    groupEmptied = false;
+    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+        BodyState& g = bodies[bi];
+        if (g.object && !g.rb && g.colliders.empty()) freeBody(bi);
+    }
+}
+
+void PhysicsWorld::Impl::processAttachQueue() {
+    // Empty static groups go first, so a new object at a freed object's
+    // address never inherits its group.
+    sweepEmptyGroups();
+    if (attachQueue.empty()) return;
+    for (std::size_t i = 0; i < attachQueue.size(); ++i) {
+        const std::uint32_t ci = attachQueue[i];
+        ColliderState& cs = colliders[ci];
+        if (!cs.queued || !cs.collider) continue;
+        cs.queued = false;
+        const std::uint32_t target = targetBodyFor(*cs.collider);
+        if (target && target == cs.body) {
+            // Same body, new place in the hierarchy: only the shape moves.
+            captureChain(cs, bodies[target - 1]);
+            cs.onBodyObject = &cs.collider->object() == bodies[target - 1].object;
+            if (!reshapeInPlace(ci)) rebuildFixtures(ci);
+            continue;
+        }
+        if (cs.body) detach(ci);
+        if (target) attach(ci, target - 1);
+    }
+    attachQueue.clear();
+    sweepEmptyGroups();
+}
+
+void PhysicsWorld::Impl::captureChain(ColliderState& cs, const BodyState& g) {
+    cs.chain.clear();
+    const Object* stop = g.rb ? g.object : nullptr;
+    const Object* self = &cs.collider->object();
+    if (self == stop) return;
+    for (Object* o = self->parent(); o; o = o->parent()) {
+        cs.chain.push_back(o);
+        if (o == stop) break;
+    }
+}
+
+bool PhysicsWorld::Impl::chainIntact(const ColliderState& cs, const BodyState& g) const {
+    const Object* stop = g.rb ? g.object : nullptr;
+    const Object* o = cs.collider->object().parent();
+    for (const Object* expected : cs.chain) {
+        if (o != expected) return false;
+        o = o->parent();
+    }
+    return stop ? true : o == nullptr;
+}
+
+void PhysicsWorld::Impl::attach(std::uint32_t ci, std::uint32_t bi) {
+    ColliderState& cs = colliders[ci];
+    BodyState& g = bodies[bi];
+    cs.body = bi + 1;
+    g.colliders.push_back(ci);
+    cs.onBodyObject = &cs.collider->object() == g.object;
+    captureChain(cs, g);
+    buildFixtures(ci);
+}
+
+void PhysicsWorld::Impl::detach(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    if (!cs.body) return;
+    endPairsOf(ci);
+    destroyFixtures(ci);
+    const std::uint32_t bi = cs.body - 1;
+    BodyState& g = bodies[bi];
+    auto it = std::find(g.colliders.begin(), g.colliders.end(), ci);
+    if (it != g.colliders.end()) {
+        *it = g.colliders.back();
+        g.colliders.pop_back();
+    }
+    cs.body = 0;
+    cs.gen++;
+    if (!g.rb && g.colliders.empty()) groupEmptied = true;
+    rebalance(bi);
+    updateMass(g);
+}
+
+LocalFrame PhysicsWorld::Impl::frameOf(const Collider& c, const BodyState& g) const {
+    // Three points fix the affine map from the collider object's space to
+    // world space; the body pose (no scale) then takes world to body space.
+    const Transform& t = c.object().transform();
+    const Vec3 o = t.transformPoint({0, 0, 0});
+    const Vec3 x = t.transformPoint({1, 0, 0});
+    const Vec3 y = t.transformPoint({0, 1, 0});
+    const Transform& bt = g.object->transform();
+    const b2Vec2 bp = toB2(bt.position().xy());
+    const b2Rot br(bt.rotation() * kDegToRad);
+    LocalFrame f;
+    f.origin = b2MulT(br, toB2(o.xy()) - bp);
+    f.ax = b2MulT(br, toB2((x - o).xy()));
+    f.ay = b2MulT(br, toB2((y - o).xy()));
+    return f;
+}
+
+void PhysicsWorld::Impl::computeShapes(const Collider::Shape& s, const LocalFrame& f) {
+    scratchBuilt.clear();
+    auto addPolygon = [&](const b2Vec2* v, int n) {
+        if (!polygonUsable(v, n)) return;
+        BuiltShape& b = scratchBuilt.emplace_back();
+        b.type = b2Shape::e_polygon;
+        b.polygon.Set(v, n);
+    };
+    switch (s.kind) {
+        case Collider::Shape::Kind::None: return;
+        case Collider::Shape::Kind::Circle: {
+            const float r = s.radius * f.radiusScale();
+            if (!(r > 0.0f)) return;
+            BuiltShape& b = scratchBuilt.emplace_back();
+            b.type = b2Shape::e_circle;
+            b.circle.m_p = f.map(s.centre);
+            b.circle.m_radius = r;
+            return;
+        }
+        case Collider::Shape::Kind::Edges: {
+            for (std::size_t i = 0; i + 1 < s.points.size(); ++i) {
+                const b2Vec2 a = f.map(s.points[i]);
+                const b2Vec2 b = f.map(s.points[i + 1]);
+                if (b2DistanceSquared(a, b) <= b2_linearSlop * b2_linearSlop) continue;
+                BuiltShape& e = scratchBuilt.emplace_back();
+                e.type = b2Shape::e_edge;
+                e.edge.SetTwoSided(a, b);
+            }
+            return;
+        }
+        case Collider::Shape::Kind::Polygon: break;
+    }
+    // Polygon: weld near points, orient counter-clockwise, then split.
+    std::vector<b2Vec2>& p = scratchPoints;
+    p.clear();
+    const float weld = 0.5f * b2_linearSlop;
+    for (Vec2 v : s.points) {
+        const b2Vec2 q = f.map(v);
+        if (!p.empty() && b2DistanceSquared(q, p.back()) < weld * weld) continue;
+        p.push_back(q);
+    }
+    while (p.size() > 1 && b2DistanceSquared(p.front(), p.back()) < weld * weld) p.pop_back();
+    if (p.size() < 3) return;
+    const float area = signedArea(p);
+    if (std::fabs(area) < 1e-6f) return;
+    if (area < 0.0f) std::reverse(p.begin(), p.end());
+    const int n = static_cast<int>(p.size());
+    bool convex = true;
+    for (int i = 0; i < n && convex; ++i)
+        if (cross(p[i], p[(i + 1) % n], p[(i + 2) % n]) < -1e-7f) convex = false;
+    if (convex) {
+        if (n <= b2_maxPolygonVertices) {
+            addPolygon(p.data(), n);
+            return;
+        }
+        // A fan of pieces of at most eight corners around the first corner.
+        b2Vec2 piece[b2_maxPolygonVertices];
+        for (int i = 1; i < n - 1; i += b2_maxPolygonVertices - 2) {
+            int m = 0;
+            piece[m++] = p[0];
+            for (int j = i; j < n && m < b2_maxPolygonVertices; ++j) piece[m++] = p[j];
+            addPolygon(piece, m);
+        }
+        return;
+    }
+    // Concave: ear clipping into triangles.
+    std::vector<int> idx(n);
+    for (int i = 0; i < n; ++i) idx[i] = i;
+    int guard = 0;
+    while (idx.size() > 3 && guard < 4 * n) {
+        bool clipped = false;
+        const int m = static_cast<int>(idx.size());
+        for (int i = 0; i < m; ++i) {
+            const b2Vec2 a = p[idx[(i + m - 1) % m]], b = p[idx[i]], c = p[idx[(i + 1) % m]];
+            if (cross(a, b, c) <= 0.0f) continue;
+            bool inside = false;
+            for (int j = 0; j < m && !inside; ++j) {
+                const int k = idx[j];
+                if (k == idx[(i + m - 1) % m] || k == idx[i] || k == idx[(i + 1) % m]) continue;
+                inside = pointInTriangle(p[k], a, b, c);
+            }
+            if (inside) continue;
+            const b2Vec2 tri[3] = {a, b, c};
+            addPolygon(tri, 3);
+            idx.erase(idx.begin() + i);
+            clipped = true;
+            break;
+        }
+        if (!clipped) break;  // self-intersecting outline: keep what we have
+        ++guard;
+    }
+    if (idx.size() == 3) {
+        const b2Vec2 tri[3] = {p[idx[0]], p[idx[1]], p[idx[2]]};
+        addPolygon(tri, 3);
+    }
+}
+
+void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    Collider& c = *cs.collider;
+    const std::uint32_t bi = cs.body - 1;
+    BodyState& g = bodies[bi];
+    c.describe(cs.shape);
+    cs.frame = frameOf(c, g);
+    cs.trigger = c.isTrigger;
+    cs.density = c.density;
+    cs.friction = c.friction;
+    cs.bounciness = c.bounciness;
+    cs.seenVersion = c.object().transform().version();
+    cs.gen++;
+    computeShapes(cs.shape, cs.frame);
+    if (scratchBuilt.empty()) return;
+    const bool dynamic = g.type == Rigidbody::BodyType::Dynamic;
+    if (cs.trigger) {
+        g.sensors++;
+    } else {
+        g.solid++;
+    }
+    rebalance(bi);
+    b2Body* target = dynamic || !cs.trigger ? g.main : g.carrier;
+    b2FixtureDef def;
+    def.isSensor = cs.trigger;
+    def.density = cs.density;
+    def.friction = cs.friction;
+    def.restitution = cs.bounciness;
+    def.userData.pointer = ci + 1;
+    for (const BuiltShape& s : scratchBuilt) {
+        def.shape = s.shape();
+        cs.fixtures.push_back(target->CreateFixture(&def));
+    }
+    updateMass(g);
+}
+
+void PhysicsWorld::Impl::destroyFixtures(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    if (cs.fixtures.empty()) return;
+    BodyState& g = bodies[cs.body - 1];
+    for (b2Fixture* f : cs.fixtures) f->GetBody()->DestroyFixture(f);
+    cs.fixtures.clear();
+    if (cs.trigger) {
+        g.sensors--;
+    } else {
+        g.solid--;
+    }
+}
+
+void PhysicsWorld::Impl::rebuildFixtures(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    const std::uint32_t bi = cs.body - 1;
+    endPairsOf(ci);
+    destroyFixtures(ci);
+    rebalance(bi);
+    buildFixtures(ci);
+}
+
+bool PhysicsWorld::Impl::reshapeInPlace(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    Collider& c = *cs.collider;
+    BodyState& g = bodies[cs.body - 1];
+    c.describe(scratchShape);
+    const LocalFrame f = frameOf(c, g);
+    computeShapes(scratchShape, f);
+    if (scratchBuilt.size() != cs.fixtures.size()) return false;
+    for (std::size_t i = 0; i < scratchBuilt.size(); ++i)
+        if (scratchBuilt[i].type != cs.fixtures[i]->GetType()) return false;
+    if (scratchBuilt.empty()) {
+        std::swap(cs.shape, scratchShape);
+        cs.frame = f;
+        return true;
+    }
+    for (std::size_t i = 0; i < scratchBuilt.size(); ++i) {
+        b2Shape* dst = cs.fixtures[i]->GetShape();
+        switch (scratchBuilt[i].type) {
+            case b2Shape::e_circle:
+                *static_cast<b2CircleShape*>(dst) = scratchBuilt[i].circle;
+                break;
+            case b2Shape::e_polygon:
+                *static_cast<b2PolygonShape*>(dst) = scratchBuilt[i].polygon;
+                break;
+            default: *static_cast<b2EdgeShape*>(dst) = scratchBuilt[i].edge; break;
+        }
+    }
+    std::swap(cs.shape, scratchShape);
+    cs.frame = f;
+    // Moving bodies refresh their broad-phase boxes every step; a static one
+    // only when told.
+    for (b2Fixture* fx : cs.fixtures) {
+        b2Body* b = fx->GetBody();
+        if (b->GetType() == b2_staticBody) {
+            b->SetTransform(b->GetPosition(), b->GetAngle());
+            break;
+        }
+    }
+    updateMass(g);
+    return true;
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::Impl::sync() {
+    // Body type changes first: they send their colliders through the queue.
+    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+        BodyState& g = bodies[bi];
+        if (!g.object || !g.rb) continue;
+        if (g.rb->bodyType != g.type) rebuildBodyType(bi);
+        applyRigidbodyFields(g, false);
+    }
+    processAttachQueue();
+
+    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+        BodyState& g = bodies[bi];
+        if (!g.object) continue;
+        const Transform& t = g.object->transform();
+        const unsigned long long v = t.version();
+        const bool moved = v != g.writtenVersion;
+        if (moved) {
+            // Moved by hand (or through a parent): the body follows.
+            const Vec3 p = t.position();
+            const b2Vec2 pos{p.x, p.y};
+            const float angle = t.rotation() * kDegToRad;
+            g.z = p.z;
+            g.writtenVersion = v;
+            if (!near(pos, g.lastPos, kPoseSlack) || std::fabs(angle - g.lastAngle) > kPoseSlack)
+                teleport(g, pos, angle);
+            // A static group whose object went under a body now belongs to it.
+            if (!g.rb && g.object->getComponentInParent<Rigidbody>()) {
+                for (std::uint32_t ci : g.colliders) queueAttach(ci);
+                continue;
+            }
+        }
+        for (std::size_t k = 0; k < g.colliders.size(); ++k) {
+            const std::uint32_t ci = g.colliders[k];
+            ColliderState& cs = colliders[ci];
+            Collider& c = *cs.collider;
+            if (c.isTrigger != cs.trigger) {
+                rebuildFixtures(ci);
+                continue;
+            }
+            if (c.friction != cs.friction || c.bounciness != cs.bounciness ||
+                c.density != cs.density) {
+                cs.friction = c.friction;
+                cs.bounciness = c.bounciness;
+                cs.density = c.density;
+                for (b2Fixture* f : cs.fixtures) {
+                    f->SetFriction(cs.friction);
+                    f->SetRestitution(cs.bounciness);
+                    f->SetDensity(cs.density);
+                }
+                updateMass(g);
+            }
+            bool reshape = false;
+            if (cs.onBodyObject) {
+                reshape = moved && !(frameOf(c, g) == cs.frame);
+            } else {
+                const unsigned long long cv = c.object().transform().version();
+                if (cv != cs.seenVersion) {
+                    cs.seenVersion = cv;
+                    if (!chainIntact(cs, g)) {
+                        queueAttach(ci);
+                        continue;
+                    }
+                    reshape = !(frameOf(c, g) == cs.frame);
+                }
+            }
+            if (!reshape) {
+                c.describe(scratchShape);
+                reshape = !(scratchShape == cs.shape);
+            }
+            if (reshape && !reshapeInPlace(ci)) rebuildFixtures(ci);
+        }
+    }
+    processAttachQueue();
+}
+
+void PhysicsWorld::Impl::applyMoves(float dt) {
+    const b2Vec2 gravity = world.GetGravity();
+    for (std::uint32_t bi : moveList) {
+        BodyState& g = bodies[bi];
+        if (!g.object || !g.moveQueued) continue;
+        b2Body* src = g.source();
+        if (!src) continue;
+        g.savedVel = src->GetLinearVelocity();
+        g.savedAngVel = src->GetAngularVelocity();
+        b2Vec2 v = g.savedVel;
+        float w = g.savedAngVel;
+        const bool dynamic = g.type == Rigidbody::BodyType::Dynamic;
+        if (g.movePos) {
+            const b2Vec2 d = g.moveTarget - src->GetPosition();
+            if (!dynamic && d.LengthSquared() > b2_maxTranslationSquared) {
+                // Farther than the solver moves anything in one step: jump.
+                place(g, g.moveTarget, src->GetAngle());
+                v.SetZero();
+            } else {
+                v = (1.0f / dt) * d;
+                if (dynamic) {
+                    // Undo what the step will add (gravity) and take (drag).
+                    v = (1.0f + dt * src->GetLinearDamping()) * v -
+                        (dt * src->GetGravityScale()) * gravity;
+                }
+            }
+        }
+        if (g.moveRot) {
+            w = (g.moveAngle - src->GetAngle()) / dt;
+            if (dynamic) w *= 1.0f + dt * src->GetAngularDamping();
+        }
+        for (b2Body* b : {g.main, g.carrier}) {
+            if (!b) continue;
+            b->SetLinearVelocity(v);
+            b->SetAngularVelocity(w);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::restoreMoves() {
+    for (std::uint32_t bi : moveList) {
+        BodyState& g = bodies[bi];
+        if (!g.object || !g.moveQueued) continue;
+        for (b2Body* b : {g.main, g.carrier}) {
+            if (!b) continue;
+            b->SetLinearVelocity(g.savedVel);
+            b->SetAngularVelocity(g.savedAngVel);
+        }
+        g.moveQueued = g.movePos = g.moveRot = false;
+    }
+    moveList.clear();
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    for (BodyState& g : bodies) {
+        if (!g.object || !g.moves()) continue;
+        b2Body* src = g.source();
+        if (!src) continue;
+        if (g.main && g.carrier) {
+            // The carrier integrates exactly like the kinematic body; snap it
+            // back should rounding ever part them.
+            const b2Transform& a = g.main->GetTransform();
+            const b2Transform& b = g.carrier->GetTransform();
+            if (!(a.p == b.p) || a.q.s != b.q.s) g.carrier->SetTransform(a.p, g.main->GetAngle());
+        }
+        const b2Vec2 p = src->GetPosition();
+        const float angle = src->GetAngle();
+        const bool movedPos = !(p == g.lastPos);
+        const bool turned = angle != g.lastAngle;
+        if (!movedPos && !turned) continue;
+        Transform& t = g.object->transform();
+        if (movedPos) t.setPosition({p.x, p.y, g.z});
+        if (turned) t.setRotation(angle * kRadToDeg);
+        g.lastPos = p;
+        g.lastAngle = angle;
+        g.writtenVersion = t.version();
+    }
+}
+
+// ---------------------------------------------------------------- contacts
+
+bool PhysicsWorld::Impl::valid(std::uint32_t ci, std::uint32_t gen) const {
+    const ColliderState& cs = colliders[ci];
+    return cs.collider && cs.gen == gen && cs.body;
+}
+
+std::uint32_t PhysicsWorld::Impl::findPair(std::uint32_t a, std::uint32_t genA, std::uint32_t b,
+                                           std::uint32_t genB) const {
+    for (std::uint32_t pi : colliders[a].pairs) {
+        const ContactPair& p = pairs[pi];
+        if ((p.a == a && p.genA == genA && p.b == b && p.genB == genB) ||
+            (p.a == b && p.genA == genB && p.b == a && p.genB == genA))
+            return pi + 1;
+    }
+    return 0;
+}
+
+std::uint32_t PhysicsWorld::Impl::newPair() {
+    std::uint32_t pi;
+    if (!freePairs.empty()) {
+        pi = freePairs.back();
+        freePairs.pop_back();
+    } else {
+        pi = static_cast<std::uint32_t>(pairs.size());
+        pairs.emplace_back();
+    }
+    pairs[pi] = ContactPair{};
+    pairs[pi].serial = nextSerial++;
+    return pi;
+}
+
+void PhysicsWorld::Impl::unlinkPair(std::uint32_t pi) {
+    ContactPair& p = pairs[pi];
+    for (std::uint32_t side : {p.a, p.b}) {
+        auto& list = colliders[side].pairs;
+        auto it = std::find(list.begin(), list.end(), pi);
+        if (it != list.end()) {
+            *it = list.back();
+            list.pop_back();
+        }
+    }
+    p.serial = 0;
+    freePairs.push_back(pi);
+}
+
+void PhysicsWorld::Impl::endPairsOf(std::uint32_t ci) {
+    while (!colliders[ci].pairs.empty()) {
+        const std::uint32_t pi = colliders[ci].pairs.back();
+        const ContactPair p = pairs[pi];
+        unlinkPair(pi);
+        Collider* a = colliders[p.a].collider;
+        Collider* b = colliders[p.b].collider;
+        if ((p.enteredA || p.enteredB) && a && b) exits.push_back({a, b, p.enteredA, p.enteredB, p.trigger});
+    }
+}
+
+bool PhysicsWorld::Impl::canReceive(const Collider& c) const {
+    if (c.destroyPending()) return false;
+    const Object& o = c.object();
+    if (!o.activeInHierarchy() || o.destroyPending()) return false;
+    if (c.state_) {
+        const ColliderState& cs = colliders[c.state_ - 1];
+        if (cs.body && bodies[cs.body - 1].rb && bodies[cs.body - 1].rb->destroyPending())
+            return false;
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::notify(Collider& self, Collider& other, bool trigger, bool enter,
+                                const Collision* data) {
+    // Handlers may destroy or disable anything, so every call is preceded by
+    // a check that both colliders and the receiving object still exist.
+    const Ref<Collider> selfRef(&self);
+    const Ref<Collider> otherRef(&other);
+    Object* targets[2] = {&self.object(), nullptr};
+    if (Rigidbody* rb = rigidbodyOf(self); rb && &rb->object() != &self.object())
+        targets[1] = &rb->object();
+    for (Object* target : targets) {
+        if (!target) continue;
+        const Ref<Object> objRef(target);
+        for (std::size_t i = 0; i < target->componentCount(); ++i) {
+            if (!objRef || !selfRef || !otherRef) break;
+            Component* comp = target->component(i);
+            if (!comp->created() || comp->destroyPending()) continue;
+            if (trigger) {
+                if (enter) {
+                    comp->onTriggerEnter(other);
+                } else {
+                    comp->onTriggerExit(other);
+                }
+            } else {
+                if (enter) {
+                    comp->onCollisionEnter(*data);
+                } else {
+                    comp->onCollisionExit(*data);
+                }
+            }
+        }
+        if (!selfRef || !otherRef) break;
+    }
+}
+
+void PhysicsWorld::Impl::onBegin(const ContactEvent& e) {
+    if (!valid(e.a, e.genA) || !valid(e.b, e.genB)) return;
+    if (std::uint32_t found = findPair(e.a, e.genA, e.b, e.genB)) {
+        pairs[found - 1].count++;
+        return;
+    }
+    const std::uint32_t pi = newPair();
+    ContactPair& p = pairs[pi];
+    p.a = e.a;
+    p.b = e.b;
+    p.genA = e.genA;
+    p.genB = e.genB;
+    p.count = 1;
+    p.trigger = e.trigger;
+    const std::uint32_t serial = p.serial;
+    colliders[e.a].pairs.push_back(pi);
+    colliders[e.b].pairs.push_back(pi);
+
+    Collider& a = *colliders[e.a].collider;
+    Collider& b = *colliders[e.b].collider;
+    Collision data;
+    if (!e.trigger) {
+        data.contactCount = e.pointCount;
+        for (int i = 0; i < e.pointCount; ++i) data.points[i] = fromB2(e.points[i]);
+    }
+    // Side a first, then side b, each re-checked: a's handlers may have
+    // ended the contact already.
+    p.enteredA = canReceive(a);
+    if (p.enteredA) {
+        data.collider = &b;
+        data.otherCollider = &a;
+        data.rigidbody = rigidbodyOf(b);
+        data.normal = fromB2(-e.normal);
+        data.relativeVelocity = fromB2(e.relative);
+        notify(a, b, e.trigger, true, &data);
+    }
+    if (pairs[pi].serial != serial || !valid(e.a, e.genA) || !valid(e.b, e.genB)) return;
+    pairs[pi].enteredB = canReceive(b);
+    if (pairs[pi].enteredB) {
+        data.collider = &a;
+        data.otherCollider = &b;
+        data.rigidbody = rigidbodyOf(a);
+        data.normal = fromB2(e.normal);
+        data.relativeVelocity = fromB2(-e.relative);
+        notify(b, a, e.trigger, true, &data);
+    }
+}
+
+void PhysicsWorld::Impl::onEnd(const ContactEvent& e) {
+    const std::uint32_t found = findPair(e.a, e.genA, e.b, e.genB);
+    if (!found) return;
+    ContactPair& p = pairs[found - 1];
+    if (--p.count > 0) return;
+    const ContactPair copy = p;
+    unlinkPair(found - 1);
+    Collider* a = colliders[copy.a].collider;
+    Collider* b = colliders[copy.b].collider;
+    if (a && b) exits.push_back({a, b, copy.enteredA, copy.enteredB, copy.trigger});
+    flushExits();
+}
+
+void PhysicsWorld::Impl::flushExits() {
+    // Re-entrant: a handler that removes a collider appends to the same queue
+    // and the outermost call finishes it, keeping the order.
+    while (exitRead < exits.size()) {
+        const ExitNote n = exits[exitRead++];
+        Collider* a = n.a.get();
+        Collider* b = n.b.get();
+        if (!a || !b) continue;
+        Collision data;
+        if (n.enteredA && canReceive(*a)) {
+            data.collider = b;
+            data.otherCollider = a;
+            data.rigidbody = rigidbodyOf(*b);
+            notify(*a, *b, n.trigger, false, &data);
+        }
+        a = n.a.get();
+        b = n.b.get();
+        if (!a || !b) continue;
+        if (n.enteredB && canReceive(*b)) {
+            data.collider = a;
+            data.otherCollider = b;
+            data.rigidbody = rigidbodyOf(*a);
+            notify(*b, *a, n.trigger, false, &data);
+        }
+    }
+    if (exitRead == exits.size()) {
+        exits.clear();
+        exitRead = 0;
+    }
+}
+
+void PhysicsWorld::Impl::deliverEvents() {
+    // Nothing is recorded while we deliver (recording is off), so the list
+    // does not change under this loop.
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const ContactEvent e = events[i];
+        if (e.begin) {
+            onBegin(e);
+        } else {
+            onEnd(e);
+        }
+    }
+    events.clear();
+}
+
+}  // namespace engine

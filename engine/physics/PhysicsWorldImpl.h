@@ -1,0 +1,221 @@
+#pragma once
+// Internal to engine/physics: the solver-side state behind PhysicsWorld,
+// shared by its .cpp files. Nothing outside this folder includes it.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+// An affine map from a collider object's local space into its body's space:
+// q = origin + p.x * ax + p.y * ay.
+struct LocalFrame {
+    b2Vec2 origin{0, 0}, ax{1, 0}, ay{0, 1};
+    b2Vec2 map(Vec2 p) const { return origin + p.x * ax + p.y * ay; }
+    float radiusScale() const { return b2Max(ax.Length(), ay.Length()); }
+    bool operator==(const LocalFrame& o) const;
+};
+
+// One solver shape before it becomes a fixture.
+struct BuiltShape {
+    b2Shape::Type type = b2Shape::e_circle;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+    const b2Shape* shape() const;
+};
+
+struct ColliderState {
+    Collider* collider = nullptr;  // null while the slot is free
+    // Changes whenever the collider's fixtures are rebuilt or it leaves the
+    // world: contact records carry it, so a record about older fixtures is
+    // recognised as stale.
+    std::uint32_t gen = 1;
+    std::uint32_t body = 0;  // BodyState index + 1; 0 = not attached (waiting)
+    bool queued = false;     // in the attach queue
+    bool onBodyObject = false;
+    std::vector<b2Fixture*> fixtures;
+    // Ancestors from the collider's parent up to the body's object (for a
+    // static group: up to the root), to notice reparenting cheaply.
+    std::vector<Object*> chain;
+    unsigned long long seenVersion = 0;
+    // What the fixtures were built from.
+    Collider::Shape shape;
+    LocalFrame frame;
+    bool trigger = false;
+    float density = 0, friction = 0, bounciness = 0;
+    std::vector<std::uint32_t> pairs;  // indices into Impl::pairs
+};
+
+struct BodyState {
+    Object* object = nullptr;  // null while the slot is free
+    Rigidbody* rb = nullptr;   // null for a static group (colliders with no body)
+    Rigidbody::BodyType type = Rigidbody::BodyType::Static;
+    // `main` holds the solid fixtures (and all of a dynamic body's). Kinematic
+    // and static bodies keep their triggers on `carrier`, a dynamic body with
+    // no gravity that moves in lockstep: the solver only makes contacts where
+    // one side is dynamic, and triggers must also see static and kinematic
+    // colliders.
+    b2Body* main = nullptr;
+    b2Body* carrier = nullptr;
+    int solid = 0, sensors = 0;
+    std::vector<std::uint32_t> colliders;
+    unsigned long long writtenVersion = 0;
+    b2Vec2 lastPos{0, 0};
+    float lastAngle = 0.0f;
+    float z = 0.0f;
+    // movePosition / moveRotation for the coming step.
+    bool moveQueued = false, movePos = false, moveRot = false;
+    b2Vec2 moveTarget{0, 0};
+    float moveAngle = 0.0f;
+    b2Vec2 savedVel{0, 0};
+    float savedAngVel = 0.0f;
+    // Rigidbody fields as last given to the solver.
+    float gravityScale = 1, mass = 1, linearDrag = 0, angularDrag = 0;
+    bool freezeRotation = false;
+
+    b2Body* source() const { return main ? main : carrier; }
+    bool moves() const { return rb && type != Rigidbody::BodyType::Static; }
+};
+
+// Two colliders in contact, as far as the game has been told.
+struct ContactPair {
+    std::uint32_t a = 0, b = 0;        // collider state indices
+    std::uint32_t genA = 0, genB = 0;  // their fixture generations
+    std::uint32_t serial = 0;          // 0 while free
+    int count = 0;                     // touching solver contacts between them
+    bool trigger = false;
+    bool enteredA = false, enteredB = false;  // the side was told of the begin
+};
+
+// A begin or end reported by the solver during a step.
+struct ContactEvent {
+    std::uint32_t a, b, genA, genB;
+    bool begin, trigger;
+    int pointCount;
+    b2Vec2 points[2];
+    b2Vec2 normal;    // from a toward b
+    b2Vec2 relative;  // b's velocity minus a's at the first point
+};
+
+// An end decided outside the solver (a collider removed or rebuilt), waiting
+// to be delivered.
+struct ExitNote {
+    Ref<Collider> a, b;
+    bool enteredA, enteredB, trigger;
+};
+
+struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl() override;
+
+    PhysicsWorld& owner;
+    b2World world;
+    bool recording = false;
+
+    std::deque<ColliderState> colliders;
+    std::vector<std::uint32_t> freeColliders;
+    std::deque<BodyState> bodies;
+    std::vector<std::uint32_t> freeBodies;
+    std::unordered_map<const Object*, std::uint32_t> staticGroups;
+    std::vector<ContactPair> pairs;
+    std::vector<std::uint32_t> freePairs;
+    std::uint32_t nextSerial = 1;
+
+    std::vector<std::uint32_t> attachQueue;
+    std::vector<std::uint32_t> moveList;
+    std::vector<ContactEvent> events;
+    std::vector<ExitNote> exits;
+    std::size_t exitRead = 0;
+    bool groupEmptied = false;
+
+    // Scratch, kept to avoid allocating in the step.
+    Collider::Shape scratchShape;
+    std::vector<BuiltShape> scratchBuilt;
+    std::vector<b2Vec2> scratchPoints;
+
+    // b2ContactListener / b2ContactFilter: record only.
+    void BeginContact(b2Contact* c) override { record(c, true); }
+    void EndContact(b2Contact* c) override { record(c, false); }
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    void record(b2Contact* c, bool begin);
+
+    // For the components, which reach the state through their world.
+    static BodyState& bodyAt(PhysicsWorld& pw, std::uint32_t bi) { return pw.impl_->bodies[bi]; }
+    static void queueMove(PhysicsWorld& pw, std::uint32_t bi) {
+        BodyState& g = pw.impl_->bodies[bi];
+        if (g.moveQueued) return;
+        g.moveQueued = true;
+        pw.impl_->moveList.push_back(bi);
+    }
+
+    // Registration, from the components' hooks.
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c, bool deliver);
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb, bool deliver);
+
+    // The step's phases.
+    void sync();
+    void processAttachQueue();
+    void sweepEmptyGroups();
+    void applyMoves(float dt);
+    void restoreMoves();
+    void writeBack();
+    void deliverEvents();
+    void flushExits();
+
+    // Bodies.
+    std::uint32_t newBody(Object& o, Rigidbody* rb);
+    void freeBody(std::uint32_t bi);
+    std::uint32_t staticGroupFor(Object& o);
+    b2Body* createSolverBody(BodyState& g, b2BodyType type, std::uint32_t bi);
+    void rebalance(std::uint32_t bi);
+    void applyRigidbodyFields(BodyState& g, bool force);
+    void updateMass(BodyState& g);
+    void place(BodyState& g, b2Vec2 p, float angle);     // solver bodies only
+    void teleport(BodyState& g, b2Vec2 p, float angle);  // after a move by hand
+    void rebuildBodyType(std::uint32_t bi);
+
+    // Colliders.
+    void queueAttach(std::uint32_t ci);
+    void queueSubtree(Object& o, const Rigidbody* owner);
+    void attach(std::uint32_t ci, std::uint32_t bi);
+    void detach(std::uint32_t ci);
+    void buildFixtures(std::uint32_t ci);
+    void destroyFixtures(std::uint32_t ci);
+    void rebuildFixtures(std::uint32_t ci);
+    bool reshapeInPlace(std::uint32_t ci);
+    void computeShapes(const Collider::Shape& s, const LocalFrame& f);
+    LocalFrame frameOf(const Collider& c, const BodyState& g) const;
+    void captureChain(ColliderState& cs, const BodyState& g);
+    bool chainIntact(const ColliderState& cs, const BodyState& g) const;
+    std::uint32_t targetBodyFor(Collider& c);
+
+    // Contacts.
+    bool valid(std::uint32_t ci, std::uint32_t gen) const;
+    std::uint32_t findPair(std::uint32_t a, std::uint32_t genA, std::uint32_t b,
+                           std::uint32_t genB) const;
+    std::uint32_t newPair();
+    void unlinkPair(std::uint32_t pi);
+    void endPairsOf(std::uint32_t ci);
+    void onBegin(const ContactEvent& e);
+    void onEnd(const ContactEvent& e);
+    bool canReceive(const Collider& c) const;
+    void notify(Collider& self, Collider& other, bool trigger, bool enter,
+                const Collision* data);
+
+    Collider* colliderOf(const b2Fixture* f) const;
+    Rigidbody* rigidbodyOf(const Collider& c) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+#include <vector>
+
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// A closed outline. Concave outlines and ones with many corners are split
+// into convex pieces internally; contacts are still reported once per
+// collider.
+class PolygonCollider : public Collider {
+public:
+    std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+
+    void reflect(Reflector& r) override;
+    void describe(Shape& out) const override;
+};
+
+}  // namespace engine

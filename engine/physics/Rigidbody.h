@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "engine/core/Component.h"
+#include "engine/core/Vec.h"
+
+namespace engine {
+
+class PhysicsWorld;
+
+// A 2D rigid body. Every Collider on this object or below it (down to the next
+// Rigidbody) belongs to it and moves with it. Dynamic bodies are moved by the
+// solver, kinematic ones only by their velocity and movePosition, static ones
+// only when their transform is moved by hand.
+//
+// Scene fields are read live: a change made by code takes effect at the next
+// physics step.
+class Rigidbody : public Component {
+public:
+    enum class BodyType { Dynamic, Kinematic, Static };
+
+    BodyType bodyType = BodyType::Dynamic;
+    float gravityScale = 1.0f;
+    float mass = 1.0f;          // kilograms; shared out over the colliders by their area
+    float linearDrag = 0.0f;    // per second
+    float angularDrag = 0.05f;  // per second
+    bool freezeRotation = false;
+
+    ~Rigidbody() override;
+    void reflect(Reflector& r) override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    // World units per second.
+    Vec2 velocity() const;
+    void setVelocity(Vec2 v);
+    // Degrees per second, counter-clockwise.
+    float angularVelocity() const;
+    void setAngularVelocity(float degreesPerSecond);
+
+    // Brings the body to `p` (world units) during the next physics step by
+    // giving it exactly the velocity that gets it there, and afterwards gives
+    // it back the velocity it had before. Pushes what is in the way (and is
+    // stopped by walls when dynamic), unlike a teleport. The last call before
+    // a step wins.
+    void movePosition(Vec2 p);
+    void moveRotation(float degrees);
+
+    // Pose as the physics world has it (the transform between steps).
+    Vec2 position() const;
+    float rotation() const;  // degrees
+
+    // Newtons, applied during the next step only.
+    void addForce(Vec2 f);
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* physics_ = nullptr;
+    std::uint32_t state_ = 0;  // index + 1 into the physics world's bodies; 0 = none
+    // Kept while the body does not exist yet (before the first step).
+    Vec2 pendingVelocity_{};
+    float pendingAngularVelocity_ = 0.0f;
+};
+
+std::span<const char* const> enumNames(Rigidbody::BodyType);
+
+}  // namespace engine
