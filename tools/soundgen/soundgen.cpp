@@ -22,7 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // ---------------------------------------------------------------- basics
 
-// Small, fast and fully specified, unlike std's distributions.
+// Small, fast and the same on every platform, unlike std's distributions.
 struct Noise {
     std::uint32_t s;
     explicit Noise(std::uint32_t seed) : s(seed ? seed : 1) {}

@@ -53,7 +53,7 @@ TEST(AudioClip, ResamplingInterpolatesBetweenSamples) {
     EXPECT_EQ(engine::resampleForPitch(Pcm{5, 6}, 2, 3.0f), (Pcm{5, 6}));
 }
 
-TEST(AudioClip, PitchedCopiesAreMadeOnceAndUnityIsTheOriginal) {
+TEST(AudioClip, PitchedCopiesAreMadeOnceAndPitchOneIsTheOriginal) {
     AudioClip clip("ramp", ramp(4410));
     EXPECT_FLOAT_EQ(clip.length(), 0.1f);
     EXPECT_EQ(clip.atPitch(1.0f).get(), &clip.samples());

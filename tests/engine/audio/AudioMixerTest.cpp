@@ -16,7 +16,7 @@ struct DbCase {
 };
 const float kInf = std::numeric_limits<float>::infinity();
 const DbCase dbCases[] = {
-    {"unity", 0.0f, 1.0f},
+    {"0 dB is full level", 0.0f, 1.0f},
     {"a tenth", -20.0f, 0.1f},
     {"half (the default slider level)", -6.0206003f, 0.5f},
     {"the silence floor", -80.0f, 0.0f},
