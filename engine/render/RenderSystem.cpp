@@ -292,6 +292,8 @@ void RenderSystem::render() {
     int tw = surface_ ? surface_->w : Letterbox::logicalWidth;
     int th = surface_ ? surface_->h : Letterbox::logicalHeight;
     renderer2D_.attach(renderer_, rendererId_, tw, th);
+    if (surface_)
+        renderer2D_.attachPixels(static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4);
     renderer2D_.resetStats();
     SDL_RenderSetClipRect(renderer_, nullptr);
 
@@ -300,6 +302,7 @@ void RenderSystem::render() {
     Camera* cam = Camera::main();
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    renderer2D_.markSdlPending();
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
     bg.a = 1.0f;
     renderer2D_.fillRect({0, 0, Letterbox::logicalWidth, Letterbox::logicalHeight}, bg);
@@ -350,9 +353,7 @@ void RenderSystem::drawOverlays() {
         }
         o.draw(renderer2D_);
         // Leave no clip behind for the next overlay.
-        renderer2D_.attach(renderer_, rendererId_, renderer2D_.targetMapping().windowWidth,
-                           renderer2D_.targetMapping().windowHeight);
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        while (renderer2D_.clipDepth() > 0) renderer2D_.popClip();
     }
     if (!videoDone) drawVideo();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/SoftwareBlit.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -18,34 +19,6 @@ Uint8 channel(float v) {
 }
 
 SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
-
-}  // namespace
-
-void Renderer2D::attach(SDL_Renderer* renderer, unsigned rendererId, int targetWidth,
-                        int targetHeight) {
-    renderer_ = renderer;
-    rendererId_ = rendererId;
-    mapping_.windowWidth = targetWidth;
-    mapping_.windowHeight = targetHeight;
-    clips_.clear();
-}
-
-void Renderer2D::detach() {
-    renderer_ = nullptr;
-    rendererId_ = 0;
-    clips_.clear();
-}
-
-void Renderer2D::setCamera(const Camera* c) {
-    camera_ = c;
-    view_ = c ? c->view() : CameraView{};
-}
-
-Vec2 Renderer2D::worldToScreen(Vec3 world) const { return view_.worldToScreen(world).xy(); }
-
-Vec3 Renderer2D::screenToWorld(Vec2 screen) const { return view_.screenToWorld(Vec3(screen)); }
-
-namespace {
 
 // Logical rectangle (bottom-left origin) -> target rectangle (top-left origin).
 SDL_FRect toTarget(const Letterbox& m, const Rect& r) {
@@ -62,11 +35,120 @@ SDL_FPoint pointToTarget(const Letterbox& m, Vec2 p) {
 
 }  // namespace
 
+void Renderer2D::attach(SDL_Renderer* renderer, unsigned rendererId, int targetWidth,
+                        int targetHeight) {
+    renderer_ = renderer;
+    rendererId_ = rendererId;
+    mapping_.windowWidth = targetWidth;
+    mapping_.windowHeight = targetHeight;
+    clips_.clear();
+    pixels_ = nullptr;
+    pitch_ = 0;
+    sdlPending_ = false;
+}
+
+void Renderer2D::attachPixels(std::uint32_t* pixels, int pitchPixels) {
+    pixels_ = pixels;
+    pitch_ = pitchPixels;
+}
+
+void Renderer2D::detach() {
+    renderer_ = nullptr;
+    rendererId_ = 0;
+    clips_.clear();
+    pixels_ = nullptr;
+    sdlPending_ = false;
+}
+
+bool Renderer2D::direct() {
+    if (!pixels_) return false;
+    if (sdlPending_) {
+        SDL_RenderFlush(renderer_);
+        sdlPending_ = false;
+    }
+    return true;
+}
+
+void Renderer2D::directClip(int& x0, int& y0, int& x1, int& y1) const {
+    x0 = 0;
+    y0 = 0;
+    x1 = mapping_.windowWidth;
+    y1 = mapping_.windowHeight;
+    if (clips_.empty()) return;
+    SDL_FRect f = toTarget(mapping_, clips_.back());
+    x0 = std::max(x0, static_cast<int>(std::lround(f.x)));
+    y0 = std::max(y0, static_cast<int>(std::lround(f.y)));
+    x1 = std::min(x1, static_cast<int>(std::lround(f.x + f.w)));
+    y1 = std::min(y1, static_cast<int>(std::lround(f.y + f.h)));
+}
+
+void Renderer2D::setCamera(const Camera* c) {
+    camera_ = c;
+    view_ = c ? c->view() : CameraView{};
+}
+
+Vec2 Renderer2D::worldToScreen(Vec3 world) const { return view_.worldToScreen(world).xy(); }
+
+Vec3 Renderer2D::screenToWorld(Vec2 screen) const { return view_.screenToWorld(Vec3(screen)); }
+
+
+void Renderer2D::drawTextureDirect(const Texture& texture, const Rect& dst, const TextureDraw& how,
+                                   SDL_Color c) {
+    if (texture.width() == 0 || texture.height() == 0) return;
+    soft::Target t{pixels_, pitch_, mapping_.windowWidth, mapping_.windowHeight, 0, 0, 0, 0};
+    directClip(t.clipX0, t.clipY0, t.clipX1, t.clipY1);
+    soft::Source src{texture.softPixels(), texture.width(), texture.height(),
+                     0, 0, texture.width(), texture.height()};
+    if (how.source) {
+        // Only the part inside the texture.
+        int x0 = std::max(0, how.source->x), y0 = std::max(0, how.source->y);
+        int x1 = std::min(texture.width(), how.source->x + how.source->w);
+        int y1 = std::min(texture.height(), how.source->y + how.source->h);
+        if (x1 <= x0 || y1 <= y0) return;
+        src.x = x0;
+        src.y = y0;
+        src.w = x1 - x0;
+        src.h = y1 - y0;
+    }
+    Rect d = dst;
+    soft::Quad q;
+    q.flipX = how.flipX;
+    q.flipY = how.flipY;
+    Vec2 pivot = how.pivot;
+    if (d.w < 0) {
+        d.x += d.w;
+        d.w = -d.w;
+        q.flipX = !q.flipX;
+        pivot.x = 1.0f - pivot.x;
+    }
+    if (d.h < 0) {
+        d.y += d.h;
+        d.h = -d.h;
+        q.flipY = !q.flipY;
+        pivot.y = 1.0f - pivot.y;
+    }
+    SDL_FRect r = toTarget(mapping_, d);
+    q.x = r.x;
+    q.y = r.y;
+    q.w = r.w;
+    q.h = r.h;
+    q.angle = -how.rotation;
+    q.centreX = pivot.x * r.w;
+    q.centreY = (1.0f - pivot.y) * r.h;
+    const std::uint8_t tint[4] = {c.r, c.g, c.b, c.a};
+    soft::blit(t, src, q, tint);
+    ++drawCalls_;
+}
+
 void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const TextureDraw& how) {
     if (!renderer_ || dst.w == 0 || dst.h == 0 || how.tint.a <= 0) return;
+    SDL_Color c = toSdl(how.tint);
+    if (direct()) {
+        drawTextureDirect(texture, dst, how, c);
+        return;
+    }
     SDL_Texture* t = texture.upload(renderer_, rendererId_);
     if (!t) return;
-    SDL_Color c = toSdl(how.tint);
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t, c.a);
     SDL_Rect src;
@@ -108,13 +190,26 @@ void Renderer2D::drawSdlTexture(SDL_Texture* texture, const Rect& dst) {
     if (!renderer_ || !texture) return;
     SDL_FRect r = toTarget(mapping_, dst);
     SDL_RenderCopyF(renderer_, texture, nullptr, &r);
+    sdlPending_ = true;
     ++drawCalls_;
 }
 
 void Renderer2D::fillRect(const Rect& rect, Color color) {
     if (!renderer_ || color.a <= 0) return;
     SDL_Color c = toSdl(color);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (direct()) {
+        soft::Target t{pixels_, pitch_, mapping_.windowWidth, mapping_.windowHeight, 0, 0, 0, 0};
+        directClip(t.clipX0, t.clipY0, t.clipX1, t.clipY1);
+        SDL_FRect r = toTarget(mapping_, rect);
+        auto pm = [&](Uint8 v) { return static_cast<std::uint32_t>((v * c.a + 127) / 255); };
+        std::uint32_t argb = (static_cast<std::uint32_t>(c.a) << 24) | (pm(c.r) << 16) |
+                             (pm(c.g) << 8) | pm(c.b);
+        soft::fill(t, r.x, r.y, r.w, r.h, argb);
+        ++drawCalls_;
+        return;
+    }
+    // Opaque fills need no blending, which the software renderer does slowly.
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect r = toTarget(mapping_, rect);
     SDL_RenderFillRectF(renderer_, &r);
@@ -239,6 +334,7 @@ void Renderer2D::drawFilled(const Texture& texture, const Rect& dst, const Image
     }
     if (verts.empty()) return;
     SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+    sdlPending_ = true;
     ++drawCalls_;
 }
 

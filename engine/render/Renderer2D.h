@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Letterbox.h"
@@ -7,6 +8,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Color;
 
 namespace engine {
 
@@ -77,6 +79,7 @@ public:
     // Clipping for scroll views; nested clips intersect.
     void pushClip(const Rect& r);
     void popClip();
+    std::size_t clipDepth() const { return clips_.size(); }
 
     // The camera the world was drawn with this frame (may be null), and its
     // world <-> logical-screen mapping (a default view at the origin when null).
@@ -88,6 +91,11 @@ public:
     // Engine-internal: which SDL renderer and target this draws on.
     void attach(SDL_Renderer* renderer, unsigned rendererId, int targetWidth, int targetHeight);
     void detach();
+    // Headless: draw sprites and fills straight into the surface's 32-bit
+    // ARGB pixels, keeping SDL's queued work in order around them.
+    void attachPixels(std::uint32_t* pixels, int pitchPixels);
+    // SDL drew (or queued) something the direct path must not overtake.
+    void markSdlPending() { sdlPending_ = true; }
     void setCamera(const Camera* c);
     // An SDL texture the caller owns (the video frame), untinted.
     void drawSdlTexture(SDL_Texture* texture, const Rect& dst);
@@ -100,6 +108,10 @@ public:
 
 private:
     void applyClip();
+    bool direct();  // the direct path is on; SDL's queue has been run
+    void drawTextureDirect(const Texture& texture, const Rect& dst, const TextureDraw& how,
+                           SDL_Color c);
+    void directClip(int& x0, int& y0, int& x1, int& y1) const;
 
     SDL_Renderer* renderer_ = nullptr;
     unsigned rendererId_ = 0;
@@ -108,6 +120,9 @@ private:
     CameraView view_;
     std::vector<Rect> clips_;
     int drawCalls_ = 0;
+    std::uint32_t* pixels_ = nullptr;
+    int pitch_ = 0;
+    bool sdlPending_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/render/RenderIds.h"
+#include "engine/render/SoftwareBlit.h"
 
 namespace engine {
 
@@ -60,6 +61,16 @@ void Texture::update(const std::uint8_t* rgba, int w, int h) {
     else
         rgba_.assign(n, 0);
     dirty_ = true;
+    softDirty_ = true;
+}
+
+const std::uint32_t* Texture::softPixels() const {
+    if (softDirty_) {
+        soft_.resize(static_cast<std::size_t>(width_) * height_);
+        soft::premultiply(rgba_.data(), soft_.data(), width_ * height_);
+        softDirty_ = false;
+    }
+    return soft_.data();
 }
 
 SDL_Texture* Texture::upload(SDL_Renderer* renderer, unsigned rendererId) const {

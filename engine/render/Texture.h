@@ -40,6 +40,8 @@ public:
 
     // The renderer's copy, made or refreshed as needed. Engine-internal.
     SDL_Texture* upload(SDL_Renderer* renderer, unsigned rendererId) const;
+    // Premultiplied ARGB words for the headless blitter, made on first use.
+    const std::uint32_t* softPixels() const;
 
 private:
     Texture() = default;
@@ -51,6 +53,8 @@ private:
     mutable int gpuWidth_ = 0;
     mutable int gpuHeight_ = 0;
     mutable bool dirty_ = true;
+    mutable std::vector<std::uint32_t> soft_;
+    mutable bool softDirty_ = true;
 };
 
 }  // namespace engine
