@@ -1,0 +1,153 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+class AudioSource;
+class Object;
+}  // namespace engine
+
+class SectorManager;
+
+// The one game-state component that lives for the whole run. It sits in scene
+// 0, keeps its object across scene loads, rebuilds the sector table each time
+// the menu loads and answers the screens' progress questions (which level is
+// next, is this the last one, is the game completed). It also owns the named
+// sounds, the player's skins, the stars collected in the current run and the
+// first-visit gifts. Progress itself lives only in the store (FileNames).
+//
+// Other components reach it through `GameManager::instance` (a weak handle:
+// it reads as missing once the manager's object is destroyed, so it never
+// dangles across worlds) or the shorthand `GameManager::get()` (null when
+// there is none).
+class GameManager : public engine::Component {
+public:
+    // One sector of the galaxy map: the level scene indices of its planets.
+    struct SectorInfo {
+        std::vector<int> planetsIndexes;  // ascending once sortIndexes() ran
+        int sectorIndex = 0;              // the sector's own number, from 0
+
+        void sortIndexes();
+        int getMinIndex() const;  // 999999 for an empty list
+        int getMaxIndex() const;  // -999999 for an empty list
+    };
+
+    // A named sound; the scene sets everything but `AS`, which the manager
+    // creates at start-up on its own object.
+    struct Sound {
+        std::string name;  // the lookup key of playSound, compared exactly
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        int priority = 128;
+        bool mute = false;
+        bool playOnAwake = false;
+        bool loop = false;
+        engine::Asset<engine::AudioClip> audioClip;
+        engine::Asset<engine::AudioMixer> AM;  // routed to its group "Master"
+        engine::Ref<engine::AudioSource> AS;
+
+        void reflect(engine::Reflector& r);
+    };
+
+    // A player skin, indexed by skin number (0 is the default skin).
+    struct skin {
+        engine::Asset<engine::Sprite> image;
+        engine::Asset<engine::Template> particleEffect;  // made when the player is destroyed
+
+        void reflect(engine::Reflector& r);
+    };
+
+    // ---- scene fields and public state
+    engine::Ref<engine::Object> settings;  // the object with the SettingsManager
+    int currentSkinIndex = 0;              // loaded from "csI"
+    int currentSectorIndexInSectorInfos = 0;
+    std::vector<engine::Ref<SectorManager>> planetSectors;  // as found at the last menu load
+    bool theSameLevelWasLoaded = false;
+    bool allPlanetsAreUnlocked = false;  // loaded from "apau"
+    bool isGameCompleted = false;
+    bool levelWasSkipped = false;  // set by the HUD's skip video, cleared on every load
+    int numberOfCompletedPlanets = 0;
+    int previousLevelIndex = 0;  // index of the last scene unloaded
+    int numberOfPlanets = 0;
+    std::vector<Sound> sounds;
+    std::vector<skin> skins;
+
+    static engine::Ref<GameManager> instance;
+    static GameManager* get() { return instance.get(); }
+
+    void reflect(engine::Reflector& r) override;
+    void onCreate() override;   // instance rule, audio sources, music
+    void onStart() override;    // volume, skin index, camera aspect
+    void onUpdate() override;   // tutorial versus daily-reward panel
+    void onSceneLoaded(int sceneIndex) override;
+    void onSceneUnloaded(int sceneIndex) override;
+
+    // ---- services
+    // The selected skin's sprite and destruction effect; an index outside
+    // `skins` gives skin 0, and an empty table gives empty assets.
+    engine::Asset<engine::Sprite> getSkin() const;
+    engine::Asset<engine::Template> getEffect() const;
+    // Starts the named sound, or pauses it when `play` is false or it is
+    // already playing (so a second play while it runs pauses it). Unknown
+    // names do nothing.
+    void playSound(const std::string& name, bool play);
+    void muteSound(const std::string& name, bool mute);
+    // Gives an unowned skin among 1..18 at random and marks it owned; an
+    // empty asset when all are owned.
+    engine::Asset<engine::Sprite> giveRandomPlanet();
+    // Stars collected in this run (store keys), saved by saveStars at the
+    // level's completion and dropped by any scene load.
+    void addStarToSave(const std::string& name);
+    void saveStars();
+    void saveLevelCompletion();
+    void resetVariables();  // reset progress: skin 0, planets locked again
+
+    // ---- level and sector model
+    // The sector list holding `planetIndexInSector` (the sector table's own
+    // list, not a copy); null before the first menu load.
+    std::vector<int>* getIndexesInSector(int planetIndexInSector);
+    int getMaxSectorIndex() const;  // -1 with no sectors
+    bool isCurrentSectorCompleted() const;
+    bool isThisLastLevel() const;
+    // Called by the level-completed screen after the current level has been
+    // stored as completed; may clear its nextLevelIsAvailable.
+    int getNextLevelIndex();
+    void checkIsGameCompleted();
+    int getNumberOfCompletedPlanets() const;
+    bool isThisFirstGame() const { return currentLevelIndex == 2; }
+    int currentIndex() const { return currentLevelIndex; }
+
+    // The sector table as built at the last menu load (empty before it), and
+    // whether it has been built; for tests and the debug overlay.
+    const std::vector<std::shared_ptr<SectorInfo>>& sectorTable() const { return sectorInfos; }
+    bool hasSectorTable() const { return sectorInfosExist; }
+
+private:
+    void setSoundsSettings();
+    void setSectorsInfoSettings();
+    int getNumberOfPlanets() const;
+    int getSectorIndex(int planetIndex) const;
+    bool isPlanetCompleted(int index) const;
+    void initializePlanets();
+    const SectorInfo& current() const;
+
+    int currentLevelIndex = 0;
+    std::vector<std::shared_ptr<SectorInfo>> sectorInfos;
+    bool sectorInfosExist = false;
+    std::shared_ptr<SectorInfo> currentSector;
+    engine::Ref<engine::Object> gameOverCanvas;
+    std::vector<std::string> starNames;
+    engine::Ref<engine::Object> tutorialPanel;
+    int selectedLevelIndex = 0;
+    engine::Ref<engine::Object> dailyRewards;
+    bool duplicate = false;  // a second copy: destroys itself, hears nothing
+};
