@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the galaxy menu's component types.
+void registerMenu();

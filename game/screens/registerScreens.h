@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the scene-flow and screen component types.
+void registerScreens();

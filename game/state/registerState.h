@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the game-state component types.
+void registerState();
