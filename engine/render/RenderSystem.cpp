@@ -238,7 +238,8 @@ void RenderSystem::afterLateUpdate() {
     Vec2 vmin, vmax;
     if (cam) cam->viewBounds(vmin, vmax);
     long long frame = w.time().frameCount;
-    std::vector<Ref<Drawable>> nowVisible;
+    // Changes are told after the walk: a handler may create or remove objects.
+    std::vector<std::pair<Ref<Drawable>, bool>> checked;
     w.walk(false, [&](Object& o) {
         for (std::size_t i = 0; i < o.componentCount(); ++i) {
             auto* d = dynamic_cast<Drawable*>(o.component(i));
@@ -246,11 +247,17 @@ void RenderSystem::afterLateUpdate() {
             Vec2 bmin, bmax;
             bool in = cam && d->worldBounds(bmin, bmax) && overlaps(bmin, bmax, vmin, vmax);
             d->checkedFrame = frame;
-            if (in) nowVisible.push_back(d);
-            d->updateVisibility(in);
+            if (in || d->isVisible()) checked.emplace_back(d, in);
         }
         return true;
     });
+    std::vector<Ref<Drawable>> nowVisible;
+    for (auto& [ref, in] : checked) {
+        Drawable* d = ref.get();
+        if (!d) continue;
+        if (in) nowVisible.push_back(d);
+        d->updateVisibility(in);
+    }
     // Those that were visible and are now disabled or on an inactive object
     // were not walked: they have left the view too.
     for (const Ref<Drawable>& ref : wasVisible_) {

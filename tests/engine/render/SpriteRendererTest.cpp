@@ -144,3 +144,26 @@ TEST(SpriteRenderer, DrawsTintedFlippedAndRotatedAboutThePivot) {
     EXPECT_NEAR(half.r, 128, 2);
     EXPECT_EQ(half.b, 0);
 }
+
+namespace {
+// Makes a new sprite object each time it comes into view.
+struct Spawner : engine::Component {
+    int spawned = 0;
+    void onBecameVisible() override {
+        auto& o = world().createObject("Spawned");
+        o.addComponent<engine::SpriteRenderer>()->setSprite(solidSprite(9, 9, 9, 4));
+        ++spawned;
+    }
+};
+}  // namespace
+
+TEST(SpriteRenderer, VisibilityHandlersMayCreateObjects) {
+    RenderWorld w;
+    for (int i = 0; i < 20; ++i)
+        w.sprite("S", solidSprite(1, 1, 1, 4), {0.1f * i, 0, 0})->object().addComponent<Spawner>();
+    w.step(3);
+    int total = 0;
+    for (auto* s : w.world.findObjectsOfType<Spawner>()) total += s->spawned;
+    EXPECT_EQ(total, 20);
+    EXPECT_EQ(w.world.findObjectsOfType<engine::SpriteRenderer>().size(), 40u);
+}
