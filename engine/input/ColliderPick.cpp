@@ -2,10 +2,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
-#ifdef MOONWAKE_INPUT_WITH_PHYSICS
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#endif
 #include "engine/render/Camera.h"
 
 #include <algorithm>
@@ -28,7 +26,6 @@ Input::PickFunction cameraPick(OverlapQuery overlap) {
     };
 }
 
-#ifdef MOONWAKE_INPUT_WITH_PHYSICS
 Input::PickFunction colliderPick() {
     return cameraPick([](Vec2 at) {
         std::vector<Object*> objects;
@@ -39,6 +36,5 @@ Input::PickFunction colliderPick() {
         return objects;
     });
 }
-#endif
 
 }  // namespace engine

@@ -50,9 +50,7 @@ int sdlButtonIndex(Uint8 b) {
 
 Input::Input() {
     applySdlHints();
-#ifdef MOONWAKE_INPUT_WITH_PHYSICS
     pick_ = colliderPick();
-#endif
     currentInput = this;
 }
 

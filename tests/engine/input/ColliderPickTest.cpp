@@ -8,10 +8,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
-#ifdef MOONWAKE_INPUT_WITH_PHYSICS
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
-#endif
 #include "engine/render/Camera.h"
 
 namespace engine {
@@ -99,7 +97,6 @@ TEST_F(CameraPickScene, NoCameraNoPress) {
     EXPECT_EQ(a->presses, 0);
 }
 
-#ifdef MOONWAKE_INPUT_WITH_PHYSICS
 // The whole path as the game runs it: the world's Input, its default pick,
 // the main camera and real colliders; presses are fed like the scripted input.
 struct ColliderScene : ::testing::Test {
@@ -165,8 +162,6 @@ TEST_F(ColliderScene, AMouseClickIsOnePressOnTheNearestCollider) {
     EXPECT_EQ(front->presses, 1);
     EXPECT_EQ(back->presses, 0);
 }
-
-#endif
 
 }  // namespace
 }  // namespace engine
