@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/registerRender.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneManager.h"
 #include "tests/engine/render/RenderFixtures.h"
 
 using namespace render_test;
@@ -193,4 +197,57 @@ TEST(RenderSystem, PointerPositionsMapThroughTheLetterbox) {
         EXPECT_NEAR(n.x, c.screen.x, 1e-3);
         EXPECT_NEAR(n.y, c.screen.y, 1e-3);
     }
+}
+
+TEST(RenderSystem, DrawsASceneReadFromItsFile) {
+    // A 20 x 20 yellow image as the scene's sprite "art/dot".
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "moonwake-render-scene";
+    fs::create_directories(dir / "art");
+    SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(img, nullptr, SDL_MapRGBA(img->format, 255, 255, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(img, (dir / "art/dot.png").string().c_str()), 0);
+    SDL_FreeSurface(img);
+    engine::registerRender();
+    engine::Assets& assets = engine::Assets::instance();
+    const std::vector<std::string> savedRoots = assets.roots();
+    assets.addRoot(dir.string());
+
+    engine::SceneManager scenes;
+    int index = scenes.addSceneText("render-test", R"({ "format": 1, "objects": [
+        { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+          "components": [ { "type": "Camera", "orthographicSize": 2.5,
+                            "backgroundColor": [0, 0, 1, 1] } ] },
+        { "name": "Dot", "position": [1, 0, 0],
+          "components": [ { "type": "SpriteRenderer", "sprite": "art/dot",
+                            "sortingLayer": "Foreground", "color": [1, 1, 1, 1] } ] },
+        { "name": "Sparks", "position": [-1, 0, 0],
+          "components": [ { "type": "ParticleSystem", "looping": false, "duration": 0.2,
+                            "rateOverTime": 0, "bursts": [ { "time": 0, "count": 12 } ],
+                            "startLifetime": { "min": 0.5, "max": 1.0 },
+                            "startColor": { "min": [1, 0, 0, 1], "max": [1, 0.5, 0, 1] },
+                            "shape": "Circle", "simulationSpace": "World",
+                            "stopAction": "Destroy", "sortingLayer": "Effects" } ] } ] })");
+    engine::World world;
+    world.setSceneSource(&scenes);
+    auto& rs = world.addSystem<RenderSystem>();
+    std::string error;
+    ASSERT_TRUE(world.loadSceneNow(index, &error)) << error;
+    world.frame(1.0f / 60);
+
+    // Orthographic size 2.5: 216 px per unit, so the 0.2-unit dot is 43 px
+    // across, centred 216 px right of the screen's centre.
+    Frame f = capture(rs);
+    EXPECT_EQ(f.at(960 + 216, 540), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(f.at(960 + 216 + 30, 540), (Rgba{0, 0, 255, 255}));
+    auto* sparks = world.find("Sparks")->getComponent<engine::ParticleSystem>();
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_EQ(sparks->particleCount(), 12);
+    for (int i = 0; i < 90 && world.find("Sparks"); ++i) world.frame(1.0f / 60);
+    EXPECT_EQ(world.find("Sparks"), nullptr) << "destroyed once its particles died";
+
+    assets.clearRoots();
+    for (auto& r : savedRoots) assets.addRoot(r);
+    assets.clearCache();
+    fs::remove_all(dir);
 }
