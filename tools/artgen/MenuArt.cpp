@@ -38,7 +38,8 @@ void paintGalaxy(Image& img) {
         float core = std::exp(-std::pow((off + wob * 0.5f) / 0.085f, 2.0f));
         float cloud = 0.5f + 0.5f * n.fbm(u * 1.5f, v * 1.5f, 2.0f, 6, period * 3 / 2);
         float tint = 0.5f + 0.5f * n.fbm(u * 0.4f, v * 0.4f, 8.0f, 2, period / 2);
-        float lanes = n.ridged(u * 1.2f, v * 3.0f, 4.4f, 5, 0.55f, period * 6 / 5);
+        // u * 1.25 spans exactly period * 5 / 4 whole noise units, so the lanes tile.
+        float lanes = n.ridged(u * 1.25f, v * 3.0f, 4.4f, 5, 0.55f, period * 5 / 4);
         float dust = smoothstep(0.6f, 0.92f, lanes) * std::exp(-std::pow(off / 0.08f, 2.0f));
         Rgba edge = mix(hex(0x2f4ab8), hex(0x2a9ab8), smoothstep(0.5f, 0.8f, tint));
         Rgba c = mix(edge, hex(0x9a4ac8), cloud);
@@ -193,7 +194,8 @@ void addMenuArt(Catalog& c) {
     for (int i = 0; i < 7; ++i) {
         Asset& a = c.add("menu/sector_" + std::to_string(i), 256, 256, [i](Image& img) { paintSector(img, i); });
         const Rgba& col = kSectorColours[i];
-        a.meta["colour"] = {col.r, col.g, col.b, 1.0f};
+        auto round3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+        a.meta["colour"] = {round3(col.r), round3(col.g), round3(col.b), 1.0};
     }
     c.add("menu/planet_locked", 192, 192, [](Image& img) {
         ring(img, hex(0x8a86b0, 0.75f), 3, 0.0, true);

@@ -85,19 +85,21 @@ void paintWall(Image& img) {
     double w = img.width(), h = img.height();
     Image body(img.width(), img.height());
     cairo_t* bc = body.cr();
-    draw::roundedRect(bc, 2, 6, w - 4, h - 12, 14);
-    draw::linear(bc, 0, 6, 0, h - 6,
+    // Room below the rail for its shadow to fade out inside the sprite.
+    double top = 6, bottom = h - 14;
+    draw::roundedRect(bc, 2, top, w - 4, bottom - top, 14);
+    draw::linear(bc, 0, top, 0, bottom,
                  {{0, hex(0x5a5f85)}, {0.12, hex(0x3a3d5e)}, {0.55, hex(0x232540)}, {1, hex(0x15162a)}});
     cairo_fill(bc);
-    draw::shadow(img, body, 0, 3, 8, hex(0x05030f, 0.7f));
+    draw::shadow(img, body, 0, 3, 6, hex(0x05030f, 0.7f));
     img.paint(body);
     // Bevel highlight along the top edge.
-    draw::roundedRect(cr, 3.5, 7.5, w - 7, h - 15, 13);
+    draw::roundedRect(cr, 3.5, top + 1.5, w - 7, bottom - top - 3, 13);
     cairo_set_line_width(cr, 1.5);
-    draw::linear(cr, 0, 6, 0, h - 6, {{0, hex(0xaab2ff, 0.7f)}, {0.4, hex(0xaab2ff, 0.05f)}, {1, hex(0x000000, 0.3f)}});
+    draw::linear(cr, 0, top, 0, bottom, {{0, hex(0xaab2ff, 0.7f)}, {0.4, hex(0xaab2ff, 0.05f)}, {1, hex(0x000000, 0.3f)}});
     cairo_stroke(cr);
     // Energy channel.
-    double cy = h / 2;
+    double cy = (top + bottom) / 2;
     draw::linear(cr, 0, cy - 9, 0, cy + 9,
                  {{0, kDanger.withAlpha(0)}, {0.35, kDanger.withAlpha(0.55f)}, {0.5, kDangerHot},
                   {0.65, kDanger.withAlpha(0.55f)}, {1, kDanger.withAlpha(0)}});

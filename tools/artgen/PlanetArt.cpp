@@ -88,7 +88,7 @@ void addPlanetArt(Catalog& c) {
         });
     }
     Asset& ring = c.add("planet/gravity_ring", 512, 512, paintGravityRing);
-    ring.meta["ringRadius"] = kRingRadius / 100.0f;
+    ring.meta["ringRadius"] = static_cast<double>(kRingRadius) / 100.0;  // world units
 }
 
 }  // namespace artgen

@@ -167,7 +167,9 @@ void addPlayerArt(Catalog& c) {
         });
         a.meta["skinIndex"] = static_cast<int>(i);
         a.meta["title"] = skin.title;
-        a.meta["effectTint"] = {skin.tint.r, skin.tint.g, skin.tint.b, 1.0f};
+        // Three decimals are plenty for a tint and keep the manifest readable.
+        auto round3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+        a.meta["effectTint"] = {round3(skin.tint.r), round3(skin.tint.g), round3(skin.tint.b), 1.0};
     }
     c.add("moon/moon", 48, 48, paintMoon);
     c.add("moon/shield", 96, 96, paintShield);
