@@ -51,9 +51,11 @@ struct Touch {
 // SDL's own synthesised duplicates are turned off (applySdlHints) and
 // dropped if they come anyway, so one tap is one press.
 //
-// Presses: each touch that begins (a mouse press included, once) is turned
-// into a world point through the pick function and onPressed() goes to the
-// enabled components of the topmost object hit.
+// Presses: each touch that begins (a mouse press included, once) goes
+// through the pick function, and onPressed() goes to the enabled, started
+// components of the topmost object hit, only that one: a tap selects the
+// one planet marker it shows. Presses go out in beginFrame, before the
+// frame's physics steps and updates, with the camera where the player saw it.
 class Input : public System {
 public:
     // Logical screen point -> objects whose collider contains it, topmost
