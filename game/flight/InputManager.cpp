@@ -1,0 +1,102 @@
+#include "game/flight/InputManager.h"
+
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Reflect.h"
+#include "game/flight/PlayerMovement.h"
+
+namespace {
+
+// The main camera's world point under a screen point, taken as (x, y).
+engine::Vec2 toWorld(engine::Vec2 screen) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return screen;
+    return cam->screenToWorld(engine::Vec3(screen.x, screen.y, 0.0f)).xy();
+}
+
+}  // namespace
+
+void InputManager::reflect(engine::Reflector& r) {
+    engine::field(r, "maxSpeed", maxSpeed);
+    engine::field(r, "multiplier", multiplier);
+}
+
+void InputManager::onCreate() {
+    if (PlayerMovement* pm = world().findObjectOfType<PlayerMovement>()) {
+        engine::Ref<PlayerMovement> player = pm;
+        movePlayer.add([player] {
+            if (PlayerMovement* p = player.get()) p->setNewPosition();
+        });
+    }
+    engine::Ref<InputManager> self = this;
+    movePlayer.add([self] {
+        if (InputManager* m = self.get()) m->reset();
+    });
+    previousTouchCount = 0;
+}
+
+void InputManager::onUpdate() {
+    const engine::Input& in = engine::input();
+    if (in.touchCount() > 0) {
+        // Only the first touch steers; a change in the number of fingers
+        // re-anchors on it and drops what was gathered.
+        const engine::Touch& t = in.touch(0);
+        if (in.touchCount() != previousTouchCount) {
+            dir = {};
+            previousPointerPosition = t.position;
+            startingPos = toWorld(previousPointerPosition);
+            previousTouchCount = in.touchCount();
+        }
+        switch (t.phase) {
+        case engine::Touch::Phase::Began:
+            previousPointerPosition = t.position;
+            startingPos = toWorld(previousPointerPosition);
+            break;
+        case engine::Touch::Phase::Moved:
+            dragStep(t.position);
+            break;
+        case engine::Touch::Phase::Stationary:
+        case engine::Touch::Phase::Ended:
+            dir = {};
+            break;
+        case engine::Touch::Phase::Cancelled:
+            break;
+        }
+        return;
+    }
+
+    bool drag = true;
+    if (in.mouseButtonDown(0)) {
+        previousPointerPosition = in.mousePosition();
+        startingPos = toWorld(previousPointerPosition);
+        registerPointerMovement = true;
+    } else if (!registerPointerMovement) {
+        dir = {};
+        drag = false;
+    }
+    if (drag) dragStep(in.mousePosition());
+    if (in.mouseButtonUp(0)) {
+        registerPointerMovement = false;
+        currentPos = {};
+        startingPos = {};
+        dir = {};
+    }
+}
+
+void InputManager::dragStep(engine::Vec2 screen) {
+    // The anchor travels with the camera, so a finger held still while the
+    // camera glides adds nothing.
+    if (engine::Camera* cam = engine::Camera::main()) {
+        const engine::Vec3 v = cam->velocity();
+        if (v != engine::Vec3{}) startingPos += v.xy() * world().time().frameDeltaTime;
+    }
+    pointerPosition = screen;
+    currentPos = toWorld(pointerPosition);
+    engine::Vec2 delta = currentPos - startingPos;
+    if (delta.magnitude() > maxSpeed) delta = engine::normalize(delta) * maxSpeed;
+    dir += delta * multiplier;
+    startingPos = currentPos;
+    previousPointerPosition = pointerPosition;
+}
