@@ -31,8 +31,8 @@ public:
     // Draws with `camera`'s mapping; the renderer has culled by worldBounds.
     virtual void draw(Renderer2D& renderer, const Camera& camera) = 0;
 
-    // Engine-internal: the render system's visibility check; `frame` marks
-    // the drawable as looked at in that frame.
+    // Engine-internal: the render system's visibility check, and the frame
+    // in which it last looked at this drawable.
     void updateVisibility(bool nowVisible);
     long long checkedFrame = -1;
 

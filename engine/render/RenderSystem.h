@@ -102,8 +102,7 @@ public:
     Renderer2D& renderer2D() { return renderer2D_; }
     SDL_Window* sdlWindow() const { return window_; }
 
-    // What the last render() drew: world drawables after culling, and all
-    // draw calls including overlays.
+    // How many world drawables the last render() drew after culling.
     int lastDrawnDrawables() const { return lastDrawn_; }
 
 private:

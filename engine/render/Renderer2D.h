@@ -57,6 +57,7 @@ public:
     Renderer2D(const Renderer2D&) = delete;
     Renderer2D& operator=(const Renderer2D&) = delete;
 
+    // A negative dst.w or dst.h mirrors the picture about the pivot.
     void drawTexture(const Texture& texture, const Rect& dst, const TextureDraw& how);
     void drawTexture(const Texture& texture, const Rect& dst, Color tint = {}) {
         TextureDraw how;
