@@ -23,17 +23,17 @@ struct Skin {
 // An ice world under polar lights: curtains of green and violet light near
 // both poles, glowing over the lavender ice.
 SphereLook aurora(uint32_t seed) {
-    SphereLook look = looks::ice(seed, hex(0x9d8ee0), hex(0xf3eeff), hex(0x5a3fb8));
+    SphereLook look = looks::ice(seed, hex(0x5e4eaa), hex(0xc4b8ee), hex(0x34237a));
     Noise n(seed + 7);
     auto base = look.surface;
     look.surface = [base, n](const Vec3& p) {
         SurfacePoint s = base(p);
         float lat = std::fabs(p.y);
         float wave = n.fbm(p.x * 3, 0.3f, p.z * 3, 3) * 0.12f;
-        float curtain = std::exp(-std::pow((lat - 0.72f - wave) / 0.07f, 2.0f));
+        float curtain = std::exp(-std::pow((lat - 0.62f - wave) / 0.12f, 2.0f));
         float flicker = 0.6f + 0.4f * std::sin(std::atan2(p.x, p.z) * 14.0f + wave * 30.0f);
         Rgba g = mix(hex(0x5dffb0), hex(0xc77dff), smoothstep(0.65f, 0.85f, lat + wave));
-        float e = curtain * flicker * 0.9f;
+        float e = curtain * flicker * 1.3f;
         s.emission = {g.r * e, g.g * e, g.b * e, 0};
         return s;
     };
@@ -50,7 +50,7 @@ std::vector<Skin> skins() {
     s.push_back({"Terra", hex(0x6fd0ff), terra(101, {}), false});
     s.push_back({"Luna", hex(0xc9c6d6), rocky(102, hex(0x4a4756), hex(0x8c8899), hex(0xc9c5d3), 0.55f), false});
     s.push_back({"Magma", hex(0xff7a2a), lava(103, hex(0x1e0f14), hex(0x4a2620), hex(0xff5a1f), hex(0xffe08a)), false});
-    s.push_back({"Glacier", hex(0x9fe8ff), ice(104, hex(0x6fb4e6), hex(0xe6f6ff), hex(0x1f5fb0)), false});
+    s.push_back({"Glacier", hex(0x9fe8ff), ice(104, hex(0x3a7fc0), hex(0xb8e2fa), hex(0x123f8a)), false});
     s.push_back({"Jovian", hex(0xf0a868),
                  gas(105, {hex(0x7a4a34), hex(0xd9a070), hex(0xf3dcb5), hex(0xc2703e), hex(0xf7e6c8),
                            hex(0xb86a3d), hex(0xeed2a6), hex(0xa0583a), hex(0xe6c398), hex(0x6e4030)},
@@ -107,7 +107,7 @@ std::vector<Skin> skins() {
                  true});
     s.back().look.ring = bandedRing(218, hex(0xfff0fb), hex(0xb7a6ff), 1.22f, 1.56f, 0.34f, 0.4f, 0.8f);
     s.push_back({"Aurum", hex(0xffcf4a), metal(119, hex(0x9a6a1c), hex(0xffd770)), false});
-    s.push_back({"Prism", hex(0xe6dcff), prism(120), false});
+    s.push_back({"Opal", hex(0xe6dcff), prism(120), false});
     return s;
 }
 
