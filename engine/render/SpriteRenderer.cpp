@@ -27,6 +27,15 @@ void SpriteRenderer::setSprite(std::shared_ptr<Sprite> s) {
 bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
     const Sprite* s = sprite.get();
     if (!s || s->rect.w <= 0 || s->rect.h <= 0) return false;
+    const Transform& t = transform();
+    const unsigned long long version = t.version();
+    BoundsCache& c = bounds_;
+    if (c.version == version && c.parent == object().parent() && c.sprite == s &&
+        c.flipX == flipX && c.flipY == flipY) {
+        min = c.min;
+        max = c.max;
+        return true;
+    }
     Vec2 size = s->worldSize();
     // The sprite's corners about its pivot, mirrored by the flips, then
     // through the object's transform (and its parents').
@@ -34,7 +43,6 @@ bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
     float y0 = -s->pivot.y * size.y, y1 = (1.0f - s->pivot.y) * size.y;
     if (flipX) std::swap(x0, x1), x0 = -x0, x1 = -x1;
     if (flipY) std::swap(y0, y1), y0 = -y0, y1 = -y1;
-    const Transform& t = transform();
     const Vec3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     for (int i = 0; i < 4; ++i) {
         Vec2 w = t.transformPoint(corners[i]).xy();
@@ -45,6 +53,7 @@ bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
             max = {std::max(max.x, w.x), std::max(max.y, w.y)};
         }
     }
+    c = {version, object().parent(), s, flipX, flipY, min, max};
     return true;
 }
 

@@ -29,6 +29,18 @@ public:
 
     bool worldBounds(Vec2& min, Vec2& max) const override;
     void draw(Renderer2D& renderer, const Camera& camera) override;
+
+private:
+    // The last bounds and what they were computed from: the visibility check
+    // and the draw both ask, and most sprites do not move every frame.
+    struct BoundsCache {
+        unsigned long long version = ~0ull;
+        const Object* parent = nullptr;
+        const Sprite* sprite = nullptr;
+        bool flipX = false, flipY = false;
+        Vec2 min, max;
+    };
+    mutable BoundsCache bounds_;
 };
 
 }  // namespace engine

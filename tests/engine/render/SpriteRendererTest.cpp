@@ -167,3 +167,24 @@ TEST(SpriteRenderer, VisibilityHandlersMayCreateObjects) {
     EXPECT_EQ(total, 20);
     EXPECT_EQ(w.world.findObjectsOfType<engine::SpriteRenderer>().size(), 40u);
 }
+
+TEST(SpriteRenderer, MovingAParentMovesTheBounds) {
+    RenderWorld w;
+    auto& parent = w.world.createObject("Player");
+    auto& moon = w.world.createObject("Moon", &parent);
+    moon.transform().setLocalPosition({1, 0, 0});
+    auto* sr = moon.addComponent<engine::SpriteRenderer>();
+    sr->setSprite(solidSprite(5, 5, 5));
+    auto* probe = moon.addComponent<VisibilityProbe>();
+    w.step();
+    EXPECT_EQ(probe->becameVisible, 1);
+    parent.transform().setPosition({30, 0, 0});
+    w.step();
+    EXPECT_EQ(probe->becameInvisible, 1);
+    Vec2 mn, mx;
+    ASSERT_TRUE(sr->worldBounds(mn, mx));
+    EXPECT_NEAR(mn.x, 30.5f, 1e-4);
+    moon.setParent(nullptr, false);  // keeps the local position (1, 0): back in view
+    w.step();
+    EXPECT_EQ(probe->becameVisible, 2);
+}
