@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -201,7 +202,7 @@ TEST_F(GeneratedArt, TwentySkinsEachWithATint) {
 // Fixed seeds and order-independent workers: two runs with different worker
 // counts write identical files.
 TEST(Artgen, RunsAreByteIdentical) {
-    fs::path base = fs::temp_directory_path() / "artgen_repeat_test";
+    fs::path base = fs::temp_directory_path() / ("artgen_repeat_test_" + std::to_string(::getpid()));
     fs::remove_all(base);
     std::vector<std::string> runs = {(base / "a").string(), (base / "b").string()};
     const char* jobs[] = {"1", "3"};

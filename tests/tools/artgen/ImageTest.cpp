@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,7 +37,11 @@ Png readPng(const std::string& path) {
 
 class ImageFile : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "artgen_image_test";
+    // One folder per test and process: ctest runs the cases in parallel.
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("artgen_image_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     Png roundTrip(const Image& img) {
