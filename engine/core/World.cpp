@@ -472,6 +472,9 @@ void World::frame(float unscaledDt) {
     }
 
     runStarts();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeUpdate();
+    sweepDestroyed();
+    runStarts();
     forEachComponent([](Component& c) { c.onUpdate(); });
     sweepDestroyed();
 

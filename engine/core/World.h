@@ -20,6 +20,7 @@ public:
     virtual ~System() = default;
     virtual void beginFrame() {}              // before anything else: input
     virtual void fixedStep(float /*dt*/) {}   // after the components' onFixedUpdate
+    virtual void beforeUpdate() {}            // after pending onStart, before onUpdate: presses
     virtual void afterUpdate() {}             // after onUpdate and routines
     virtual void afterLateUpdate() {}         // after onLateUpdate: visibility, animation
     virtual void render() {}                  // draw the frame
@@ -48,7 +49,7 @@ public:
 //   1. systems' beginFrame (input)
 //   2. zero or more physics steps from the accumulator: pending onStart,
 //      onFixedUpdate, systems' fixedStep (physics + contacts), destroy sweep
-//   3. pending onStart, onUpdate, destroy sweep
+//   3. pending onStart, systems' beforeUpdate (presses), onUpdate, destroy sweep
 //   4. timed routines resume, destroy sweep, systems' afterUpdate
 //   5. onLateUpdate, destroy sweep, systems' afterLateUpdate
 //   6. systems' render, then endFrame

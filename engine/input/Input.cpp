@@ -200,9 +200,9 @@ void Input::beginFrame() {
     if (script_) script_->feed(*this);
 
     while (!queue_.empty() && apply(queue_.front())) queue_.pop_front();
-
-    dispatchPresses();
 }
+
+void Input::beforeUpdate() { dispatchPresses(); }
 
 bool Input::apply(const PointerEvent& e) {
     if (e.source == PointerEvent::Source::Mouse) return applyMouse(e);
@@ -395,10 +395,9 @@ void Input::dispatchPresses() {
         std::vector<Ref<Component>> components;
         for (std::size_t i = 0; i < target->componentCount(); ++i)
             components.emplace_back(target->component(i));
-        // Presses go out at the start of the frame, before pending onStart
-        // calls; a component that has not started yet (its scene arrived at
-        // the end of the last frame) would meet the press before its own
-        // lookups, so it misses that one press.
+        // Presses go out after the frame's pending onStart calls, so in a
+        // running world every component meets a press with its own lookups
+        // done; one that still has not started is passed over.
         for (Ref<Component>& c : components)
             if (c && c->isActiveAndEnabled() && c->started()) c->onPressed();
     }

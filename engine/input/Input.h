@@ -52,10 +52,11 @@ struct Touch {
 // dropped if they come anyway, so one tap is one press.
 //
 // Presses: each touch that begins (a mouse press included, once) goes
-// through the pick function, and onPressed() goes to the enabled, started
+// through the pick function, and onPressed() goes to the enabled
 // components of the topmost object hit, only that one: a tap selects the
-// one planet marker it shows. Presses go out in beginFrame, before the
-// frame's physics steps and updates, with the camera where the player saw it.
+// one planet marker it shows. Presses go out in beforeUpdate: after the
+// frame's physics steps and pending onStart calls, before onUpdate (the
+// camera moves only in late updates, so it is where the player saw it).
 class Input : public System {
 public:
     // Logical screen point -> objects whose collider contains it, topmost
@@ -89,6 +90,7 @@ public:
     ScriptedInput* script() const { return script_.get(); }
 
     void beginFrame() override;
+    void beforeUpdate() override;  // delivers the frame's presses
 
     // ---- touches, in the order they began
     int touchCount() const { return static_cast<int>(touches_.size()); }

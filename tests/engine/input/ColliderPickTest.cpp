@@ -56,7 +56,9 @@ struct CameraPickScene : ::testing::Test {
         in.pushPointer({PointerEvent::Kind::Down, at, 0, PointerEvent::Source::Touch});
         in.pushPointer({PointerEvent::Kind::Up, at, 0, PointerEvent::Source::Touch});
         in.beginFrame();
+        in.beforeUpdate();
         in.beginFrame();
+        in.beforeUpdate();
     }
 };
 

@@ -117,6 +117,7 @@ TEST(Input, PhasesAndButtonEdgesPerFrame) {
             SCOPED_TRACE("frame " + std::to_string(f));
             for (const PointerEvent& e : c.frames[f].events) in.pushPointer(e);
             in.beginFrame();
+        in.beforeUpdate();
             EXPECT_EQ(touchesOf(in), c.frames[f].touches);
             EXPECT_EQ(buttonOf(in), c.frames[f].button);
         }
@@ -128,6 +129,7 @@ TEST(Input, PositionsAndDeltas) {
     in.pushPointer(touch(Kind::Down, 100, 200));
     in.pushPointer(touch(Kind::Move, 110, 200));  // same frame: it begins there
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(in.touch(0).position, Vec2(110, 200));
     EXPECT_EQ(in.touch(0).deltaPosition, Vec2(0, 0));
     EXPECT_EQ(in.mousePosition(), Vec2(110, 200));
@@ -135,14 +137,17 @@ TEST(Input, PositionsAndDeltas) {
     in.pushPointer(touch(Kind::Move, 130, 190));
     in.pushPointer(touch(Kind::Move, 150, 180));  // moves of one frame add up
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(in.touch(0).deltaPosition, Vec2(40, -20));
     EXPECT_EQ(in.pointerPosition(), Vec2(150, 180));
 
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(in.touch(0).deltaPosition, Vec2(0, 0));
 
     in.pushPointer(touch(Kind::Up, 160, 180));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(in.touch(0).phase, Touch::Phase::Ended);
     EXPECT_EQ(in.touch(0).deltaPosition, Vec2(10, 0));
     EXPECT_EQ(in.mousePosition(), Vec2(160, 180));  // the mouse stays where the finger left
@@ -152,11 +157,13 @@ TEST(Input, OtherMouseButtonsHaveEdgesButNoTouch) {
     Input in;
     in.pushPointer(mouse(Kind::Down, 0, 0, 1));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_TRUE(in.mouseButtonDown(1));
     EXPECT_FALSE(in.mouseButton(0));
     EXPECT_EQ(in.touchCount(), 0);
     in.pushPointer(mouse(Kind::Up, 0, 0, 1));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_TRUE(in.mouseButtonUp(1));
     EXPECT_FALSE(in.mouseButton(1));
     EXPECT_FALSE(in.mouseButtonDown(7));
@@ -170,9 +177,11 @@ TEST(Input, QuickTapsOnOneSpotCountUp) {
         in.pushPointer(touch(Kind::Up, x, 0));
         w.frame(0.1f);
         in.beginFrame();
+        in.beforeUpdate();
         int count = in.touch(0).tapCount;
         w.frame(0.1f);
         in.beginFrame();
+        in.beforeUpdate();
         return count;
     };
     EXPECT_EQ(tap(0), 1);
@@ -188,6 +197,7 @@ TEST(Input, CurrentFallsBackToAnIdleInput) {
         EXPECT_EQ(&input(), &in);
         in.pushPointer(touch(Kind::Down, 0, 0));
         in.beginFrame();
+        in.beforeUpdate();
     }
     Input& idle = input();
     EXPECT_EQ(idle.touchCount(), 0);
@@ -256,6 +266,7 @@ TEST_F(PressFixture, TouchWithItsSyntheticMouseIsOnePress) {
     send(buttonEvent(SDL_MOUSEBUTTONDOWN, 960, 540, SDL_TOUCH_MOUSEID));
     send(motionEvent(970, 540, SDL_TOUCH_MOUSEID));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "B0");
     EXPECT_EQ(buttonOf(in), "D");
     EXPECT_EQ(counter->presses, 1);
@@ -263,9 +274,11 @@ TEST_F(PressFixture, TouchWithItsSyntheticMouseIsOnePress) {
     send(fingerEvent(SDL_FINGERUP, 0.5f, 0.5f, 7, 42));
     send(buttonEvent(SDL_MOUSEBUTTONUP, 960, 540, SDL_TOUCH_MOUSEID));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "E0");
     EXPECT_EQ(buttonOf(in), "U");
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(counter->presses, 1);
     EXPECT_EQ(picks, 1);
 }
@@ -274,12 +287,14 @@ TEST_F(PressFixture, MouseWithItsSyntheticTouchIsOnePress) {
     send(buttonEvent(SDL_MOUSEBUTTONDOWN, 100, 100, 0));
     send(fingerEvent(SDL_FINGERDOWN, 0.05f, 0.1f, SDL_MOUSE_TOUCHID, 0));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "B0");
     EXPECT_EQ(buttonOf(in), "D");
     EXPECT_EQ(counter->presses, 1);
     send(fingerEvent(SDL_FINGERUP, 0.05f, 0.1f, SDL_MOUSE_TOUCHID, 0));
     send(buttonEvent(SDL_MOUSEBUTTONUP, 100, 100, 0));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "E0");
     EXPECT_EQ(counter->presses, 1);
 }
@@ -288,12 +303,15 @@ TEST_F(PressFixture, SdlFingersGetSmallReusedIds) {
     send(fingerEvent(SDL_FINGERDOWN, 0.1f, 0.1f, 7, 1001));
     send(fingerEvent(SDL_FINGERDOWN, 0.2f, 0.2f, 7, 1002));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "B0B1");
     send(fingerEvent(SDL_FINGERUP, 0.1f, 0.1f, 7, 1001));
     in.beginFrame();
+        in.beforeUpdate();
     send(fingerEvent(SDL_FINGERDOWN, 0.3f, 0.3f, 7, 1003));
     send(fingerEvent(SDL_FINGERMOTION, 0.9f, 0.9f, 7, 5555));  // never went down
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "S1B0");
     EXPECT_EQ(counter->presses, 3);  // every finger that goes down presses
 }
@@ -301,15 +319,18 @@ TEST_F(PressFixture, SdlFingersGetSmallReusedIds) {
 TEST_F(PressFixture, FocusLossEndsWhatIsHeld) {
     send(fingerEvent(SDL_FINGERDOWN, 0.1f, 0.1f, 7, 1));
     in.beginFrame();
+        in.beforeUpdate();
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     send(e);
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "C0");
     EXPECT_EQ(buttonOf(in), "U");
     send(fingerEvent(SDL_FINGERUP, 0.1f, 0.1f, 7, 1));  // the late up is ignored
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_EQ(touchesOf(in), "");
 }
 
@@ -396,7 +417,9 @@ struct FakeScene : ::testing::Test {
         in.pushPointer(touch(Kind::Down, at.x, at.y));
         in.pushPointer(touch(Kind::Up, at.x, at.y));
         in.beginFrame();
+        in.beforeUpdate();
         in.beginFrame();
+        in.beforeUpdate();
     }
 };
 
@@ -454,6 +477,7 @@ TEST_F(FakeScene, UiOverThePointer) {
     in.pushPointer(touch(Kind::Down, 960, 700, 0));
     in.pushPointer(touch(Kind::Down, 960, 100, 1));
     in.beginFrame();
+        in.beforeUpdate();
     EXPECT_FALSE(in.pointerOverUi());  // the mouse follows finger 0
     EXPECT_FALSE(in.pointerOverUi(0));
     EXPECT_TRUE(in.pointerOverUi(1));
