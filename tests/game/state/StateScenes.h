@@ -1,0 +1,132 @@
+#pragma once
+// Scene fixtures shared by the game-state and menu tests: a scene list in
+// which index 0 carries the GameManager, index 1 is a menu with seven
+// sectors of ten planets (sector s holds levels 2 + 10s ... 11 + 10s) and
+// indices 2..71 are bare levels with a level-completed screen.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/app/Game.h"
+#include "game/menu/registerMenu.h"
+#include "game/screens/registerScreens.h"
+#include "game/state/registerState.h"
+
+namespace statetest {
+
+inline void registerAll() {
+    registerState();
+    registerMenu();
+    registerScreens();
+}
+
+// A content root with an empty scene list, so the scenes a test adds as text
+// take the indices 0, 1, 2, ... Removed when the test program ends.
+struct ContentDir {
+    std::filesystem::path path;
+    ContentDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("moonwake-state-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path / "scenes");
+        std::ofstream(path / "scenes" / "manifest.json") << R"({ "format": 1, "scenes": [] })";
+    }
+    ~ContentDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+inline std::string contentDir() {
+    static ContentDir dir;
+    return dir.path.string();
+}
+
+inline std::string managerScene() {
+    std::string sounds;
+    const char* names[][2] = {{"BackgroundMusicInMenu", "audio/music_menu"},
+                              {"BackgroundMusic", "audio/music_level"},
+                              {"Explosion", "audio/explosion"},
+                              {"Finish", "audio/finish"},
+                              {"Star", "audio/star"},
+                              {"Sector Completed", "audio/sector_completed"}};
+    for (int i = 0; i < 6; ++i) {
+        if (i) sounds += ",";
+        sounds += std::string(R"({ "name": ")") + names[i][0] + R"(", "volume": 0.5, "loop": )" +
+                  (i < 2 ? "true" : "false") + R"(, "audioClip": ")" + names[i][1] + R"(" })";
+    }
+    std::string skins;
+    for (int i = 0; i < 20; ++i) {
+        if (i) skins += ",";
+        skins += R"({ "image": "art/player/skin_)" + std::to_string(i) + R"(" })";
+    }
+    return R"({ "format": 1, "objects": [
+      { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+        "components": [ { "type": "Camera" } ] },
+      { "name": "GameManager", "components": [ { "type": "GameManager",
+          "sounds": [ )" + sounds + R"( ], "skins": [ )" + skins + R"( ] } ] } ] })";
+}
+
+// Sector s sits at (100 s, 3 s); its planets are children 4 units apart. The
+// file lists the sectors out of order on purpose.
+inline std::string menuScene() {
+    std::string sectors;
+    const int order[] = {3, 0, 6, 1, 5, 2, 4};
+    for (int n = 0; n < 7; ++n) {
+        int s = order[n];
+        std::string planets;
+        for (int k = 0; k < 10; ++k) {
+            int level = 2 + 10 * s + k;
+            if (k) planets += ",";
+            planets += R"({ "name": "Planet )" + std::to_string(level) + R"(", "position": [)" +
+                       std::to_string(4 * k) + R"(, 0],
+                "components": [ { "type": "PlanetInMenu", "levelIndex": )" +
+                       std::to_string(level) + " } ] }";
+        }
+        sectors += R"(, { "name": "Sector )" + std::to_string(s) + R"(", "position": [)" +
+                   std::to_string(100 * s) + ", " + std::to_string(3 * s) + R"(],
+            "components": [ { "type": "SectorManager", "sectorIndex": )" +
+                   std::to_string(s) + R"( } ], "children": [ )" + planets + " ] }";
+    }
+    return R"({ "format": 1, "objects": [
+      { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+        "components": [ { "type": "Camera" } ] },
+      { "name": "Tutorial", "children": [ { "name": "Tutorial Panel", "active": false } ] })" +
+           sectors + " ] }";
+}
+
+inline std::string levelScene(const std::string& extraComponents = "") {
+    return R"({ "format": 1, "objects": [
+      { "name": "Level Completed", "components": [ { "type": "LevelCompletedManager" } ] },
+      { "name": "Level Logic", "components": [ )" + extraComponents + " ] } ] }";
+}
+
+// A headless game over that scene list, nothing loaded yet. Without a
+// `dataDir` in the options the store lives in memory.
+inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {},
+                                              const std::string& levelExtra = "") {
+    registerAll();
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (o.dataDir.empty()) o.memoryStore = true;
+    o.contentDir = contentDir();
+    o.quiet = true;
+    auto g = std::make_unique<engine::Game>(o);
+    std::string err;
+    if (!g->init(err)) throw std::runtime_error(err);
+    g->addSceneText("Intro", managerScene());
+    g->addSceneText("Menu", menuScene());
+    std::string level = levelScene(levelExtra);
+    for (int i = 2; i <= 71; ++i) g->addSceneText("Level " + std::to_string(i - 1), level);
+    return g;
+}
+
+// Loads a scene now (the hooks run inside) and plays one frame of it.
+inline void load(engine::Game& g, int index) {
+    std::string err;
+    if (!g.loadScene(index, err)) throw std::runtime_error(err);
+    g.frame();
+}
+
+}  // namespace statetest
