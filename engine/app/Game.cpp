@@ -17,6 +17,9 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/Store.h"
+#include "engine/video/VideoPlayer.h"
+#include "engine/video/VideoSystem.h"
+#include "engine/video/registerVideo.h"
 
 #ifndef MOONWAKE_CONTENT_DIR
 #define MOONWAKE_CONTENT_DIR "content"
@@ -42,8 +45,34 @@ void registerEverything() {
     registerRender();
     registerAnimation();
     registerAudio();
+    registerVideo();
     if (gameRegistration()) gameRegistration()();
 }
+
+// Carries the playing video's picture to the screen, and a tap or click to
+// the video (to skip it). Sits between the video and render systems.
+class VideoToScreen : public System {
+public:
+    VideoToScreen(VideoSystem& video, RenderSystem& render, Input& input)
+        : video_(video), render_(render), input_(input) {}
+    void beginFrame() override {
+        if (input_.mouseButtonDown(0)) video_.tap();
+    }
+    void render() override {
+        VideoPlayer* p = video_.showing();
+        const VideoFrame* f = p ? p->currentFrame() : nullptr;
+        if (f && f->width > 0 && f->height > 0) {
+            render_.submitFullscreenFrame(f->rgba.data(), f->width, f->height);
+        } else if (render_.hasFullscreenFrame()) {
+            render_.clearFullscreenFrame();
+        }
+    }
+
+private:
+    VideoSystem& video_;
+    RenderSystem& render_;
+    Input& input_;
+};
 
 }  // namespace
 
@@ -120,6 +149,7 @@ bool Game::init(std::string& error) {
 
     services_->platform.join(*world_);
     world_->addSystem<AudioSystem>(options_.headless);
+    VideoSystem& video = world_->addSystem<VideoSystem>(options_.headless);
 
     RenderSystem::Options ro;
     ro.mode = options_.headless ? RenderSystem::Mode::Headless : RenderSystem::Mode::Window;
@@ -129,6 +159,7 @@ bool Game::init(std::string& error) {
         return false;
     }
 
+    world_->addSystem<VideoToScreen>(video, *render_, *input_);
     world_->addSystem<StoreFlushSystem>(store_.get());
     return true;
 }
@@ -162,7 +193,16 @@ int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
         while (SDL_PollEvent(&ev)) {
             if (ev.type == SDL_QUIT) quit_ = true;
             if (render_) render_->handleEvent(&ev);
-            if (input_ && render_) input_->handleSdlEvent(&ev, render_->letterbox());
+            if (input_ && render_) {
+                // SDL reports the mouse in window points, not drawable
+                // pixels (they differ on HiDPI screens), and touches as
+                // fractions of the window: map both through a letterbox
+                // measured in points.
+                Letterbox points = render_->letterbox();
+                if (SDL_Window* win = render_->sdlWindow())
+                    SDL_GetWindowSize(win, &points.windowWidth, &points.windowHeight);
+                input_->handleSdlEvent(&ev, points);
+            }
         }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();

@@ -56,7 +56,14 @@ std::shared_ptr<void> Assets::load(const std::string& kind, const std::string& p
     }
     Kind& k = it->second;
     if (auto c = k.cache.find(path); c != k.cache.end()) return c->second;
-    std::string file = resolve(kind, path);
+    // "atlas#sprite": the file is the part before '#'; the loader gets the
+    // rest back to pick the sub-asset.
+    std::string base = path, fragment;
+    if (auto hash = path.find('#'); hash != std::string::npos) {
+        base = path.substr(0, hash);
+        fragment = path.substr(hash);
+    }
+    std::string file = resolve(kind, base);
     if (file.empty()) {
         error = "missing " + kind + " \"" + path + "\" (looked in";
         for (auto& r : roots_) error += " " + r;
@@ -64,7 +71,7 @@ std::shared_ptr<void> Assets::load(const std::string& kind, const std::string& p
         return nullptr;
     }
     std::string why;
-    std::shared_ptr<void> data = k.loader(file, why);
+    std::shared_ptr<void> data = k.loader(file + fragment, why);
     if (!data) {
         error = kind + " \"" + path + "\" (" + file + "): " + (why.empty() ? "cannot be loaded" : why);
         return nullptr;
