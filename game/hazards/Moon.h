@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class CircleCollider;
+class Reflector;
+}  // namespace engine
+
+// On each of the player's moons: while the moon is out of the camera's view
+// it parks a pointer on the view's edge, and its collider is a trigger, so the
+// moon slips through the level's border walls instead of snagging on them.
+class Moon : public engine::Component {
+public:
+    // Scene field, required: the pointer shown on the view's edge.
+    engine::Ref<engine::Object> moonPositionPointer;
+
+    void reflect(engine::Reflector& r) override;
+    void onCreate() override;           // finds the collider, measures the view
+    void onUpdate() override;           // places the pointer
+    void onBecameVisible() override;    // solid again
+    void onBecameInvisible() override;  // trigger while out of sight
+
+    // For tests: the half-sizes measured on creation.
+    float halfWidth() const { return x; }
+    float halfHeight() const { return y; }
+
+private:
+    void measureView();
+
+    engine::Ref<engine::CircleCollider> col;
+    // World units from the view's centre to its side (x) and top (y) edges,
+    // less 0.1 so the pointer sits just inside the view.
+    float x = 0.0f;
+    float y = 0.0f;
+    bool measured = false;
+};
