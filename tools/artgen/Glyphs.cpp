@@ -173,4 +173,25 @@ void check(cairo_t* cr, double cx, double cy, double s) {
     cairo_restore(cr);
 }
 
+void speaker(cairo_t* cr, double cx, double cy, double s) {
+    double x = cx - s * 0.12;
+    cairo_move_to(cr, x - s * 0.3, cy - s * 0.13);
+    cairo_line_to(cr, x - s * 0.12, cy - s * 0.13);
+    cairo_line_to(cr, x + s * 0.12, cy - s * 0.34);
+    cairo_line_to(cr, x + s * 0.12, cy + s * 0.34);
+    cairo_line_to(cr, x - s * 0.12, cy + s * 0.13);
+    cairo_line_to(cr, x - s * 0.3, cy + s * 0.13);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_set_line_width(cr, s * 0.08);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (double r : {s * 0.2, s * 0.36}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + s * 0.14, cy, r, -M_PI / 4, M_PI / 4);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace artgen::glyph

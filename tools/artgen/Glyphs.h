@@ -16,5 +16,6 @@ void cross(cairo_t* cr, double cx, double cy, double s);
 void camera(cairo_t* cr, double cx, double cy, double s);
 void lock(cairo_t* cr, double cx, double cy, double s);
 void check(cairo_t* cr, double cx, double cy, double s);
+void speaker(cairo_t* cr, double cx, double cy, double s);
 
 }  // namespace artgen::glyph

@@ -91,6 +91,32 @@ void paintFinish(Image& img) {
     }
 }
 
+// A teleport: a vortex ringed by chevrons that point in (entrance) or out
+// (exit), so the two ends read apart at a glance.
+void paintTeleport(Image& img, const Vortex& v, bool inward) {
+    paintVortex(img, v);
+    cairo_t* cr = img.cr();
+    double c = img.width() / 2.0, R = c * 0.84 * 0.93;
+    Image marks(img.width(), img.height());
+    cairo_t* mc = marks.cr();
+    draw::source(mc, mix(v.mid, hex(0xffffff), 0.6f));
+    cairo_set_line_width(mc, 3.5);
+    cairo_set_line_cap(mc, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(mc, CAIRO_LINE_JOIN_ROUND);
+    for (int i = 0; i < 8; ++i) {
+        double a = i * M_PI / 4 + M_PI / 8;
+        double ox = std::cos(a), oy = std::sin(a), tx = -oy, ty = ox;
+        double tip = inward ? R - 15 : R - 3, back = inward ? R - 3 : R - 15;
+        cairo_move_to(mc, c + ox * back + tx * 7, c + oy * back + ty * 7);
+        cairo_line_to(mc, c + ox * tip, c + oy * tip);
+        cairo_line_to(mc, c + ox * back - tx * 7, c + oy * back - ty * 7);
+        cairo_stroke(mc);
+    }
+    draw::shadow(img, marks, 0, 0, 6, v.mid.withAlpha(0.9f));
+    img.paint(marks);
+    (void)cr;
+}
+
 // The barrier at the screen edges: a bright filament in a soft glow with a
 // faint honeycomb. It repeats every 512 pixels, so it tiles sideways.
 void paintBorder(Image& img) {
@@ -143,10 +169,10 @@ void addLevelArt(Catalog& c) {
     c.add("level/star", 96, 96, paintStar);
     c.add("level/finish", 256, 256, paintFinish);
     c.add("level/teleport_in", 192, 192, [](Image& img) {
-        paintVortex(img, {hex(0x2a5cff), hex(0x4de1ff), hex(0xeaffff), 4.0f, 4, 0.9f, 911});
+        paintTeleport(img, {hex(0x2a5cff), hex(0x4de1ff), hex(0xeaffff), 4.0f, 4, 0.9f, 911}, true);
     });
     c.add("level/teleport_out", 192, 192, [](Image& img) {
-        paintVortex(img, {hex(0xd62a8a), hex(0xffa24a), hex(0xfff6e0), -4.0f, 4, 0.9f, 912});
+        paintTeleport(img, {hex(0xd62a8a), hex(0xffa24a), hex(0xfff6e0), -4.0f, 4, 0.9f, 912}, false);
     });
     Asset& border = c.add("level/border", 512, 48, paintBorder);
     border.meta["tiles"] = "x";

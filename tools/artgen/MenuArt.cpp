@@ -188,6 +188,32 @@ void paintStarPanel(Image& img) {
     cairo_stroke(cr);
 }
 
+// Where the journey ends, shown on the map when every planet is done: a
+// radiant golden gate with long rays.
+void paintFinalDestination(Image& img) {
+    Noise n(1451);
+    float c = img.width() / 2.0f, R = c * 0.5f;
+    img.shade([=](float x, float y) {
+        float dx = x - c, dy = y - c;
+        float d = std::hypot(dx, dy) / R;
+        float ang = std::atan2(dy, dx);
+        float rays = std::pow(0.5f + 0.5f * std::cos(ang * 12.0f), 6.0f) * 0.6f +
+                     std::pow(0.5f + 0.5f * std::cos(ang * 5.0f + 0.7f), 10.0f) * 0.5f;
+        float rayA = rays * std::exp(-std::max(0.0f, d - 0.6f) * 1.6f) * (1.0f - smoothstep(1.6f, 1.95f, d));
+        float halo = std::exp(-d * d / 0.9f) * 0.55f;
+        float swirl = 0.5f + 0.5f * std::cos(ang * 3.0f + 5.0f * std::log(d + 0.05f) +
+                                             n.fbm(dx / R, dy / R, 0.4f, 3) * 1.2f);
+        float disc = (1.0f - smoothstep(0.7f, 0.8f, d)) * (0.55f + 0.45f * swirl);
+        float ringA = std::exp(-std::pow((d - 0.78f) / 0.035f, 2.0f));
+        float core = std::exp(-d * d / 0.04f);
+        Rgba out = hex(0xff9a4a).withAlpha(clamp01(halo + rayA * 0.8f));
+        out = over(mix(hex(0xffb347), hex(0xfff0c0), swirl).withAlpha(clamp01(disc * 0.9f)), out);
+        out = over(hex(0xfff6d8).withAlpha(clamp01(ringA)), out);
+        out = over(hex(0xffffff).withAlpha(clamp01(core)), out);
+        return out;
+    });
+}
+
 }  // namespace
 
 void addMenuArt(Catalog& c) {
@@ -223,6 +249,7 @@ void addMenuArt(Catalog& c) {
         }
     });
     c.add("menu/star", 48, 48, paintStarSlot);
+    c.add("menu/final_destination", 384, 384, paintFinalDestination);
     Asset& panel = c.add("menu/star_panel", 160, 64, paintStarPanel);
     panel.border = {32, 26, 32, 26};
     Asset& galaxy = c.add("menu/galaxy_bg", 4096, 1152, paintGalaxy);

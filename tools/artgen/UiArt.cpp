@@ -413,6 +413,57 @@ void paintTitle(Image& img) {
     cairo_fill(cr);
 }
 
+// Background of a daily-reward tile: light and nearly neutral, because the
+// calendar tints it to show whether the day is claimable.
+void paintTile(Image& img) {
+    cairo_t* cr = img.cr();
+    double w = img.width(), h = img.height(), m = 8, r = 22;
+    Image body(img.width(), img.height());
+    cairo_t* bc = body.cr();
+    draw::roundedRect(bc, m, m, w - 2 * m, h - 2 * m, r);
+    draw::linear(bc, 0, m, 0, h - m, {{0, hex(0xffffff)}, {1, hex(0xd6d8ea)}});
+    cairo_fill(bc);
+    draw::shadow(img, body, 0, 3, 6, hex(0x07031a, 0.5f));
+    img.paint(body);
+    draw::roundedRect(cr, m + 4, m + 3, w - 2 * m - 8, 26, r - 4);
+    draw::linear(cr, 0, m, 0, m + 29, {{0, hex(0xffffff, 0.7f)}, {1, hex(0xffffff, 0.0f)}});
+    cairo_fill(cr);
+}
+
+// The "NEW BEST!" badge of the level-completed screen: gold lettering on a
+// ribbon.
+void paintNewBest(Image& img) {
+    cairo_t* cr = img.cr();
+    double w = img.width(), h = img.height();
+    Image ribbon(img.width(), img.height());
+    cairo_t* rc = ribbon.cr();
+    double top = h * 0.2, bottom = h * 0.8, notch = 18;
+    cairo_move_to(rc, 10, top);
+    cairo_line_to(rc, w - 10, top);
+    cairo_line_to(rc, w - 10 - notch, h / 2);
+    cairo_line_to(rc, w - 10, bottom);
+    cairo_line_to(rc, 10, bottom);
+    cairo_line_to(rc, 10 + notch, h / 2);
+    cairo_close_path(rc);
+    draw::linear(rc, 0, top, 0, bottom, {{0, hex(0xff7a9a)}, {1, hex(0xc0306a)}});
+    cairo_fill(rc);
+    draw::shadow(img, ribbon, 0, 3, 6, hex(0x07031a, 0.55f));
+    img.paint(ribbon);
+    const char* word = "NEW BEST!";
+    Image text(img.width(), img.height());
+    cairo_t* tc = text.cr();
+    useFont(tc, comfortaaBold(), h * 0.36);
+    cairo_text_extents_t e;
+    cairo_text_extents(tc, word, &e);
+    cairo_move_to(tc, w / 2 - e.width / 2 - e.x_bearing, h / 2 - e.height / 2 - e.y_bearing);
+    cairo_text_path(tc, word);
+    draw::linear(tc, 0, h / 2 - e.height / 2, 0, h / 2 + e.height / 2, {{0, hex(0xfffbe0)}, {1, hex(0xffc24a)}});
+    cairo_fill(tc);
+    draw::shadow(img, text, 0, 2, 2, hex(0x5a0a2a, 0.7f));
+    img.paint(text);
+    (void)cr;
+}
+
 }  // namespace
 
 void addUiArt(Catalog& c) {
@@ -442,6 +493,7 @@ void addUiArt(Catalog& c) {
         {"ui/icon_pause", glyph::pause}, {"ui/icon_play", glyph::play},     {"ui/icon_retry", glyph::retry},
         {"ui/icon_menu", glyph::menu},   {"ui/icon_next", glyph::next},     {"ui/icon_shop", glyph::bag},
         {"ui/icon_settings", glyph::gear}, {"ui/icon_close", glyph::cross}, {"ui/icon_video", glyph::camera},
+        {"ui/icon_volume", glyph::speaker}, {"ui/icon_check", glyph::check},
     };
     for (const auto& [name, g] : white) {
         Glyph fn = g;
@@ -460,6 +512,9 @@ void addUiArt(Catalog& c) {
     Asset& fill = c.add("ui/slider_fill", 256, 32, paintSliderFill);
     fill.border = {16, 0, 16, 0};
     c.add("ui/slider_handle", 64, 64, paintSliderHandle);
+    Asset& tile = c.add("ui/tile", 128, 128, paintTile);
+    tile.border = {32, 32, 32, 32};
+    c.add("ui/new_best", 320, 96, paintNewBest);
     c.add("ui/cover", 1280, 720, paintCover);
     c.add("ui/title", 1200, 320, paintTitle);
 }
