@@ -83,8 +83,11 @@ void PhysicsWorld::sync() {
     impl_->flushExits();
 }
 
+void PhysicsWorld::sceneUnloading() { impl_->quiet = true; }
+
 void PhysicsWorld::fixedStep(float dt) {
     Impl& m = *impl_;
+    m.quiet = false;
     m.sync();
     m.flushExits();
     if (dt <= 0.0f) return;
@@ -312,7 +315,10 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
 void PhysicsWorld::Impl::removeCollider(Collider& c, bool deliver) {
     if (!c.state_) return;
     const std::uint32_t ci = c.state_ - 1;
-    detach(ci);
+    // A collider being destroyed (alone or with its object, even by an
+    // immediate destroy that has not reached the object's other components
+    // yet) is told nothing more; a disabled one hears its contacts end.
+    detach(ci, c.destroyPending() || c.object().destroyPending());
     ColliderState& cs = colliders[ci];
     cs.collider = nullptr;
     cs.gen++;
@@ -357,9 +363,10 @@ void PhysicsWorld::Impl::removeBody(Rigidbody& rb, bool deliver) {
     }
     // Its colliders leave with it and look for a new home at the next sync
     // (an outer body, a static group, or nothing while this one is disabled).
+    const bool silent = rb.destroyPending() || rb.object().destroyPending();
     while (!g.colliders.empty()) {
         const std::uint32_t ci = g.colliders.back();
-        detach(ci);
+        detach(ci, silent);
         queueAttach(ci);
     }
     freeBody(bi);
@@ -634,10 +641,10 @@ void PhysicsWorld::Impl::attach(std::uint32_t ci, std::uint32_t bi) {
     buildFixtures(ci);
 }
 
-void PhysicsWorld::Impl::detach(std::uint32_t ci) {
+void PhysicsWorld::Impl::detach(std::uint32_t ci, bool silent) {
     ColliderState& cs = colliders[ci];
     if (!cs.body) return;
-    endPairsOf(ci);
+    endPairsOf(ci, silent);
     destroyFixtures(ci);
     const std::uint32_t bi = cs.body - 1;
     BodyState& g = bodies[bi];
@@ -819,7 +826,7 @@ void PhysicsWorld::Impl::destroyFixtures(std::uint32_t ci) {
 void PhysicsWorld::Impl::rebuildFixtures(std::uint32_t ci) {
     ColliderState& cs = colliders[ci];
     const std::uint32_t bi = cs.body - 1;
-    endPairsOf(ci);
+    endPairsOf(ci, false);
     destroyFixtures(ci);
     rebalance(bi);
     buildFixtures(ci);
@@ -854,15 +861,10 @@ bool PhysicsWorld::Impl::reshapeInPlace(std::uint32_t ci) {
     }
     std::swap(cs.shape, scratchShape);
     cs.frame = f;
-    // Moving bodies refresh their broad-phase boxes every step; a static one
-    // only when told.
-    for (b2Fixture* fx : cs.fixtures) {
-        b2Body* b = fx->GetBody();
-        if (b->GetType() == b2_staticBody) {
-            b->SetTransform(b->GetPosition(), b->GetAngle());
-            break;
-        }
-    }
+    // Refresh the broad-phase boxes now, so queries before the next step
+    // see the new shape.
+    b2Body* b = cs.fixtures.front()->GetBody();
+    b->SetTransform(b->GetPosition(), b->GetAngle());
     updateMass(g);
     return true;
 }
@@ -1069,14 +1071,36 @@ void PhysicsWorld::Impl::unlinkPair(std::uint32_t pi) {
     freePairs.push_back(pi);
 }
 
-void PhysicsWorld::Impl::endPairsOf(std::uint32_t ci) {
+void PhysicsWorld::Impl::queueExit(const ContactPair& p) {
+    if (!p.toldA && !p.toldB) return;
+    Collider* a = colliders[p.a].collider;
+    Collider* b = colliders[p.b].collider;
+    if (!a || !b) return;
+    ExitNote n;
+    n.a = a;
+    n.b = b;
+    n.rbA = rigidbodyOf(*a);
+    n.rbB = rigidbodyOf(*b);
+    n.trigger = p.trigger;
+    Object* ra[2];
+    Object* rb[2];
+    receivers(*a, ra);
+    receivers(*b, rb);
+    for (int i = 0; i < 2; ++i) {
+        if (p.toldA & (1 << i)) n.toA[i] = ra[i];
+        if (p.toldB & (1 << i)) n.toB[i] = rb[i];
+    }
+    exits.push_back(std::move(n));
+}
+
+void PhysicsWorld::Impl::endPairsOf(std::uint32_t ci, bool silent) {
+    // Called before the collider leaves its body, so its receivers are known.
     while (!colliders[ci].pairs.empty()) {
         const std::uint32_t pi = colliders[ci].pairs.back();
-        const ContactPair p = pairs[pi];
+        ContactPair p = pairs[pi];
         unlinkPair(pi);
-        Collider* a = colliders[p.a].collider;
-        Collider* b = colliders[p.b].collider;
-        if ((p.enteredA || p.enteredB) && a && b) exits.push_back({a, b, p.enteredA, p.enteredB, p.trigger});
+        if (silent) (p.a == ci ? p.toldA : p.toldB) = 0;
+        queueExit(p);
     }
 }
 
@@ -1092,18 +1116,31 @@ bool PhysicsWorld::Impl::canReceive(const Collider& c) const {
     return true;
 }
 
-void PhysicsWorld::Impl::notify(Collider& self, Collider& other, bool trigger, bool enter,
-                                const Collision* data) {
+void PhysicsWorld::Impl::receivers(const Collider& c, Object* out[2]) const {
+    out[0] = &c.object();
+    out[1] = nullptr;
+    if (Rigidbody* rb = rigidbodyOf(c); rb && &rb->object() != out[0]) out[1] = &rb->object();
+}
+
+void PhysicsWorld::Impl::notify(Collider& self, Collider& other, Object* const targets[2],
+                                bool trigger, bool enter, const Collision* data,
+                                std::uint32_t pi, std::uint32_t serial, bool sideA) {
     // Handlers may destroy or disable anything, so every call is preceded by
     // a check that both colliders and the receiving object still exist.
     const Ref<Collider> selfRef(&self);
     const Ref<Collider> otherRef(&other);
-    Object* targets[2] = {&self.object(), nullptr};
-    if (Rigidbody* rb = rigidbodyOf(self); rb && &rb->object() != &self.object())
-        targets[1] = &rb->object();
-    for (Object* target : targets) {
+    for (int k = 0; k < 2; ++k) {
+        Object* target = targets[k];
         if (!target) continue;
+        if (!selfRef || !otherRef) return;
         const Ref<Object> objRef(target);
+        if (!objRef) continue;
+        if (enter) {
+            // A begin whose pair already ended (a handler removed a side)
+            // reaches nobody further.
+            if (pairs[pi].serial != serial) return;
+            (sideA ? pairs[pi].toldA : pairs[pi].toldB) |= static_cast<std::uint8_t>(1 << k);
+        }
         for (std::size_t i = 0; i < target->componentCount(); ++i) {
             if (!objRef || !selfRef || !otherRef) break;
             Component* comp = target->component(i);
@@ -1122,7 +1159,6 @@ void PhysicsWorld::Impl::notify(Collider& self, Collider& other, bool trigger, b
                 }
             }
         }
-        if (!selfRef || !otherRef) break;
     }
 }
 
@@ -1153,24 +1189,25 @@ void PhysicsWorld::Impl::onBegin(const ContactEvent& e) {
     }
     // Side a first, then side b, each re-checked: a's handlers may have
     // ended the contact already.
-    p.enteredA = canReceive(a);
-    if (p.enteredA) {
+    Object* targets[2];
+    if (canReceive(a)) {
+        receivers(a, targets);
         data.collider = &b;
         data.otherCollider = &a;
         data.rigidbody = rigidbodyOf(b);
         data.normal = fromB2(-e.normal);
         data.relativeVelocity = fromB2(e.relative);
-        notify(a, b, e.trigger, true, &data);
+        notify(a, b, targets, e.trigger, true, &data, pi, serial, true);
     }
     if (pairs[pi].serial != serial || !valid(e.a, e.genA) || !valid(e.b, e.genB)) return;
-    pairs[pi].enteredB = canReceive(b);
-    if (pairs[pi].enteredB) {
+    if (canReceive(b)) {
+        receivers(b, targets);
         data.collider = &a;
         data.otherCollider = &b;
         data.rigidbody = rigidbodyOf(a);
         data.normal = fromB2(e.normal);
         data.relativeVelocity = fromB2(-e.relative);
-        notify(b, a, e.trigger, true, &data);
+        notify(b, a, targets, e.trigger, true, &data, pi, serial, false);
     }
 }
 
@@ -1181,9 +1218,7 @@ void PhysicsWorld::Impl::onEnd(const ContactEvent& e) {
     if (--p.count > 0) return;
     const ContactPair copy = p;
     unlinkPair(found - 1);
-    Collider* a = colliders[copy.a].collider;
-    Collider* b = colliders[copy.b].collider;
-    if (a && b) exits.push_back({a, b, copy.enteredA, copy.enteredB, copy.trigger});
+    queueExit(copy);
     flushExits();
 }
 
@@ -1192,24 +1227,19 @@ void PhysicsWorld::Impl::flushExits() {
     // and the outermost call finishes it, keeping the order.
     while (exitRead < exits.size()) {
         const ExitNote n = exits[exitRead++];
-        Collider* a = n.a.get();
-        Collider* b = n.b.get();
-        if (!a || !b) continue;
-        Collision data;
-        if (n.enteredA && canReceive(*a)) {
-            data.collider = b;
-            data.otherCollider = a;
-            data.rigidbody = rigidbodyOf(*b);
-            notify(*a, *b, n.trigger, false, &data);
-        }
-        a = n.a.get();
-        b = n.b.get();
-        if (!a || !b) continue;
-        if (n.enteredB && canReceive(*b)) {
-            data.collider = a;
-            data.otherCollider = b;
-            data.rigidbody = rigidbodyOf(*a);
-            notify(*b, *a, n.trigger, false, &data);
+        if (quiet) continue;
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = (side == 0 ? n.a : n.b).get();
+            Collider* other = (side == 0 ? n.b : n.a).get();
+            if (!self || !other || !canReceive(*self)) continue;
+            const Ref<Object>* told = side == 0 ? n.toA : n.toB;
+            Object* const targets[2] = {told[0].get(), told[1].get()};
+            if (!targets[0] && !targets[1]) continue;
+            Collision data;
+            data.collider = other;
+            data.otherCollider = self;
+            data.rigidbody = (side == 0 ? n.rbB : n.rbA).get();
+            notify(*self, *other, targets, n.trigger, false, &data);
         }
     }
     if (exitRead == exits.size()) {

@@ -37,6 +37,9 @@ public:
     void setGravity(Vec2 g);
 
     void fixedStep(float dt) override;
+    // The scene's objects are about to go all at once: their contacts end
+    // without telling anyone, until the next step.
+    void sceneUnloading() override;
 
     // Colliders whose shape holds the point / touches the disc, triggers
     // included, each once. Scene changes since the last step are taken in

@@ -94,7 +94,9 @@ struct ContactPair {
     std::uint32_t serial = 0;          // 0 while free
     int count = 0;                     // touching solver contacts between them
     bool trigger = false;
-    bool enteredA = false, enteredB = false;  // the side was told of the begin
+    // Which of a side's receivers were told of the begin: bit 0 the
+    // collider's own object, bit 1 its body's object. Ends go to the same.
+    std::uint8_t toldA = 0, toldB = 0;
 };
 
 // A begin or end reported by the solver during a step.
@@ -111,7 +113,9 @@ struct ContactEvent {
 // to be delivered.
 struct ExitNote {
     Ref<Collider> a, b;
-    bool enteredA, enteredB, trigger;
+    Ref<Rigidbody> rbA, rbB;           // their bodies when the contact ended
+    Ref<Object> toA[2], toB[2];        // receivers that were told of the begin
+    bool trigger = false;
 };
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
@@ -137,6 +141,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     std::vector<ExitNote> exits;
     std::size_t exitRead = 0;
     bool groupEmptied = false;
+    bool quiet = false;  // a scene is being unloaded: ends go untold
 
     // Scratch, kept to avoid allocating in the step.
     Collider::Shape scratchShape;
@@ -190,7 +195,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void queueAttach(std::uint32_t ci);
     void queueSubtree(Object& o, const Rigidbody* owner);
     void attach(std::uint32_t ci, std::uint32_t bi);
-    void detach(std::uint32_t ci);
+    // `silent`: the collider's own side is being destroyed and hears nothing.
+    void detach(std::uint32_t ci, bool silent = false);
     void buildFixtures(std::uint32_t ci);
     void destroyFixtures(std::uint32_t ci);
     void rebuildFixtures(std::uint32_t ci);
@@ -207,12 +213,17 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
                            std::uint32_t genB) const;
     std::uint32_t newPair();
     void unlinkPair(std::uint32_t pi);
-    void endPairsOf(std::uint32_t ci);
+    void endPairsOf(std::uint32_t ci, bool silent);
     void onBegin(const ContactEvent& e);
     void onEnd(const ContactEvent& e);
     bool canReceive(const Collider& c) const;
-    void notify(Collider& self, Collider& other, bool trigger, bool enter,
-                const Collision* data);
+    void receivers(const Collider& c, Object* out[2]) const;
+    void queueExit(const ContactPair& p);
+    // Calls the handlers of `targets` (null entries skipped). For a begin,
+    // marks each receiver in the pair before calling it.
+    void notify(Collider& self, Collider& other, Object* const targets[2], bool trigger,
+                bool enter, const Collision* data, std::uint32_t pi = 0,
+                std::uint32_t serial = 0, bool sideA = false);
 
     Collider* colliderOf(const b2Fixture* f) const;
     Rigidbody* rigidbodyOf(const Collider& c) const;
