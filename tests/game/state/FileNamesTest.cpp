@@ -1,0 +1,175 @@
+#include "game/state/FileNames.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/store/Store.h"
+
+namespace {
+
+using Type = engine::Store::Type;
+
+// Each test gets its own store as engine::store().
+class FileNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = engine::Store::openInMemory();
+        engine::setStore(store.get());
+    }
+    void TearDown() override { engine::setStore(nullptr); }
+    std::unique_ptr<engine::Store> store;
+};
+
+struct KeyCase {
+    std::string field;  // what the code calls it
+    std::string key;    // the text in the store
+    Type type;
+};
+
+// Every key of the save data, fixed and composed (with sample numbers).
+const std::vector<KeyCase>& allKeys() {
+    static const std::vector<KeyCase> keys = {
+        {"currentSector", FileNames::currentSector, Type::Int},
+        {"mainVolume", FileNames::mainVolume, Type::Float},
+        {"currentEP", FileNames::currentEP, Type::Int},
+        {"currentskinIndex", FileNames::currentskinIndex, Type::Int},
+        {"gameHasBeenStarted", FileNames::gameHasBeenStarted, Type::Int},
+        {"skinsBannerHasBeenShown", FileNames::skinsBannerHasBeenShown, Type::Int},
+        {"allPlanetsAreUnlocked", FileNames::allPlanetsAreUnlocked, Type::Int},
+        {"numberOfMoonShields", FileNames::numberOfMoonShields, Type::Int},
+        {"numberOfAntiObsRockets", FileNames::numberOfAntiObsRockets, Type::Int},
+        {"isGameCompleted", FileNames::isGameCompleted, Type::Int},
+        {"newGamePlus", FileNames::newGamePlus, Type::Int},
+        {"HasRateUsPanelBeenShown", FileNames::HasRateUsPanelBeenShown, Type::Int},
+        {"planet(12)", FileNames::planet(12), Type::Int},
+        {"planetStar(12, 0)", FileNames::planetStar(12, 0), Type::Int},
+        {"levelTime(12)", FileNames::levelTime(12), Type::Float},
+        {"skin(7)", FileNames::skin(7), Type::Int},
+        {"adInSector(3)", FileNames::adInSector(3), Type::Int},
+        {"particlesHasBeenShown(4)", FileNames::particlesHasBeenShown(4), Type::Int},
+        {"shop day", "cD", Type::String},
+        {"last reward time", "LastRewardTime", Type::String},
+        {"last reward", "LastReward", Type::Int},
+        {"debug time", "DebugTime", Type::Int},
+        {"reward total", "MY_REWARD_KEY", Type::Int},
+    };
+    return keys;
+}
+
+TEST_F(FileNamesTest, KeysAreTheShortFixedTexts) {
+    const std::pair<std::string, const char*> expected[] = {
+        {FileNames::currentSector, "cS"},
+        {FileNames::mainVolume, "mV"},
+        {FileNames::currentEP, "cEP"},
+        {FileNames::currentskinIndex, "csI"},
+        {FileNames::gameHasBeenStarted, "gHBS"},
+        {FileNames::skinsBannerHasBeenShown, "sbhbs"},
+        {FileNames::allPlanetsAreUnlocked, "apau"},
+        {FileNames::numberOfMoonShields, "noms"},
+        {FileNames::numberOfAntiObsRockets, "noaobstr"},
+        {FileNames::isGameCompleted, "igc"},
+        {FileNames::newGamePlus, "ngps"},
+        {FileNames::HasRateUsPanelBeenShown, "hasra"},
+        // Plain decimal, no separator, no leading zeros.
+        {FileNames::planet(12), "planet12"},
+        {FileNames::planet(2), "planet2"},
+        {FileNames::planetStar(12, 0), "planet12star0"},
+        {FileNames::planetStar(71, 2), "planet71star2"},
+        {FileNames::levelTime(5), "levelTime5"},
+        {FileNames::skin(0), "skin0"},
+        {FileNames::skin(19), "skin19"},
+        {FileNames::adInSector(6), "adInSector6"},
+        {FileNames::particlesHasBeenShown(0), "particlesHasBeenShown0"},
+    };
+    for (const auto& [key, text] : expected) EXPECT_EQ(key, text);
+    EXPECT_EQ(FileNames::googlePlayID.size(), 7u);
+    EXPECT_EQ(FileNames::googlePlayID.find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST_F(FileNamesTest, EveryKeyReadsItsZeroValueInAFreshStore) {
+    for (const auto& k : allKeys()) {
+        SCOPED_TRACE(k.field);
+        EXPECT_FALSE(store->has(k.key));
+        switch (k.type) {
+            case Type::Int: EXPECT_EQ(engine::store().getInt(k.key), 0); break;
+            case Type::Float: EXPECT_EQ(engine::store().getFloat(k.key), 0.0f); break;
+            case Type::String: EXPECT_EQ(engine::store().getString(k.key), ""); break;
+        }
+    }
+}
+
+// A save with every key set (skins 0..19 owned in part, one key at 2), the
+// shop timer stored under "cS".
+void fillEverything() {
+    engine::Store& s = engine::store();
+    for (const auto& k : allKeys()) {
+        switch (k.type) {
+            case Type::Int: s.setInt(k.key, 1); break;
+            case Type::Float: s.setFloat(k.key, 12.5f); break;
+            case Type::String: s.setString(k.key, "17"); break;
+        }
+    }
+    s.setFloat(FileNames::mainVolume, 0.3f);
+    s.setInt(FileNames::currentEP, 120);
+    s.setInt(FileNames::numberOfMoonShields, 3);
+    s.setInt(FileNames::numberOfAntiObsRockets, 1);
+    s.setInt(FileNames::currentskinIndex, 4);
+    s.setInt(FileNames::gameHasBeenStarted, 0);
+    s.setInt(FileNames::currentSector, 43200);  // the shop timer's seconds
+    for (int i = 0; i <= 19; ++i) s.setInt(FileNames::skin(i), 0);
+    s.setInt(FileNames::skin(0), 1);
+    s.setInt(FileNames::skin(4), 1);
+    s.setInt(FileNames::skin(19), 1);
+    s.setInt(FileNames::skin(7), 2);  // not exactly 1: not owned
+    s.setInt(FileNames::skin(25), 1);  // beyond the skins the erase looks at
+}
+
+struct EraseCase {
+    const char* name;
+    std::function<void()> erase;
+    std::vector<engine::Store::Entry> after;  // the whole store, sorted by key
+};
+
+TEST_F(FileNamesTest, EachEraseKeepsExactlyWhatItKeeps) {
+    const EraseCase cases[] = {
+        {"start new game", [] { FileNames::eraseForNewGame(); }, {{"mV", 0.3f}}},
+        {"reset progress", [] { FileNames::eraseForResetProgress(); }, {{"csI", 0}, {"mV", 0.3f}}},
+        {"new game plus",
+         // The manager's in-memory skin, not the stored 4.
+         [] { FileNames::eraseForNewGamePlus(9); },
+         {{"cEP", 120},
+          {"csI", 9},
+          {"gHBS", 1},
+          {"mV", 0.3f},
+          {"noaobstr", 1},
+          {"noms", 3},
+          {"skin0", 1},
+          {"skin19", 1},
+          {"skin4", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fillEverything();
+        c.erase();
+        auto list = store->list();
+        ASSERT_EQ(list.size(), c.after.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].key, c.after[i].key);
+            EXPECT_EQ(list[i].value, c.after[i].value) << list[i].key;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(FileNamesTest, TheSectorFieldReadsTheShopTimer) {
+    engine::store().setInt("cS", 3725);
+    EXPECT_EQ(engine::store().getInt(FileNames::currentSector), 3725);
+}
+
+}  // namespace
