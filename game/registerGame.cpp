@@ -2,10 +2,16 @@
 
 #include "game/flight/registerFlight.h"
 #include "game/hazards/registerHazards.h"
+#include "game/menu/registerMenu.h"
+#include "game/screens/registerScreens.h"
+#include "game/state/registerState.h"
 
 // Each game subsystem registers its own components; this is the list of
 // those lists.
 void registerGame() {
+    registerState();
     registerFlight();
     registerHazards();
+    registerScreens();
+    registerMenu();
 }
