@@ -22,10 +22,10 @@ public:
     engine::Ref<engine::Object> pos2;
     bool startWithTargetNumber1 = false;  // head for pos1 first, else pos2
     bool constSpeed = true;               // false: the pulsing speed
-    float speed = 0.1f;          // constant: fraction of the remaining way per second
-    float maxSpeed = 0.0f;       // pulsing: the pulsing part of that fraction
-    float speedModifier = 0.0f;  // pulsing: phase advance per frame, radians
-    float minSinValue = 0.05f;   // pulsing: the fixed part of that fraction
+    float speed = 0.1f;                   // constant: fraction of the remaining way per second
+    float maxSpeed = 0.0f;                // pulsing: the pulsing part of that fraction
+    float speedModifier = 0.0f;           // pulsing: phase advance per frame, radians
+    float minSinValue = 0.05f;            // pulsing: the fixed part of that fraction
 
     void reflect(engine::Reflector& r) override;
     void onCreate() override;  // picks the first end point
@@ -37,7 +37,7 @@ public:
     float phase() const { return modifier; }
 
 private:
-    engine::Vec2 target;  // the end point's (x, y) when it was chosen
+    engine::Vec2 target;    // the end point's (x, y) when it was chosen
     float modifier = 0.0f;  // phase, radians; grows without bound
     targets currentTarget = target1;
 };

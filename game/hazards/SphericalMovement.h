@@ -14,12 +14,12 @@ class SphericalMovement : public engine::Component {
 public:
     // Scene fields. `center` is required.
     engine::Ref<engine::Object> center;
-    bool constSpeed = true;              // false: the pulsing angular speed
-    bool right = true;                   // true: clockwise
-    float rotationSpeedInRadians = 0.0f; // constant: radians per second
-    float maxSpeed = 3.14f;              // pulsing: radians per second scale
-    float speedModifier = 0.05f;         // pulsing: phase advance per frame, radians
-    float minSinValue = 0.1f;            // pulsing: added to the sine before scaling
+    bool constSpeed = true;               // false: the pulsing angular speed
+    bool right = true;                    // true: clockwise
+    float rotationSpeedInRadians = 0.0f;  // constant: radians per second
+    float maxSpeed = 3.14f;               // pulsing: radians per second scale
+    float speedModifier = 0.05f;          // pulsing: phase advance per frame, radians
+    float minSinValue = 0.1f;             // pulsing: added to the sine before scaling
 
     void reflect(engine::Reflector& r) override;
     // An obstacle swaps its centre for a private, fixed point here; the

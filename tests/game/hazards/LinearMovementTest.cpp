@@ -1,11 +1,10 @@
-#include "game/hazards/LinearMovement.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "HazardScenes.h"
+#include "game/hazards/LinearMovement.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -17,8 +16,10 @@ namespace {
 std::string moverScene(Vec3 start, Vec2 a, Vec2 b, const std::string& fields) {
     auto num = [](float v) { return std::to_string(v); };
     return R"({ "format": 1, "objects": [
-      { "name": "End A", "position": [)" + num(a.x) + "," + num(a.y) + R"(] },
-      { "name": "End B", "position": [)" + num(b.x) + "," + num(b.y) + R"(] },
+      { "name": "End A", "position": [)" +
+           num(a.x) + "," + num(a.y) + R"(] },
+      { "name": "End B", "position": [)" +
+           num(b.x) + "," + num(b.y) + R"(] },
       { "name": "Rock", "tag": "Obstacle", "position": [)" +
            num(start.x) + "," + num(start.y) + "," + num(start.z) + R"(],
         "components": [ { "type": "LinearMovement", "pos1": "End A", "pos2": "End B" )" +
@@ -44,8 +45,7 @@ TEST(LinearMovement, StepFractionOfBothLaws) {
     const Case cases[] = {
         {"constant: speed times dt", true, 0.1f, 9, 9, 9, 0.5f, 0.3f, 0.05f, 0.3f},
         {"constant leaves the phase alone", true, 2.0f, 0, 0.05f, 0, 0.25f, 1.0f, 0.5f, 1.0f},
-        {"pulsing at phase 0: only the fixed part", false, 9, 2, 0.05f, 0.05f, 1, 0, 0.05f,
-         0.05f},
+        {"pulsing at phase 0: only the fixed part", false, 9, 2, 0.05f, 0.05f, 1, 0, 0.05f, 0.05f},
         {"pulsing at the crest", false, 9, 2, 0.05f, 0.5f, 0.5f, halfPi, 1.25f, halfPi + 0.05f},
         {"pulsing uses |sin|", false, 9, 2, 0.1f, 0, 1, -halfPi, 2.0f, -halfPi + 0.1f},
     };
@@ -64,8 +64,7 @@ TEST(LinearMovement, StepFractionOfBothLaws) {
 // rock is at B - B (1 - k)^n. It turns in the first frame that leaves it
 // closer than 0.1, then closes in on End A at (-4, 0) the same way.
 TEST(LinearMovement, ConstantSpeedPositionsAfterSeconds) {
-    auto g = hazardstest::loadScene(
-        moverScene({0, 0, 0}, {-4, 0}, {4, 3}, R"(, "speed": 0.5)"));
+    auto g = hazardstest::loadScene(moverScene({0, 0, 0}, {-4, 0}, {4, 3}, R"(, "speed": 0.5)"));
     const double k = 0.5 * static_cast<double>(frameDt);
     const Vec2 a{-4, 0}, b{4, 3};
     // First frame whose remaining distance 5 (1 - k)^n drops below 0.1.
@@ -88,12 +87,12 @@ TEST(LinearMovement, ConstantSpeedPositionsAfterSeconds) {
         return a + (atTurn - a) * kept;
     };
     const Row rows[] = {
-        {60, towardB(60), LinearMovement::target2},     // 1 s: about 0.40 of the way
-        {180, towardB(180), LinearMovement::target2},   // 3 s
-        {420, towardB(420), LinearMovement::target2},   // 7 s, 0.15 short of End B
-        {turn, atTurn, LinearMovement::target1},        // turned 0.0996 before End B
-        {600, towardA(600), LinearMovement::target1},   // 10 s, on the way back
-        {900, towardA(900), LinearMovement::target1},   // 15 s
+        {60, towardB(60), LinearMovement::target2},    // 1 s: about 0.40 of the way
+        {180, towardB(180), LinearMovement::target2},  // 3 s
+        {420, towardB(420), LinearMovement::target2},  // 7 s, 0.15 short of End B
+        {turn, atTurn, LinearMovement::target1},       // turned 0.0996 before End B
+        {600, towardA(600), LinearMovement::target1},  // 10 s, on the way back
+        {900, towardA(900), LinearMovement::target1},  // 15 s
     };
     int done = 0;
     for (const Row& r : rows) {
@@ -110,9 +109,9 @@ TEST(LinearMovement, ConstantSpeedPositionsAfterSeconds) {
 // Pulsing: frame i covers dt (minSinValue + maxSpeed |sin(0.05 i)|) of the
 // remaining way, i counted from 0.
 TEST(LinearMovement, PulsingSpeedPositionsAfterSeconds) {
-    auto g = hazardstest::loadScene(moverScene(
-        {0, 0, 0}, {-6, 0}, {6, 0},
-        R"(, "startWithTargetNumber1": true, "constSpeed": false, "maxSpeed": 1.5,
+    auto g = hazardstest::loadScene(
+        moverScene({0, 0, 0}, {-6, 0}, {6, 0},
+                   R"(, "startWithTargetNumber1": true, "constSpeed": false, "maxSpeed": 1.5,
            "speedModifier": 0.05, "minSinValue": 0.05)"));
     int done = 0;
     double kept = 1.0;
@@ -134,14 +133,13 @@ TEST(LinearMovement, PulsingSpeedPositionsAfterSeconds) {
 TEST(LinearMovement, WholeWayInOneFrameTurnsEveryFrame) {
     for (float speed : {60.0f, 1000.0f}) {
         SCOPED_TRACE(speed);
-        auto g = hazardstest::loadScene(moverScene(
-            {1, 1, 0}, {-2, 0}, {2, 0.5f}, R"(, "speed": )" + std::to_string(speed)));
+        auto g = hazardstest::loadScene(
+            moverScene({1, 1, 0}, {-2, 0}, {2, 0.5f}, R"(, "speed": )" + std::to_string(speed)));
         for (int frame = 1; frame <= 4; ++frame) {
             g->frame();
             const bool atB = frame % 2 == 1;
             EXPECT_EQ(rockAt(*g), atB ? Vec2(2, 0.5f) : Vec2(-2, 0)) << "frame " << frame;
-            EXPECT_EQ(mover(*g).heading(),
-                      atB ? LinearMovement::target1 : LinearMovement::target2);
+            EXPECT_EQ(mover(*g).heading(), atB ? LinearMovement::target1 : LinearMovement::target2);
         }
     }
 }
@@ -173,9 +171,9 @@ TEST(LinearMovement, ReadsEndPointsWhenItTurns) {
 TEST(LinearMovement, FirstEndPointFollowsTheSceneFlag) {
     for (bool first : {true, false}) {
         SCOPED_TRACE(first);
-        auto g = hazardstest::loadScene(
-            moverScene({0, 0, 0}, {-3, 1}, {3, 2},
-                       std::string(R"(, "startWithTargetNumber1": )") + (first ? "true" : "false")));
+        auto g = hazardstest::loadScene(moverScene(
+            {0, 0, 0}, {-3, 1}, {3, 2},
+            std::string(R"(, "startWithTargetNumber1": )") + (first ? "true" : "false")));
         const LinearMovement& m = mover(*g);
         EXPECT_EQ(m.heading(), first ? LinearMovement::target1 : LinearMovement::target2);
         EXPECT_EQ(m.currentTargetPoint(), first ? Vec2(-3, 1) : Vec2(3, 2));

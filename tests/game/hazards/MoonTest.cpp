@@ -1,5 +1,3 @@
-#include "game/hazards/Moon.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "engine/physics/CircleCollider.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/hazards/Moon.h"
 
 using engine::Vec2;
 

@@ -1,5 +1,3 @@
-#include "game/hazards/SphericalMovement.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "HazardScenes.h"
+#include "game/hazards/SphericalMovement.h"
 
 using engine::Vec2;
 using hazardstest::frameDt;
@@ -19,11 +18,12 @@ constexpr double pi = 3.14159265358979;
 std::string circlerScene(const std::string& tag, Vec2 start, Vec2 hub, const std::string& fields) {
     auto num = [](float v) { return std::to_string(v); };
     return R"({ "format": 1, "objects": [
-      { "name": "Hub", "position": [)" + num(hub.x) + "," + num(hub.y) + R"(] },
-      { "name": "Spinner", "tag": ")" + tag + R"(", "position": [)" + num(start.x) + "," +
-           num(start.y) + R"(, 0.5],
-        "components": [ { "type": "SphericalMovement", "center": "Hub" )" + fields +
-           R"( } ] } ] })";
+      { "name": "Hub", "position": [)" +
+           num(hub.x) + "," + num(hub.y) + R"(] },
+      { "name": "Spinner", "tag": ")" +
+           tag + R"(", "position": [)" + num(start.x) + "," + num(start.y) + R"(, 0.5],
+        "components": [ { "type": "SphericalMovement", "center": "Hub" )" +
+           fields + R"( } ] } ] })";
 }
 
 engine::Object& spinner(engine::Game& g) { return hazardstest::object(g, "Spinner"); }
@@ -83,7 +83,11 @@ TEST(SphericalMovement, PulsingDefaultsRangeOfAngularSpeed) {
 }
 
 TEST(SphericalMovement, RotateAboutTurnsCounterClockwiseForPositiveAngles) {
-    struct Case { Vec2 p, pivot; float degrees; Vec2 expected; };
+    struct Case {
+        Vec2 p, pivot;
+        float degrees;
+        Vec2 expected;
+    };
     const Case cases[] = {
         {{3, 1}, {1, 1}, 90, {1, 3}},
         {{3, 1}, {1, 1}, -90, {1, -1}},
@@ -103,10 +107,10 @@ TEST(SphericalMovement, RotateAboutTurnsCounterClockwiseForPositiveAngles) {
 TEST(SphericalMovement, ConstantSpeedPositionsAfterSeconds) {
     for (bool right : {true, false}) {
         SCOPED_TRACE(right ? "clockwise" : "counter-clockwise");
-        auto g = hazardstest::loadScene(circlerScene(
-            "Obstacle", {3, 1}, {1, 1},
-            std::string(R"(, "rotationSpeedInRadians": 1.5707964, "right": )") +
-                (right ? "true" : "false")));
+        auto g = hazardstest::loadScene(
+            circlerScene("Obstacle", {3, 1}, {1, 1},
+                         std::string(R"(, "rotationSpeedInRadians": 1.5707964, "right": )") +
+                             (right ? "true" : "false")));
         const double s = right ? -1.0 : 1.0;
         int done = 0;
         for (int frames : {1, 30, 60, 120, 200}) {
@@ -118,8 +122,8 @@ TEST(SphericalMovement, ConstantSpeedPositionsAfterSeconds) {
             EXPECT_NEAR(p.x, 1 + 2 * std::cos(angle), 1e-3);
             EXPECT_NEAR(p.y, 1 + 2 * std::sin(angle), 1e-3);
             EXPECT_FLOAT_EQ(p.z, 0.5f);  // turning about z keeps the depth
-            EXPECT_NEAR(wrap(spinner(*g).transform().rotation()),
-                        wrap(float(angle * 180 / pi)), 1e-2);
+            EXPECT_NEAR(wrap(spinner(*g).transform().rotation()), wrap(float(angle * 180 / pi)),
+                        1e-2);
         }
     }
 }
@@ -199,7 +203,7 @@ TEST(SphericalMovement, MoonStaysPutOnceItsCirclingIsDestroyed) {
     g->frames(30);
     EXPECT_EQ(moon.getComponent<SphericalMovement>(), nullptr);
     EXPECT_EQ(moon.transform().localPosition(), local);
-    EXPECT_NEAR(engine::distance(moon.transform().position().xy(),
-                                 player.transform().position().xy()),
-                1.5f, 1e-4);
+    EXPECT_NEAR(
+        engine::distance(moon.transform().position().xy(), player.transform().position().xy()),
+        1.5f, 1e-4);
 }
