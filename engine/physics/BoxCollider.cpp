@@ -21,4 +21,10 @@ void BoxCollider::describe(Shape& out) const {
     out.points.push_back(offset + Vec2{-h.x, h.y});
 }
 
+bool BoxCollider::sameShape(const Shape& built, Shape&) const {
+    const Vec2 h = size * 0.5f;
+    return built.kind == Shape::Kind::Polygon && built.points.size() == 4 &&
+           built.points[0] == offset - h && built.points[2] == offset + h;
+}
+
 }  // namespace engine

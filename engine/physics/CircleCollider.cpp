@@ -16,4 +16,8 @@ void CircleCollider::describe(Shape& out) const {
     out.points.clear();
 }
 
+bool CircleCollider::sameShape(const Shape& built, Shape&) const {
+    return built.kind == Shape::Kind::Circle && built.radius == radius && built.centre == offset;
+}
+
 }  // namespace engine

@@ -10,6 +10,7 @@ public:
 
     void reflect(Reflector& r) override;
     void describe(Shape& out) const override;
+    bool sameShape(const Shape& built, Shape& scratch) const override;
 };
 
 }  // namespace engine

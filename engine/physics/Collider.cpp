@@ -38,6 +38,11 @@ void Collider::onDestroy() {
     if (physics_) physics_->impl_->removeCollider(*this, true);
 }
 
+bool Collider::sameShape(const Shape& built, Shape& scratch) const {
+    describe(scratch);
+    return scratch == built;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     if (physics_ && state_) {
         const auto& cs = physics_->impl_->colliders[state_ - 1];

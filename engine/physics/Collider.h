@@ -57,6 +57,9 @@ public:
         bool operator==(const Shape&) const = default;
     };
     virtual void describe(Shape& out) const = 0;
+    // Whether describe() would give `built` (checked every physics step to
+    // notice edits; `scratch` spares an allocation).
+    virtual bool sameShape(const Shape& built, Shape& scratch) const;
 
 private:
     friend class PhysicsWorld;

@@ -88,14 +88,15 @@ void PhysicsWorld::sceneUnloading() { impl_->quiet = true; }
 void PhysicsWorld::fixedStep(float dt) {
     Impl& m = *impl_;
     m.quiet = false;
-    m.sync();
+    if (dt <= 0.0f) {
+        sync();
+        return;
+    }
+    m.sync(dt);
     m.flushExits();
-    if (dt <= 0.0f) return;
-    m.applyMoves(dt);
     m.recording = true;
     m.world.Step(dt, kVelocityIterations, kPositionIterations);
     m.recording = false;
-    m.restoreMoves();
     m.writeBack();
     m.deliverEvents();
 }
@@ -871,19 +872,19 @@ bool PhysicsWorld::Impl::reshapeInPlace(std::uint32_t ci) {
 
 // ---------------------------------------------------------------- the step
 
-void PhysicsWorld::Impl::sync() {
-    // Body type changes first: they send their colliders through the queue.
-    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
-        BodyState& g = bodies[bi];
-        if (!g.object || !g.rb) continue;
-        if (g.rb->bodyType != g.type) rebuildBodyType(bi);
-        applyRigidbodyFields(g, false);
-    }
+void PhysicsWorld::Impl::sync(float dt) {
     processAttachQueue();
-
+    // One pass over the bodies: it is the part of the step that grows with
+    // the scene, so each body's state is visited once.
     for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
         BodyState& g = bodies[bi];
         if (!g.object) continue;
+        if (g.rb) {
+            // A new type sends the colliders through the queue (handled at
+            // the end); the body itself carries on with this step.
+            if (g.rb->bodyType != g.type) rebuildBodyType(bi);
+            applyRigidbodyFields(g, false);
+        }
         const Transform& t = g.object->transform();
         const unsigned long long v = t.version();
         const bool moved = v != g.writtenVersion;
@@ -902,101 +903,84 @@ void PhysicsWorld::Impl::sync() {
                 continue;
             }
         }
-        for (std::size_t k = 0; k < g.colliders.size(); ++k) {
-            const std::uint32_t ci = g.colliders[k];
-            ColliderState& cs = colliders[ci];
-            Collider& c = *cs.collider;
-            if (c.isTrigger != cs.trigger) {
-                rebuildFixtures(ci);
-                continue;
-            }
-            if (c.friction != cs.friction || c.bounciness != cs.bounciness ||
-                c.density != cs.density) {
-                cs.friction = c.friction;
-                cs.bounciness = c.bounciness;
-                cs.density = c.density;
-                for (b2Fixture* f : cs.fixtures) {
-                    f->SetFriction(cs.friction);
-                    f->SetRestitution(cs.bounciness);
-                    f->SetDensity(cs.density);
-                }
-                updateMass(g);
-            }
-            bool reshape = false;
-            if (cs.onBodyObject) {
-                reshape = moved && !(frameOf(c, g) == cs.frame);
-            } else {
-                const unsigned long long cv = c.object().transform().version();
-                if (cv != cs.seenVersion) {
-                    cs.seenVersion = cv;
-                    if (!chainIntact(cs, g)) {
-                        queueAttach(ci);
-                        continue;
-                    }
-                    reshape = !(frameOf(c, g) == cs.frame);
-                }
-            }
-            if (!reshape) {
-                c.describe(scratchShape);
-                reshape = !(scratchShape == cs.shape);
-            }
-            if (reshape && !reshapeInPlace(ci)) rebuildFixtures(ci);
-        }
+        syncColliders(g, moved);
+        if (dt > 0.0f && g.moveQueued) applyMove(g, dt);
     }
     processAttachQueue();
 }
 
-void PhysicsWorld::Impl::applyMoves(float dt) {
-    const b2Vec2 gravity = world.GetGravity();
-    for (std::uint32_t bi : moveList) {
-        BodyState& g = bodies[bi];
-        if (!g.object || !g.moveQueued) continue;
-        b2Body* src = g.source();
-        if (!src) continue;
-        g.savedVel = src->GetLinearVelocity();
-        g.savedAngVel = src->GetAngularVelocity();
-        b2Vec2 v = g.savedVel;
-        float w = g.savedAngVel;
-        const bool dynamic = g.type == Rigidbody::BodyType::Dynamic;
-        if (g.movePos) {
-            const b2Vec2 d = g.moveTarget - src->GetPosition();
-            if (!dynamic && d.LengthSquared() > b2_maxTranslationSquared) {
-                // Farther than the solver moves anything in one step: jump.
-                place(g, g.moveTarget, src->GetAngle());
-                v.SetZero();
-            } else {
-                v = (1.0f / dt) * d;
-                if (dynamic) {
-                    // Undo what the step will add (gravity) and take (drag).
-                    v = (1.0f + dt * src->GetLinearDamping()) * v -
-                        (dt * src->GetGravityScale()) * gravity;
+void PhysicsWorld::Impl::syncColliders(BodyState& g, bool moved) {
+    for (std::size_t k = 0; k < g.colliders.size(); ++k) {
+        const std::uint32_t ci = g.colliders[k];
+        ColliderState& cs = colliders[ci];
+        Collider& c = *cs.collider;
+        if (c.isTrigger != cs.trigger) {
+            rebuildFixtures(ci);
+            continue;
+        }
+        if (c.friction != cs.friction || c.bounciness != cs.bounciness || c.density != cs.density) {
+            cs.friction = c.friction;
+            cs.bounciness = c.bounciness;
+            cs.density = c.density;
+            for (b2Fixture* f : cs.fixtures) {
+                f->SetFriction(cs.friction);
+                f->SetRestitution(cs.bounciness);
+                f->SetDensity(cs.density);
+            }
+            updateMass(g);
+        }
+        bool reshape = false;
+        if (cs.onBodyObject) {
+            reshape = moved && !(frameOf(c, g) == cs.frame);
+        } else {
+            const unsigned long long cv = c.object().transform().version();
+            if (cv != cs.seenVersion) {
+                cs.seenVersion = cv;
+                if (!chainIntact(cs, g)) {
+                    queueAttach(ci);
+                    continue;
                 }
+                reshape = !(frameOf(c, g) == cs.frame);
             }
         }
-        if (g.moveRot) {
-            w = (g.moveAngle - src->GetAngle()) / dt;
-            if (dynamic) w *= 1.0f + dt * src->GetAngularDamping();
-        }
-        for (b2Body* b : {g.main, g.carrier}) {
-            if (!b) continue;
-            b->SetLinearVelocity(v);
-            b->SetAngularVelocity(w);
-        }
+        if (!reshape) reshape = !c.sameShape(cs.shape, scratchShape);
+        if (reshape && !reshapeInPlace(ci)) rebuildFixtures(ci);
     }
 }
 
-void PhysicsWorld::Impl::restoreMoves() {
-    for (std::uint32_t bi : moveList) {
-        BodyState& g = bodies[bi];
-        if (!g.object || !g.moveQueued) continue;
-        for (b2Body* b : {g.main, g.carrier}) {
-            if (!b) continue;
-            b->SetLinearVelocity(g.savedVel);
-            b->SetAngularVelocity(g.savedAngVel);
-        }
+void PhysicsWorld::Impl::applyMove(BodyState& g, float dt) {
+    b2Body* src = g.source();
+    if (!src) {
         g.moveQueued = g.movePos = g.moveRot = false;
+        return;
     }
-    moveList.clear();
+    g.savedVel = src->GetLinearVelocity();
+    g.savedAngVel = src->GetAngularVelocity();
+    const bool dynamic = g.type == Rigidbody::BodyType::Dynamic;
+    if (g.movePos) {
+        b2Vec2 v;
+        const b2Vec2 d = g.moveTarget - src->GetPosition();
+        if (!dynamic && d.LengthSquared() > b2_maxTranslationSquared) {
+            // Farther than the solver moves anything in one step: jump.
+            place(g, g.moveTarget, src->GetAngle());
+            v.SetZero();
+        } else {
+            v = (1.0f / dt) * d;
+            if (dynamic) {
+                // Undo what the step will add (gravity) and take (drag).
+                v = (1.0f + dt * src->GetLinearDamping()) * v -
+                    (dt * src->GetGravityScale()) * world.GetGravity();
+            }
+        }
+        if (g.main) g.main->SetLinearVelocity(v);
+        if (g.carrier) g.carrier->SetLinearVelocity(v);
+    }
+    if (g.moveRot) {
+        float w = (g.moveAngle - src->GetAngle()) / dt;
+        if (dynamic) w *= 1.0f + dt * src->GetAngularDamping();
+        if (g.main) g.main->SetAngularVelocity(w);
+        if (g.carrier) g.carrier->SetAngularVelocity(w);
+    }
 }
 
 void PhysicsWorld::Impl::writeBack() {
@@ -1004,6 +988,18 @@ void PhysicsWorld::Impl::writeBack() {
         if (!g.object || !g.moves()) continue;
         b2Body* src = g.source();
         if (!src) continue;
+        if (g.moveQueued) {
+            // The move's velocity lasts one step; the body keeps the one it had.
+            if (g.movePos) {
+                if (g.main) g.main->SetLinearVelocity(g.savedVel);
+                if (g.carrier) g.carrier->SetLinearVelocity(g.savedVel);
+            }
+            if (g.moveRot) {
+                if (g.main) g.main->SetAngularVelocity(g.savedAngVel);
+                if (g.carrier) g.carrier->SetAngularVelocity(g.savedAngVel);
+            }
+            g.moveQueued = g.movePos = g.moveRot = false;
+        }
         if (g.main && g.carrier) {
             // The carrier integrates exactly like the kinematic body; snap it
             // back should rounding ever part them.

@@ -4,7 +4,6 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -126,9 +125,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     b2World world;
     bool recording = false;
 
-    std::deque<ColliderState> colliders;
+    // Indexed, not referenced, across anything that may add to them.
+    std::vector<ColliderState> colliders;
     std::vector<std::uint32_t> freeColliders;
-    std::deque<BodyState> bodies;
+    std::vector<BodyState> bodies;
     std::vector<std::uint32_t> freeBodies;
     std::unordered_map<const Object*, std::uint32_t> staticGroups;
     std::vector<ContactPair> pairs;
@@ -136,7 +136,6 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     std::uint32_t nextSerial = 1;
 
     std::vector<std::uint32_t> attachQueue;
-    std::vector<std::uint32_t> moveList;
     std::vector<ContactEvent> events;
     std::vector<ExitNote> exits;
     std::size_t exitRead = 0;
@@ -156,12 +155,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
 
     // For the components, which reach the state through their world.
     static BodyState& bodyAt(PhysicsWorld& pw, std::uint32_t bi) { return pw.impl_->bodies[bi]; }
-    static void queueMove(PhysicsWorld& pw, std::uint32_t bi) {
-        BodyState& g = pw.impl_->bodies[bi];
-        if (g.moveQueued) return;
-        g.moveQueued = true;
-        pw.impl_->moveList.push_back(bi);
-    }
+    static void queueMove(PhysicsWorld& pw, std::uint32_t bi) { pw.impl_->bodies[bi].moveQueued = true; }
 
     // Registration, from the components' hooks.
     void addCollider(Collider& c);
@@ -169,12 +163,14 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb, bool deliver);
 
-    // The step's phases.
-    void sync();
+    // The step's phases. `dt` > 0: this sync starts a step, and applies the
+    // bodies' moves for it; 0: a query's sync, which leaves them queued.
+    void sync(float dt = 0.0f);
     void processAttachQueue();
     void sweepEmptyGroups();
-    void applyMoves(float dt);
-    void restoreMoves();
+    void syncColliders(BodyState& g, bool moved);
+    void applyMove(BodyState& g, float dt);
+    // After the step: undo the moves' velocities, write poses to transforms.
     void writeBack();
     void deliverEvents();
     void flushExits();
