@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -44,7 +46,8 @@ struct TwoSprites : RenderWorld {
 
 TEST(RenderSystem, ScreenshotShowsBackgroundAndSpritesInSortingOrder) {
     TwoSprites s;
-    std::string path = (std::filesystem::temp_directory_path() / "moonwake-render-shot.png").string();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("moonwake-render-shot-" + std::to_string(::getpid()) + ".png")).string();
     std::string error;
     ASSERT_TRUE(s.rs->saveScreenshot(path, &error)) << error;
 
@@ -202,7 +205,7 @@ TEST(RenderSystem, PointerPositionsMapThroughTheLetterbox) {
 TEST(RenderSystem, DrawsASceneReadFromItsFile) {
     // A 20 x 20 yellow image as the scene's sprite "art/dot".
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "moonwake-render-scene";
+    fs::path dir = fs::temp_directory_path() / ("moonwake-render-scene-" + std::to_string(::getpid()));
     fs::create_directories(dir / "art");
     SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(img, nullptr, SDL_MapRGBA(img->format, 255, 255, 0, 255));

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -20,7 +22,8 @@ namespace {
 // A scratch content folder with PNGs and their sidecars.
 class SpriteFiles : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / "moonwake-sprite-test";
+    // One folder per process: ctest runs the cases side by side.
+    fs::path dir = fs::temp_directory_path() / ("moonwake-sprite-test-" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir / "ships");
