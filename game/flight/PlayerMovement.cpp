@@ -10,10 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/flight/InputManager.h"
 #include "game/flight/Star.h"
-#if __has_include("game/hazards/SphericalMovement.h")
 #include "game/hazards/SphericalMovement.h"
-#define MOONWAKE_HAS_SPHERICAL 1
-#endif
 #include "game/screens/InGameCanvas.h"
 #include "game/state/GameManager.h"
 
@@ -102,10 +99,8 @@ void PlayerMovement::stopMovement() {
     isAbletoMove = false;
     for (auto& moon : moons) {
         if (!moon) continue;
-#ifdef MOONWAKE_HAS_SPHERICAL
         if (SphericalMovement* circling = moon->getComponent<SphericalMovement>())
             world().destroy(*circling);
-#endif
     }
 }
 
