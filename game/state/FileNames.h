@@ -13,11 +13,11 @@ public:
 
     // Never used as a key through this field: "cS" is also the shop's
     // rewarded-video time of day, which anything stored here would overwrite.
-    static const std::string currentSector;       // "cS"
-    static const std::string mainVolume;          // "mV", float, linear slider value
-    static const std::string currentEP;           // "cEP", int, the EP balance
-    static const std::string currentskinIndex;    // "csI", int, selected skin number
-    static const std::string gameHasBeenStarted;  // "gHBS", int flag
+    static const std::string currentSector;            // "cS"
+    static const std::string mainVolume;               // "mV", float, linear slider value
+    static const std::string currentEP;                // "cEP", int, the EP balance
+    static const std::string currentskinIndex;         // "csI", int, selected skin number
+    static const std::string gameHasBeenStarted;       // "gHBS", int flag
     static const std::string skinsBannerHasBeenShown;  // "sbhbs", int, 0..2 showings
     static const std::string allPlanetsAreUnlocked;    // "apau", int flag
     static const std::string numberOfMoonShields;      // "noms", int count
@@ -31,12 +31,12 @@ public:
     // Composed keys. L is a level's scene index (2..71), K a star's position
     // in its level's star list, S a skin number, P a position in the game
     // manager's sector table, N a sector's own number.
-    static std::string planet(int level);                   // int flag: level completed
-    static std::string planetStar(int level, int star);     // int flag: star collected
-    static std::string levelTime(int level);                // float: best time, 0 = none
-    static std::string skin(int skinNumber);                // int flag: skin owned
-    static std::string adInSector(int sectorPosition);      // int flag: skip video used
-    static std::string particlesHasBeenShown(int sector);   // int flag
+    static std::string planet(int level);                  // int flag: level completed
+    static std::string planetStar(int level, int star);    // int flag: star collected
+    static std::string levelTime(int level);               // float: best time, 0 = none
+    static std::string skin(int skinNumber);               // int flag: skin owned
+    static std::string adInSector(int sectorPosition);     // int flag: skip video used
+    static std::string particlesHasBeenShown(int sector);  // int flag
 
     // The three operations that erase the store. Each reads what it keeps,
     // erases every key, then writes the kept values back.

@@ -77,7 +77,6 @@ void GameManager::skin::reflect(engine::Reflector& r) {
 
 void GameManager::reflect(engine::Reflector& r) {
     engine::field(r, "settings", settings);
-    engine::field(r, "currentSkinIndex", currentSkinIndex);
     engine::field(r, "sounds", sounds);
     engine::field(r, "skins", skins);
 }
@@ -188,23 +187,25 @@ void GameManager::onSceneUnloaded(int i) {
 
 engine::Asset<engine::Sprite> GameManager::getSkin() const {
     if (skins.empty()) return {};
-    std::size_t i = currentSkinIndex >= 0 && static_cast<std::size_t>(currentSkinIndex) < skins.size()
-                        ? static_cast<std::size_t>(currentSkinIndex)
-                        : 0;
+    std::size_t i =
+        currentSkinIndex >= 0 && static_cast<std::size_t>(currentSkinIndex) < skins.size()
+            ? static_cast<std::size_t>(currentSkinIndex)
+            : 0;
     return skins[i].image;
 }
 
 engine::Asset<engine::Template> GameManager::getEffect() const {
     if (skins.empty()) return {};
-    std::size_t i = currentSkinIndex >= 0 && static_cast<std::size_t>(currentSkinIndex) < skins.size()
-                        ? static_cast<std::size_t>(currentSkinIndex)
-                        : 0;
+    std::size_t i =
+        currentSkinIndex >= 0 && static_cast<std::size_t>(currentSkinIndex) < skins.size()
+            ? static_cast<std::size_t>(currentSkinIndex)
+            : 0;
     return skins[i].particleEffect;
 }
 
 void GameManager::playSound(const std::string& name, bool play) {
-    auto it = std::find_if(sounds.begin(), sounds.end(),
-                           [&](const Sound& s) { return s.name == name; });
+    auto it =
+        std::find_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.name == name; });
     if (it == sounds.end() || !it->AS) return;
     if (!play || it->AS->isPlaying())
         it->AS->pause();
@@ -213,8 +214,8 @@ void GameManager::playSound(const std::string& name, bool play) {
 }
 
 void GameManager::muteSound(const std::string& name, bool mute) {
-    auto it = std::find_if(sounds.begin(), sounds.end(),
-                           [&](const Sound& s) { return s.name == name; });
+    auto it =
+        std::find_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.name == name; });
     if (it == sounds.end() || !it->AS) return;
     it->AS->mute = mute;
 }
@@ -266,9 +267,10 @@ void GameManager::setSectorsInfoSettings() {
     // Positions in the table double as sector numbers (the skip key, the
     // last-level test), so the table is kept in ascending sector order
     // whatever order the scene lists the sectors in.
-    std::stable_sort(found.begin(), found.end(), [](const SectorManager* a, const SectorManager* b) {
-        return a->sectorIndex < b->sectorIndex;
-    });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const SectorManager* a, const SectorManager* b) {
+                         return a->sectorIndex < b->sectorIndex;
+                     });
     sectorInfos.clear();
     for (SectorManager* sector : found) {
         auto info = std::make_shared<SectorInfo>();
@@ -372,7 +374,8 @@ void GameManager::checkIsGameCompleted() {
         isGameCompleted = false;
         return;
     }
-    isGameCompleted = currentSector->sectorIndex == getMaxSectorIndex() && isCurrentSectorCompleted();
+    isGameCompleted =
+        currentSector->sectorIndex == getMaxSectorIndex() && isCurrentSectorCompleted();
 }
 
 int GameManager::getNumberOfCompletedPlanets() const {

@@ -85,9 +85,9 @@ public:
     static GameManager* get() { return instance.get(); }
 
     void reflect(engine::Reflector& r) override;
-    void onCreate() override;   // instance rule, audio sources, music
-    void onStart() override;    // volume, skin index, camera aspect
-    void onUpdate() override;   // tutorial versus daily-reward panel
+    void onCreate() override;  // instance rule, audio sources, music
+    void onStart() override;   // volume, skin index, camera aspect
+    void onUpdate() override;  // tutorial versus daily-reward panel
     void onSceneLoaded(int sceneIndex) override;
     void onSceneUnloaded(int sceneIndex) override;
 

@@ -1,11 +1,10 @@
-#include "game/menu/SectorManager.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "game/menu/PlanetInMenu.h"
 #include "game/menu/PlanetInMenuBaseClass.h"
+#include "game/menu/SectorManager.h"
 #include "game/menu/SectorManagerBaseClass.h"
 #include "game/state/GameManager.h"
 #include "tests/game/state/StateScenes.h"

@@ -1,5 +1,3 @@
-#include "game/state/FileNames.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/store/Store.h"
+#include "game/state/FileNames.h"
 
 namespace {
 
@@ -96,9 +95,15 @@ TEST_F(FileNamesTest, EveryKeyReadsItsZeroValueInAFreshStore) {
         SCOPED_TRACE(k.field);
         EXPECT_FALSE(store->has(k.key));
         switch (k.type) {
-            case Type::Int: EXPECT_EQ(engine::store().getInt(k.key), 0); break;
-            case Type::Float: EXPECT_EQ(engine::store().getFloat(k.key), 0.0f); break;
-            case Type::String: EXPECT_EQ(engine::store().getString(k.key), ""); break;
+            case Type::Int:
+                EXPECT_EQ(engine::store().getInt(k.key), 0);
+                break;
+            case Type::Float:
+                EXPECT_EQ(engine::store().getFloat(k.key), 0.0f);
+                break;
+            case Type::String:
+                EXPECT_EQ(engine::store().getString(k.key), "");
+                break;
         }
     }
 }
@@ -109,9 +114,15 @@ void fillEverything() {
     engine::Store& s = engine::store();
     for (const auto& k : allKeys()) {
         switch (k.type) {
-            case Type::Int: s.setInt(k.key, 1); break;
-            case Type::Float: s.setFloat(k.key, 12.5f); break;
-            case Type::String: s.setString(k.key, "17"); break;
+            case Type::Int:
+                s.setInt(k.key, 1);
+                break;
+            case Type::Float:
+                s.setFloat(k.key, 12.5f);
+                break;
+            case Type::String:
+                s.setString(k.key, "17");
+                break;
         }
     }
     s.setFloat(FileNames::mainVolume, 0.3f);
@@ -125,7 +136,7 @@ void fillEverything() {
     s.setInt(FileNames::skin(0), 1);
     s.setInt(FileNames::skin(4), 1);
     s.setInt(FileNames::skin(19), 1);
-    s.setInt(FileNames::skin(7), 2);  // not exactly 1: not owned
+    s.setInt(FileNames::skin(7), 2);   // not exactly 1: not owned
     s.setInt(FileNames::skin(25), 1);  // beyond the skins the erase looks at
 }
 

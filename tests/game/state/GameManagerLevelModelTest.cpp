@@ -92,8 +92,8 @@ const OpenCase openCases[] = {
     {"fresh progress opens on level 2", {}, 2, 2, 0, 0, 0, false},
     {"a hole in sector 0 comes first", levels(2, 4) + levels(6, 12), 5, 5, 0, 0, 9, false},
     {"sector 0 done opens sector 1", levels(2, 11), 12, 12, 1, 1, 10, false},
-    {"levels below the sector count unread", levels(2, 30) + std::vector<int>{35}, 31, 31, 2, 2,
-     29, false},
+    {"levels below the sector count unread", levels(2, 30) + std::vector<int>{35}, 31, 31, 2, 2, 29,
+     false},
     {"last level open", levels(2, 70), 71, 71, 6, 6, 69, false},
     {"every level completed", levels(2, 71), -1, 62, 6, 6, 70, true},
 };

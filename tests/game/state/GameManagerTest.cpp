@@ -1,7 +1,5 @@
 // GameManager's services and lifecycle: the instance rule, sounds, skins,
 // stars, first-visit gifts, and a completion's writes landing together.
-#include "game/state/GameManager.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +18,7 @@
 #include "engine/store/Store.h"
 #include "game/menu/SectorManagerBaseClass.h"
 #include "game/state/FileNames.h"
+#include "game/state/GameManager.h"
 #include "tests/game/state/StateScenes.h"
 
 namespace {
@@ -177,9 +176,10 @@ TEST_F(GameManagerTest, PlaySoundStartsThenPausesAndIgnoresUnknownNames) {
 }
 
 TEST_F(GameManagerTest, SkinsFallBackToTheDefault) {
-    const std::pair<int, const char*> cases[] = {
-        {0, "art/player/skin_0"}, {19, "art/player/skin_19"},
-        {20, "art/player/skin_0"}, {-1, "art/player/skin_0"}};
+    const std::pair<int, const char*> cases[] = {{0, "art/player/skin_0"},
+                                                 {19, "art/player/skin_19"},
+                                                 {20, "art/player/skin_0"},
+                                                 {-1, "art/player/skin_0"}};
     for (const auto& [index, path] : cases) {
         SCOPED_TRACE(index);
         gm->currentSkinIndex = index;
@@ -300,8 +300,8 @@ TEST(GameManagerScene, TheIntroSceneCarriesTheManager) {
         EXPECT_TRUE(s.audioClip) << s.name;
         EXPECT_TRUE(s.AM) << s.name;
     }
-    EXPECT_EQ(names, (std::set<std::string>{"BackgroundMusicInMenu", "BackgroundMusic",
-                                             "Explosion", "Finish", "Star", "Sector Completed"}));
+    EXPECT_EQ(names, (std::set<std::string>{"BackgroundMusicInMenu", "BackgroundMusic", "Explosion",
+                                            "Finish", "Star", "Sector Completed"}));
     ASSERT_EQ(gm->skins.size(), 20u);
     for (std::size_t i = 0; i < gm->skins.size(); ++i) {
         EXPECT_EQ(gm->skins[i].image.path, "art/player/skin_" + std::to_string(i));
@@ -418,7 +418,8 @@ TEST(GameManagerCompletion, KilledAtAnyPointTheSaveHoldsWholeCompletions) {
             ::dup2(devNull, 1);
             ::dup2(devNull, 2);
             ::execl("/proc/self/exe", "test_game_state",
-                    "--gtest_filter=GameManagerCompletion.ChildProcess", static_cast<char*>(nullptr));
+                    "--gtest_filter=GameManagerCompletion.ChildProcess",
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::unsetenv("MOONWAKE_COMPLETION_DIR");

@@ -65,7 +65,8 @@ inline std::string managerScene() {
       { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
         "components": [ { "type": "Camera" } ] },
       { "name": "GameManager", "components": [ { "type": "GameManager",
-          "sounds": [ )" + sounds + R"( ], "skins": [ )" + skins + R"( ] } ] } ] })";
+          "sounds": [ )" +
+           sounds + R"( ], "skins": [ )" + skins + R"( ] } ] } ] })";
 }
 
 // Sector s sits at (100 s, 3 s); its planets are children 4 units apart. The
@@ -99,7 +100,8 @@ inline std::string menuScene() {
 inline std::string levelScene(const std::string& extraComponents = "") {
     return R"({ "format": 1, "objects": [
       { "name": "Level Completed", "components": [ { "type": "LevelCompletedManager" } ] },
-      { "name": "Level Logic", "components": [ )" + extraComponents + " ] } ] }";
+      { "name": "Level Logic", "components": [ )" +
+           extraComponents + " ] } ] }";
 }
 
 // A headless game over that scene list, nothing loaded yet. Without a
