@@ -9,6 +9,7 @@
 #include "engine/audio/registerAudio.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/physics/registerPhysics.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Animator.h"
 #include "engine/render/RenderSystem.h"
@@ -42,6 +43,7 @@ void registerEverything() {
     if (done) return;
     done = true;
     registerTemplateAssets();
+    registerPhysics();
     registerRender();
     registerAnimation();
     registerAudio();
