@@ -306,6 +306,7 @@ TEST(GameManagerScene, TheIntroSceneCarriesTheManager) {
     for (std::size_t i = 0; i < gm->skins.size(); ++i) {
         EXPECT_EQ(gm->skins[i].image.path, "art/player/skin_" + std::to_string(i));
         EXPECT_TRUE(gm->skins[i].image);
+        EXPECT_TRUE(gm->skins[i].particleEffect);
     }
     for (const auto& s : gm->sounds)
         if (s.name == "BackgroundMusicInMenu" || s.name == "BackgroundMusic") {
