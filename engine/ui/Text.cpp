@@ -1,0 +1,137 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+constexpr std::array<const char*, 2> kHorizontalNames{"Wrap", "Overflow"};
+constexpr std::array<const char*, 2> kVerticalNames{"Truncate", "Overflow"};
+long long g_renders = 0;
+}  // namespace
+
+std::span<const char* const> enumNames(Text::HorizontalOverflow) { return kHorizontalNames; }
+std::span<const char* const> enumNames(Text::VerticalOverflow) { return kVerticalNames; }
+
+// Dark grey, readable on the light panels most screens use.
+Text::Text() { color = {0.196f, 0.196f, 0.196f, 1.0f}; }
+
+void Text::reflect(Reflector& r) {
+    field(r, "text", text);
+    field(r, "font", font);
+    field(r, "fontSize", fontSize);
+    reflectGraphic(r);
+    field(r, "alignment", alignment);
+    field(r, "lineSpacing", lineSpacing);
+    field(r, "horizontalOverflow", horizontalOverflow);
+    field(r, "verticalOverflow", verticalOverflow);
+    field(r, "bestFit", bestFit);
+    field(r, "minSize", minSize);
+    field(r, "maxSize", maxSize);
+}
+
+long long Text::renderCount() { return g_renders; }
+
+void Text::setFont(std::shared_ptr<Font> f) { codeFont_ = std::move(f); }
+
+const Font* Text::activeFont() const {
+    if (codeFont_) return codeFont_.get();
+    if (font) return font.get();
+    static std::shared_ptr<Font> fallback = Font::defaultFont();
+    return fallback.get();
+}
+
+int Text::fitSize(const Font& f, float canvasScale, const Rect& screen) {
+    const bool wrap = horizontalOverflow == HorizontalOverflow::Wrap;
+    const int boxW = static_cast<int>(std::floor(screen.w));
+    const int boxH = static_cast<int>(std::floor(screen.h));
+    if (fit_.font == &f && fit_.text == text && fit_.boxW == boxW && fit_.boxH == boxH &&
+        fit_.minSize == minSize && fit_.maxSize == maxSize && fit_.lineSpacing == lineSpacing &&
+        fit_.wrap == wrap)
+        return fit_.size;
+    auto px = [&](int size) { return std::max(1, static_cast<int>(std::lround(size * canvasScale))); };
+    auto fits = [&](int size) {
+        Font::Block b = f.layout(text, px(size), wrap ? std::max(1, boxW) : 0.0f, lineSpacing);
+        return b.width <= boxW && b.height <= boxH;
+    };
+    int lo = std::min(minSize, maxSize), hi = std::max(minSize, maxSize);
+    int best = lo;
+    // The fit only gets worse as the size grows, so a binary search finds
+    // the largest size that fits.
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (fits(mid)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    fit_ = {&f, text, boxW, boxH, minSize, maxSize, lineSpacing, wrap, px(best)};
+    return fit_.size;
+}
+
+void Text::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
+    const Font* f = activeFont();
+    if (!f || text.empty()) return;
+    const Color tint = drawColor();
+    if (tint.a <= 0.0f) return;
+
+    const int pixelSize = bestFit ? fitSize(*f, canvasScale, screen)
+                                  : std::max(1, static_cast<int>(std::lround(fontSize * canvasScale)));
+    const int wrap = horizontalOverflow == HorizontalOverflow::Wrap
+                         ? std::max(1, static_cast<int>(std::floor(screen.w)))
+                         : 0;
+    const int maxHeight = verticalOverflow == VerticalOverflow::Truncate
+                              ? static_cast<int>(std::floor(screen.h))
+                              : -1;
+    const Vec2 align = alignmentFactor(alignment);
+    const int hAlign = static_cast<int>(align.x * 2.0f + 0.5f);
+
+    Cache& c = cache_;
+    if (c.font != f || c.pixelSize != pixelSize || c.text != text || c.wrap != wrap ||
+        c.maxHeight != maxHeight || c.lineSpacing != lineSpacing || c.hAlign != hAlign ||
+        !c.texture) {
+        Font::Block block = f->layout(text, pixelSize, static_cast<float>(wrap), lineSpacing);
+        if (maxHeight >= 0 && block.height > maxHeight) {
+            const int fontHeight = f->height(pixelSize);
+            std::size_t keep = 0;
+            while (keep < block.lines.size() &&
+                   static_cast<int>(keep) * block.lineStep + fontHeight <= maxHeight)
+                ++keep;
+            block.lines.resize(keep);
+            block.width = 0;
+            for (auto& l : block.lines) block.width = std::max(block.width, l.width);
+            block.height = keep ? static_cast<int>(keep - 1) * block.lineStep + fontHeight : 0;
+        }
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba = f->render(block, pixelSize, align.x, w, h);
+        if (c.texture)
+            c.texture->update(rgba.data(), w, h);
+        else
+            c.texture = Texture::fromRGBA(rgba.data(), w, h);
+        c.font = f;
+        c.pixelSize = pixelSize;
+        c.text = text;
+        c.wrap = wrap;
+        c.maxHeight = maxHeight;
+        c.lineSpacing = lineSpacing;
+        c.hAlign = hAlign;
+        c.w = block.lines.empty() ? 0 : w;
+        c.h = block.lines.empty() ? 0 : h;
+        ++renders_;
+        ++g_renders;
+    }
+    if (c.w <= 0 || c.h <= 0) return;
+    // Whole pixels keep the glyphs sharp.
+    const Rect dst{std::round(screen.x + (screen.w - c.w) * align.x),
+                   std::round(screen.y + (screen.h - c.h) * align.y), static_cast<float>(c.w),
+                   static_cast<float>(c.h)};
+    renderer.drawTexture(*c.texture, dst, tint);
+}
+
+}  // namespace engine

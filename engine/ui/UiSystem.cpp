@@ -1,0 +1,387 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Letterbox.h"
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
+
+namespace engine {
+
+namespace {
+
+Rect toScreen(const Transform& t, const Rect& local) {
+    const Vec3 a = t.transformPoint({local.x, local.y, 0.0f});
+    const Vec3 b = t.transformPoint({local.x + local.w, local.y + local.h, 0.0f});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+template <class T>
+T* activeComponent(const Object& o) {
+    for (std::size_t i = 0; i < o.componentCount(); ++i)
+        if (auto* t = dynamic_cast<T*>(o.component(i)); t && t->isActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+// What a press on `hit` reaches: the first Button or Slider at or above it.
+Component* pressHandler(Object* hit) {
+    for (Object* o = hit; o; o = o->parent()) {
+        if (auto* b = activeComponent<Button>(*o)) return b;
+        if (auto* s = activeComponent<Slider>(*o)) return s;
+    }
+    return nullptr;
+}
+
+// What a drag from `hit` moves: the first Slider or ScrollView at or above it.
+Component* dragHandler(Object* hit) {
+    for (Object* o = hit; o; o = o->parent()) {
+        if (auto* s = activeComponent<Slider>(*o)) return s;
+        if (auto* v = activeComponent<ScrollView>(*o)) return v;
+    }
+    return nullptr;
+}
+
+const Rect kScreen{0.0f, 0.0f, static_cast<float>(Letterbox::logicalWidth),
+                   static_cast<float>(Letterbox::logicalHeight)};
+
+}  // namespace
+
+int UiSystem::overlaySortKey() { return RenderSystem::videoSortKey + 1; }
+
+UiSystem::~UiSystem() {
+    // Input may outlive this system (the idle stand-in always does); leave
+    // it no test that points here.
+    if (hookedInput_ && hookedInput_ == &Input::current()) hookedInput_->setUiHitTest(nullptr);
+}
+
+void UiSystem::attach(World& world) {
+    if (!world_) world_ = &world;
+    hook();
+}
+
+void UiSystem::addCanvas(Canvas& canvas) {
+    for (const Ref<Canvas>& c : canvases_)
+        if (c.get() == &canvas) return;
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    canvases_.emplace_back(&canvas);
+}
+
+void UiSystem::hook() {
+    Input& in = Input::current();
+    if (&in != hookedInput_) {
+        in.setUiHitTest([this](Vec2 p) { return raycast(p) != nullptr; });
+        hookedInput_ = &in;
+    }
+    if (!world_) return;
+    RenderSystem* rs = world_->system<RenderSystem>();
+    if (rs && rs != overlayHost_) {
+        // Render systems are never removed from a world, and this system is
+        // destroyed with its world, so the overlay is not taken back.
+        rs->addOverlay(overlaySortKey(), [this](Renderer2D& r) { draw(r); });
+        overlayHost_ = rs;
+    }
+}
+
+void UiSystem::beginFrame() {
+    if (!world_) return;
+    hook();
+    layout();
+    routePointers(Input::current());
+    const float dt = world_->time().unscaledDeltaTime;
+    // A copy: a scroll handler may run a layout pass, which rebuilds the list.
+    const std::vector<Ref<ScrollView>> views = scrollViews_;
+    for (const Ref<ScrollView>& v : views)
+        if (ScrollView* s = v.get(); s && s->isActiveAndEnabled()) s->step(dt);
+}
+
+void UiSystem::afterLateUpdate() { hook(); }
+
+// ---------------------------------------------------------------- layout
+
+void UiSystem::layout() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    std::vector<Canvas*> shown;
+    for (const Ref<Canvas>& c : canvases_)
+        if (c->isShown()) shown.push_back(c.get());
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    if (passes_.size() < shown.size()) passes_.resize(shown.size());
+    passCount_ = shown.size();
+    scrollViews_.clear();
+    for (std::size_t i = 0; i < shown.size(); ++i) layoutCanvas(*shown[i], passes_[i]);
+}
+
+void UiSystem::layoutCanvas(Canvas& canvas, CanvasPass& pass) {
+    pass.canvas = &canvas;
+    pass.scale = canvas.scale();
+    pass.raycasts = canvas.raycasts;
+    pass.entries.clear();
+    pass.clips.clear();
+
+    Object& root = canvas.object();
+    Transform& t = root.transform();
+    const float s = pass.scale;
+    const Vec3 centre{Letterbox::logicalWidth * 0.5f, Letterbox::logicalHeight * 0.5f, 0.0f};
+    Vec3 scale{s, s, 1.0f};
+    if (Object* parent = root.parent()) {
+        const Vec3 ps = parent->transform().lossyScale();
+        scale = {ps.x != 0.0f ? s / ps.x : s, ps.y != 0.0f ? s / ps.y : s, 1.0f};
+        const Vec3 at = t.position();
+        if (at.x != centre.x || at.y != centre.y) t.setPosition({centre.x, centre.y, at.z});
+    } else {
+        const Vec3 at = t.localPosition();
+        if (at.x != centre.x || at.y != centre.y) t.setLocalPosition({centre.x, centre.y, at.z});
+    }
+    const Vec3 ls = t.localScale();
+    if (ls.x != scale.x || ls.y != scale.y) t.setLocalScale({scale.x, scale.y, ls.z});
+    if (t.localRotation() != 0.0f) t.setLocalRotation(0.0f);
+
+    const Rect local = canvas.localRect();
+    if (auto* rl = root.getComponent<RectLayout>()) {
+        rl->setRect(local);
+        rl->setScreenRect(kScreen, &canvas);
+    }
+    const int clip = visitComponents(root, kScreen, pass, -1);
+    GridLayout* grid = activeComponent<GridLayout>(root);
+    if (grid) grid->arrange(local);
+    for (std::size_t i = 0; i < root.childCount(); ++i)
+        layoutNode(*root.child(i), local, pass, clip, grid != nullptr);
+}
+
+void UiSystem::layoutNode(Object& o, const Rect& parentLocal, CanvasPass& pass, int clip,
+                          bool driven) {
+    if (!o.activeInHierarchy() || o.destroyPending()) return;
+    if (auto* nested = o.getComponent<Canvas>(); nested && !nested->enabled()) return;
+    RectLayout* rl = o.getComponent<RectLayout>();
+    GridLayout* grid = activeComponent<GridLayout>(o);
+    Rect local;
+    if (rl) {
+        if (grid) grid->fit(*rl, parentLocal);
+        local = rl->apply(parentLocal, driven);
+    } else {
+        const Vec3 lp = o.transform().localPosition();
+        local = {parentLocal.x - lp.x, parentLocal.y - lp.y, parentLocal.w, parentLocal.h};
+    }
+    const Rect screen = toScreen(o.transform(), local);
+    if (rl) rl->setScreenRect(screen, pass.canvas.get());
+    const int childClip = visitComponents(o, screen, pass, clip);
+    if (grid) grid->arrange(local);
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        layoutNode(*o.child(i), local, pass, childClip, grid != nullptr);
+}
+
+int UiSystem::visitComponents(Object& o, const Rect& screen, CanvasPass& pass, int clip) {
+    int childClip = clip;
+    for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component* c = o.component(i);
+        if (!c->enabled() || c->destroyPending()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            g->setScreenRect(screen);
+            pass.entries.push_back({Ref<Graphic>(g), g, screen, clip});
+        } else if (auto* b = dynamic_cast<Button*>(c)) {
+            b->updateVisuals();
+        } else if (auto* s = dynamic_cast<Slider*>(c)) {
+            s->updateVisuals();
+        } else if (auto* v = dynamic_cast<ScrollView*>(c)) {
+            scrollViews_.emplace_back(v);
+        } else if (dynamic_cast<RectMask*>(c)) {
+            Rect r = clip >= 0 ? intersect(pass.clips[static_cast<std::size_t>(clip)], screen) : screen;
+            pass.clips.push_back(r);
+            childClip = static_cast<int>(pass.clips.size()) - 1;
+        }
+    }
+    return childClip;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void UiSystem::draw(Renderer2D& renderer) {
+    layout();
+    lastDrawn_ = 0;
+    for (std::size_t i = 0; i < passCount_; ++i) {
+        CanvasPass& pass = passes_[i];
+        int current = -1;
+        for (const Entry& e : pass.entries) {
+            if (e.clip != current) {
+                if (current >= 0) renderer.popClip();
+                if (e.clip >= 0) renderer.pushClip(pass.clips[static_cast<std::size_t>(e.clip)]);
+                current = e.clip;
+            }
+            const Rect& visibleArea = e.clip >= 0 ? pass.clips[static_cast<std::size_t>(e.clip)] : kScreen;
+            if (!overlaps(e.rect, visibleArea)) continue;
+            e.graphic->draw(renderer, e.rect, pass.scale);
+            ++lastDrawn_;
+        }
+        if (current >= 0) renderer.popClip();
+    }
+}
+
+std::vector<Canvas*> UiSystem::shownCanvases() const {
+    std::vector<Canvas*> out;
+    for (std::size_t i = 0; i < passCount_; ++i)
+        if (Canvas* c = passes_[i].canvas.get()) out.push_back(c);
+    return out;
+}
+
+// ---------------------------------------------------------------- ray casts
+
+std::vector<Object*> UiSystem::raycastAll(Vec2 p, const Canvas* only) const {
+    std::vector<Object*> out;
+    for (std::size_t i = passCount_; i-- > 0;) {
+        const CanvasPass& pass = passes_[i];
+        const Canvas* c = pass.canvas.get();
+        if (!c || !pass.raycasts || (only && c != only)) continue;
+        for (std::size_t k = pass.entries.size(); k-- > 0;) {
+            const Entry& e = pass.entries[k];
+            const Graphic* g = e.ref.get();
+            if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+            if (e.clip >= 0 && !pass.clips[static_cast<std::size_t>(e.clip)].contains(p)) continue;
+            if (!g->hitTest(p, e.rect)) continue;
+            Object* o = &g->object();
+            if (out.empty() || out.back() != o) out.push_back(o);
+        }
+    }
+    return out;
+}
+
+Object* UiSystem::raycast(Vec2 p) const {
+    for (std::size_t i = passCount_; i-- > 0;) {
+        const CanvasPass& pass = passes_[i];
+        if (!pass.canvas || !pass.raycasts) continue;
+        for (std::size_t k = pass.entries.size(); k-- > 0;) {
+            const Entry& e = pass.entries[k];
+            const Graphic* g = e.ref.get();
+            if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+            if (e.clip >= 0 && !pass.clips[static_cast<std::size_t>(e.clip)].contains(p)) continue;
+            if (g->hitTest(p, e.rect)) return &g->object();
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- pointer
+
+void UiSystem::routePointers(Input& input) {
+    for (Pointer& p : pointers_) p.seen = false;
+    auto find = [&](int id) -> Pointer* {
+        for (Pointer& p : pointers_)
+            if (p.id == id) return &p;
+        return nullptr;
+    };
+    auto drop = [&](int id) { std::erase_if(pointers_, [id](const Pointer& p) { return p.id == id; }); };
+
+    for (int i = 0; i < input.touchCount(); ++i) {
+        const Touch t = input.touch(i);
+        Pointer* p = find(t.fingerId);
+        switch (t.phase) {
+            case Touch::Phase::Began:
+                if (p) {
+                    cancel(*p);
+                    drop(t.fingerId);
+                }
+                press(t.fingerId, t.position);
+                if ((p = find(t.fingerId))) p->seen = true;
+                break;
+            case Touch::Phase::Moved:
+            case Touch::Phase::Stationary:
+                if (p) {
+                    p->seen = true;
+                    move(*p, t.position, t.phase == Touch::Phase::Moved);
+                }
+                break;
+            case Touch::Phase::Ended:
+                if (p) {
+                    move(*p, t.position, true);
+                    release(*p, t.position);
+                    drop(t.fingerId);
+                }
+                break;
+            case Touch::Phase::Cancelled:
+                if (p) {
+                    cancel(*p);
+                    drop(t.fingerId);
+                }
+                break;
+        }
+    }
+    // A finger that vanished without an end (a scene change cleared input).
+    for (Pointer& p : pointers_)
+        if (!p.seen) cancel(p);
+    std::erase_if(pointers_, [](const Pointer& p) { return !p.seen; });
+}
+
+void UiSystem::press(int id, Vec2 at) {
+    Pointer p;
+    p.id = id;
+    p.pressPosition = at;
+    Object* hit = raycast(at);
+    Component* handler = pressHandler(hit);
+    Component* dragger = dragHandler(hit);
+    if (auto* b = dynamic_cast<Button*>(handler)) {
+        p.button = b;
+        if (b->isInteractable()) b->setPressed(true);
+    }
+    if (auto* s = dynamic_cast<Slider*>(dragger)) {
+        p.slider = s;
+        if (handler == s) s->pointerDown(at);
+    } else if (auto* v = dynamic_cast<ScrollView*>(dragger)) {
+        p.scroll = v;
+        v->stopMovement();
+    }
+    pointers_.push_back(p);
+}
+
+void UiSystem::move(Pointer& p, Vec2 at, bool moved) {
+    if (Slider* s = p.slider.get()) {
+        if (moved) s->pointerDrag(at);
+    } else if (ScrollView* v = p.scroll.get()) {
+        if (!p.scrolling) {
+            if (distance(at, p.pressPosition) >= v->dragThreshold) {
+                p.scrolling = true;
+                v->beginDrag(at);
+                // The drag takes the press: the button under it will not click.
+                if (Button* b = p.button.get()) b->setPressed(false);
+                p.button.reset();
+                p.eligibleForClick = false;
+            }
+        } else if (moved) {
+            v->drag(at);
+        }
+    }
+    if (Button* b = p.button.get()) b->setPressed(b->isInteractable() && pressHandler(raycast(at)) == b);
+}
+
+void UiSystem::release(Pointer& p, Vec2 at) {
+    if (ScrollView* v = p.scroll.get(); v && p.scrolling) v->endDrag();
+    Button* b = p.button.get();
+    if (!b) return;
+    b->setPressed(false);
+    if (p.eligibleForClick && pressHandler(raycast(at)) == b) b->click();
+}
+
+void UiSystem::cancel(Pointer& p) {
+    if (ScrollView* v = p.scroll.get(); v && p.scrolling) v->endDrag();
+    if (Button* b = p.button.get()) b->setPressed(false);
+}
+
+}  // namespace engine
