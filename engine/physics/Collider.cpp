@@ -63,6 +63,12 @@ Bounds Collider::bounds() const {
             for (int i = 0; i < s->GetChildCount(); ++i) {
                 b2AABB one;
                 s->ComputeAABB(&one, f->GetBody()->GetTransform(), i);
+                if (s->GetType() != b2Shape::e_circle) {
+                    // Without the solver's thin skin round polygons and edges.
+                    const b2Vec2 skin(s->m_radius, s->m_radius);
+                    one.lowerBound += skin;
+                    one.upperBound -= skin;
+                }
                 if (any) {
                     box.Combine(one);
                 } else {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "PhysicsTestSupport.h"
@@ -251,6 +252,57 @@ TEST(ContactRemoval, TurningIntoATriggerEndsTheCollisionAndBeginsATrigger) {
     f.frames(3);
     EXPECT_EQ(f.linesOf("Floor"), (Lines{"Floor collision- Ball#Untagged", "Floor trigger+ Ball#Untagged"}));
     EXPECT_EQ(f.linesOf("Ball"), (Lines{"Ball collision- Floor#Untagged", "Ball trigger+ Floor#Untagged"}));
+}
+
+TEST(ContactRemoval, SwitchingABodysWallsLeavesItsTriggerContactsAlone) {
+    // The camera's body: border walls that are switched on and off, and a
+    // trigger area the player stays inside all along.
+    PhysicsFixture f;
+    Object& cam = f.object("Camera", {0, 0}, "MainCamera");
+    f.body(cam, BodyType::Kinematic);
+    f.box(cam, {10, 6}, true);
+    f.recorder(cam);
+    Object& wall = f.object("LeftWall", {-5.5f, 0}, "Untagged", &cam);
+    Collider& w = f.box(wall, {1, 6});
+    Object& player = f.object("Player", {0, 0}, "Player");
+    f.body(player, BodyType::Dynamic);
+    f.circle(player, 0.5f);
+    f.frames(2);
+    ASSERT_EQ(f.log, (Lines{"Camera trigger+ Player#Player"}));
+    for (bool on : {false, true, false, true}) {
+        w.setEnabled(on);
+        f.frames(2);
+    }
+    cam.transform().setPosition({1, 0, 0});  // the camera follows by hand
+    f.frames(2);
+    EXPECT_EQ(f.log, (Lines{"Camera trigger+ Player#Player"}));
+}
+
+TEST(PhysicsShapes, ManyCorneredAndOpenShapesCollide) {
+    // A convex outline with more corners than one solver polygon holds, and
+    // an open chain: a ball lands on each.
+    PhysicsFixture f;
+    Object& dome = f.object("Dome", {-5, 0});
+    auto* poly = dome.addComponent<PolygonCollider>();
+    poly->points.clear();
+    for (int i = 0; i <= 12; ++i) {
+        const float a = 3.14159265f * i / 12.0f;
+        poly->points.push_back({2 * std::cos(a), 2 * std::sin(a)});
+    }
+    Object& ramp = f.object("Ramp", {5, 0});
+    ramp.addComponent<EdgeCollider>()->points = {{-2, 0}, {0, 0}, {2, 0}};
+    Object& a = f.object("A", {-5, 4});
+    f.body(a, BodyType::Dynamic, 1.0f);
+    f.circle(a, 0.5f);
+    Object& b = f.object("B", {5, 4});
+    f.body(b, BodyType::Dynamic, 1.0f);
+    f.circle(b, 0.5f);
+    f.frames(120);
+    EXPECT_NEAR(a.transform().position().y, 2.5f, 0.03f);
+    EXPECT_NEAR(b.transform().position().y, 0.5f, 0.03f);
+    const Bounds bd = poly->bounds();
+    EXPECT_NEAR(bd.min.x, -7.0f, 1e-3f);
+    EXPECT_NEAR(bd.max.y, 2.0f, 1e-3f);
 }
 
 // ---------------------------------------------------------------- handlers that destroy
