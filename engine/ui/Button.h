@@ -54,7 +54,10 @@ public:
     bool isPressed() const { return pressed_; }
 
     // Engine-internal (the UI system).
-    void setPressed(bool p) { pressed_ = p; }
+    void setPressed(bool p) {
+        pressed_ = p;
+        updateVisuals();
+    }
     void updateVisuals();
 
 private:
