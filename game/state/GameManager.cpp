@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/store/Store.h"
 #include "game/menu/PlanetInMenu.h"
@@ -128,8 +129,8 @@ void GameManager::setSoundsSettings() {
 void GameManager::onStart() {
     if (duplicate) return;
     // The stored volume is applied by the settings panel's component, which
-    // does not exist yet; until then the mixer keeps its file's level. The
-    // desktop build has no screen sleep to keep off.
+    // does not exist yet; until then the mixer keeps its file's level.
+    engine::platform::keepScreenOn(true);
     currentSkinIndex = engine::store().getInt(FileNames::currentskinIndex);
     forceCameraAspect();
 }

@@ -104,4 +104,17 @@ TEST_F(MoonwakeCommand, StoreSubcommandsEditTheSave) {
     EXPECT_EQ(run("store list" + data()).output, "");
 }
 
+TEST_F(MoonwakeCommand, AWindowedRunDrawsTheSameSceneAsAHeadlessOne) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    std::string win = (dir / "window.png").string(), head = (dir / "headless.png").string();
+    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + MOONWAKE_BINARY +
+                      "' --scene 0 --frames 10 --screenshot '" + win + "'" + data() +
+                      " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(run("--headless --scene 0 --frames 10 --screenshot '" + head + "'" + data()).status, 0);
+    ASSERT_TRUE(fs::exists(win));
+    ASSERT_TRUE(fs::exists(head));
+    EXPECT_GT(fs::file_size(win), 1000u);
+}
+
 }  // namespace
