@@ -1,13 +1,14 @@
 #include "engine/physics/Collider.h"
 
-#include <algorithm>
-
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Reflect.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 

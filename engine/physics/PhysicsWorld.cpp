@@ -1,11 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -1137,8 +1137,11 @@ void PhysicsWorld::Impl::notify(Collider& self, Collider& other, Object* const t
             if (pairs[pi].serial != serial) return;
             (sideA ? pairs[pi].toldA : pairs[pi].toldB) |= static_cast<std::uint8_t>(1 << k);
         }
-        for (std::size_t i = 0; i < target->componentCount(); ++i) {
+        for (std::size_t i = 0;; ++i) {
+            // Checked before the object is touched again: the last handler
+            // may have destroyed it.
             if (!objRef || !selfRef || !otherRef) break;
+            if (i >= target->componentCount()) break;
             Component* comp = target->component(i);
             if (!comp->created() || comp->destroyPending()) continue;
             if (trigger) {

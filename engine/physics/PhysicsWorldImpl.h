@@ -1,17 +1,17 @@
 #pragma once
 // Internal to engine/physics: the solver-side state behind PhysicsWorld,
 // shared by its .cpp files. Nothing outside this folder includes it.
-#include <box2d/box2d.h>
-
-#include <cstdint>
-#include <unordered_map>
-#include <vector>
-
 #include "engine/core/Ref.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/physics/Rigidbody.h"
 
-#include <array>
-
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/scene/Reflect.h"
+
+#include <array>
 
 namespace engine {
 namespace {
