@@ -9,7 +9,6 @@
 // another), among 20 static bodies (4 walls, 16 obstacles), with one
 // dynamic ball bouncing about under gravity.
 #include <benchmark/benchmark.h>
-
 #include <box2d/box2d.h>
 
 #include <cmath>
@@ -248,7 +247,8 @@ void BM_DirectBox2D(benchmark::State& state) {
     }
     long long after = 0;
     for (const auto& t : d.things) after += t.events;
-    state.counters["events/step"] = static_cast<double>(after - before) / static_cast<double>(steps);
+    state.counters["events/step"] =
+        static_cast<double>(after - before) / static_cast<double>(steps);
     state.counters["bodies"] = d.world.GetBodyCount();
 }
 BENCHMARK(BM_DirectBox2D)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,14 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Reflect.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine {
 
@@ -78,7 +78,8 @@ Bounds Collider::bounds() const {
                 }
             }
         }
-        if (any) return {{box.lowerBound.x, box.lowerBound.y}, {box.upperBound.x, box.upperBound.y}};
+        if (any)
+            return {{box.lowerBound.x, box.lowerBound.y}, {box.upperBound.x, box.upperBound.y}};
     }
     // Not in the physics world: the outline through the transform.
     Shape s;

@@ -15,7 +15,9 @@ struct Bounds {
     Vec2 min{}, max{};
     Vec2 centre() const { return (min + max) * 0.5f; }
     Vec2 size() const { return max - min; }
-    bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 // Base of the shapes that take part in contacts. A collider belongs to the
@@ -28,7 +30,7 @@ struct Bounds {
 // collider, ends its contacts with exit events.
 class Collider : public Component {
 public:
-    Vec2 offset{};         // in the object's local space, before scale
+    Vec2 offset{};  // in the object's local space, before scale
     bool isTrigger = false;
     float density = 1.0f;  // only shares the body's mass out between colliders
     float friction = 0.4f;

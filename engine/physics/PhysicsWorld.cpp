@@ -1,11 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorldImpl.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace engine {
 namespace {
@@ -57,15 +57,16 @@ bool LocalFrame::operator==(const LocalFrame& o) const {
 
 const b2Shape* BuiltShape::shape() const {
     switch (type) {
-        case b2Shape::e_circle: return &circle;
-        case b2Shape::e_polygon: return &polygon;
-        default: return &edge;
+        case b2Shape::e_circle:
+            return &circle;
+        case b2Shape::e_polygon:
+            return &polygon;
+        default:
+            return &edge;
     }
 }
 
-Object& Collision::object() const {
-    return rigidbody ? rigidbody->object() : collider->object();
-}
+Object& Collision::object() const { return rigidbody ? rigidbody->object() : collider->object(); }
 
 // ---------------------------------------------------------------- PhysicsWorld
 
@@ -468,7 +469,8 @@ void PhysicsWorld::Impl::applyRigidbodyFields(BodyState& g, bool force) {
     const Rigidbody& rb = *g.rb;
     if (g.type != Rigidbody::BodyType::Dynamic || !g.main) return;
     b2Body* b = g.main;
-    if (force || rb.gravityScale != g.gravityScale) b->SetGravityScale(g.gravityScale = rb.gravityScale);
+    if (force || rb.gravityScale != g.gravityScale)
+        b->SetGravityScale(g.gravityScale = rb.gravityScale);
     if (force || rb.linearDrag != g.linearDrag) b->SetLinearDamping(g.linearDrag = rb.linearDrag);
     if (force || rb.angularDrag != g.angularDrag)
         b->SetAngularDamping(g.angularDrag = rb.angularDrag);
@@ -687,7 +689,8 @@ void PhysicsWorld::Impl::computeShapes(const Collider::Shape& s, const LocalFram
         b.polygon.Set(v, n);
     };
     switch (s.kind) {
-        case Collider::Shape::Kind::None: return;
+        case Collider::Shape::Kind::None:
+            return;
         case Collider::Shape::Kind::Circle: {
             const float r = s.radius * f.radiusScale();
             if (!(r > 0.0f)) return;
@@ -708,7 +711,8 @@ void PhysicsWorld::Impl::computeShapes(const Collider::Shape& s, const LocalFram
             }
             return;
         }
-        case Collider::Shape::Kind::Polygon: break;
+        case Collider::Shape::Kind::Polygon:
+            break;
     }
     // Polygon: weld near points, orient counter-clockwise, then split.
     std::vector<b2Vec2>& p = scratchPoints;
@@ -857,7 +861,9 @@ bool PhysicsWorld::Impl::reshapeInPlace(std::uint32_t ci) {
             case b2Shape::e_polygon:
                 *static_cast<b2PolygonShape*>(dst) = scratchBuilt[i].polygon;
                 break;
-            default: *static_cast<b2EdgeShape*>(dst) = scratchBuilt[i].edge; break;
+            default:
+                *static_cast<b2EdgeShape*>(dst) = scratchBuilt[i].edge;
+                break;
         }
     }
     std::swap(cs.shape, scratchShape);
@@ -1119,8 +1125,8 @@ void PhysicsWorld::Impl::receivers(const Collider& c, Object* out[2]) const {
 }
 
 void PhysicsWorld::Impl::notify(Collider& self, Collider& other, Object* const targets[2],
-                                bool trigger, bool enter, const Collision* data,
-                                std::uint32_t pi, std::uint32_t serial, bool sideA) {
+                                bool trigger, bool enter, const Collision* data, std::uint32_t pi,
+                                std::uint32_t serial, bool sideA) {
     // Handlers may destroy or disable anything, so every call is preceded by
     // a check that both colliders and the receiving object still exist.
     const Ref<Collider> selfRef(&self);

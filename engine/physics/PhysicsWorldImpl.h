@@ -1,17 +1,17 @@
 #pragma once
 // Internal to engine/physics: the solver-side state behind PhysicsWorld,
 // shared by its .cpp files. Nothing outside this folder includes it.
-#include "engine/core/Ref.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Collision.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
-
 #include <box2d/box2d.h>
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -112,8 +112,8 @@ struct ContactEvent {
 // to be delivered.
 struct ExitNote {
     Ref<Collider> a, b;
-    Ref<Rigidbody> rbA, rbB;           // their bodies when the contact ended
-    Ref<Object> toA[2], toB[2];        // receivers that were told of the begin
+    Ref<Rigidbody> rbA, rbB;     // their bodies when the contact ended
+    Ref<Object> toA[2], toB[2];  // receivers that were told of the begin
     bool trigger = false;
 };
 
@@ -155,7 +155,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
 
     // For the components, which reach the state through their world.
     static BodyState& bodyAt(PhysicsWorld& pw, std::uint32_t bi) { return pw.impl_->bodies[bi]; }
-    static void queueMove(PhysicsWorld& pw, std::uint32_t bi) { pw.impl_->bodies[bi].moveQueued = true; }
+    static void queueMove(PhysicsWorld& pw, std::uint32_t bi) {
+        pw.impl_->bodies[bi].moveQueued = true;
+    }
 
     // Registration, from the components' hooks.
     void addCollider(Collider& c);
@@ -217,9 +219,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void queueExit(const ContactPair& p);
     // Calls the handlers of `targets` (null entries skipped). For a begin,
     // marks each receiver in the pair before calling it.
-    void notify(Collider& self, Collider& other, Object* const targets[2], bool trigger,
-                bool enter, const Collision* data, std::uint32_t pi = 0,
-                std::uint32_t serial = 0, bool sideA = false);
+    void notify(Collider& self, Collider& other, Object* const targets[2], bool trigger, bool enter,
+                const Collision* data, std::uint32_t pi = 0, std::uint32_t serial = 0,
+                bool sideA = false);
 
     Collider* colliderOf(const b2Fixture* f) const;
     Rigidbody* rigidbodyOf(const Collider& c) const;

@@ -1,12 +1,12 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <array>
+
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/scene/Reflect.h"
-
-#include <array>
 
 namespace engine {
 namespace {
@@ -55,7 +55,8 @@ BodyState* stateOf(PhysicsWorld* pw, std::uint32_t state) {
 
 Vec2 Rigidbody::velocity() const {
     const BodyState* g = stateOf(physics_, state_);
-    if (const b2Body* b = g ? g->source() : nullptr) return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
+    if (const b2Body* b = g ? g->source() : nullptr)
+        return {b->GetLinearVelocity().x, b->GetLinearVelocity().y};
     return bodyType == BodyType::Static ? Vec2{} : pendingVelocity_;
 }
 
@@ -108,7 +109,8 @@ void Rigidbody::moveRotation(float degrees) {
 
 Vec2 Rigidbody::position() const {
     const BodyState* g = stateOf(physics_, state_);
-    if (const b2Body* b = g ? g->source() : nullptr) return {b->GetPosition().x, b->GetPosition().y};
+    if (const b2Body* b = g ? g->source() : nullptr)
+        return {b->GetPosition().x, b->GetPosition().y};
     return transform().position().xy();
 }
 

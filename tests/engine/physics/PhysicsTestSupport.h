@@ -26,14 +26,21 @@ public:
     std::vector<std::string>* log = nullptr;
     std::function<void(const std::string& what, engine::Collider& other)> onEvent;
 
-    void onCollisionEnter(const engine::Collision& c) override { put("collision+", c.object(), *c.collider); }
-    void onCollisionExit(const engine::Collision& c) override { put("collision-", c.object(), *c.collider); }
-    void onTriggerEnter(engine::Collider& other) override { put("trigger+", other.object(), other); }
+    void onCollisionEnter(const engine::Collision& c) override {
+        put("collision+", c.object(), *c.collider);
+    }
+    void onCollisionExit(const engine::Collision& c) override {
+        put("collision-", c.object(), *c.collider);
+    }
+    void onTriggerEnter(engine::Collider& other) override {
+        put("trigger+", other.object(), other);
+    }
     void onTriggerExit(engine::Collider& other) override { put("trigger-", other.object(), other); }
 
 private:
     void put(const char* what, engine::Object& tagged, engine::Collider& other) {
-        const std::string line = object().name() + " " + what + " " + tagged.name() + "#" + tagged.tag();
+        const std::string line =
+            object().name() + " " + what + " " + tagged.name() + "#" + tagged.tag();
         if (log) log->push_back(line);
         if (onEvent) onEvent(what, other);
     }
@@ -50,7 +57,8 @@ public:
         o.transform().setPosition(Vec3(at));
         return o;
     }
-    engine::Rigidbody& body(engine::Object& o, engine::Rigidbody::BodyType type, float gravityScale = 0.0f) {
+    engine::Rigidbody& body(engine::Object& o, engine::Rigidbody::BodyType type,
+                            float gravityScale = 0.0f) {
         auto* rb = o.addComponent<engine::Rigidbody>();
         rb->bodyType = type;
         rb->gravityScale = gravityScale;

@@ -54,12 +54,14 @@ TEST_F(MoonContactTest, MoonCollisionReachesMoonAndPlanetWithTheObstaclesTag) {
     recorder(rock);
     moveBy({0.05f, 0}, 30);
     // The rock is told about the planet: the object holding the moon's body.
-    EXPECT_EQ(sorted(log), sorted({"Moon collision+ Rock#Obstacle", "Player collision+ Rock#Obstacle",
-                                   "Rock collision+ Player#Player"}));
+    EXPECT_EQ(sorted(log),
+              sorted({"Moon collision+ Rock#Obstacle", "Player collision+ Rock#Obstacle",
+                      "Rock collision+ Player#Player"}));
     log.clear();
     moveBy({-0.1f, 0}, 20);
-    EXPECT_EQ(sorted(log), sorted({"Moon collision- Rock#Obstacle", "Player collision- Rock#Obstacle",
-                                   "Rock collision- Player#Player"}));
+    EXPECT_EQ(sorted(log),
+              sorted({"Moon collision- Rock#Obstacle", "Player collision- Rock#Obstacle",
+                      "Rock collision- Player#Player"}));
 }
 
 TEST_F(MoonContactTest, CollisionCarriesTheOtherColliderBodyAndContactGeometry) {
@@ -105,8 +107,8 @@ TEST_F(MoonContactTest, TriggerMoonPassesThroughWallsAndReportsThemAsTriggers) {
     recorder(wall);
     moonCollider->isTrigger = true;  // what the moon does when out of view
     moveBy({0.05f, 0}, 30);
-    EXPECT_EQ(sorted(log), sorted({"Moon trigger+ Wall#MainCamera", "Player trigger+ Wall#MainCamera",
-                                   "Wall trigger+ Moon#Moon"}));
+    EXPECT_EQ(sorted(log), sorted({"Moon trigger+ Wall#MainCamera",
+                                   "Player trigger+ Wall#MainCamera", "Wall trigger+ Moon#Moon"}));
     EXPECT_NEAR(moon->transform().position().x, 3.0f, 1e-3f);  // went in, not stopped
 }
 
@@ -137,9 +139,11 @@ const PairCase pairCases[] = {
     {"two static triggers", Kind::None, true, Kind::None, true, true},
     {"kinematic trigger over a static solid", Kind::Kinematic, true, Kind::None, false, true},
     {"kinematic solid through a static trigger", Kind::Kinematic, false, Kind::None, true, true},
-    {"kinematic trigger over a kinematic solid", Kind::Kinematic, true, Kind::Kinematic, false, true},
+    {"kinematic trigger over a kinematic solid", Kind::Kinematic, true, Kind::Kinematic, false,
+     true},
     {"two kinematic triggers", Kind::Kinematic, true, Kind::Kinematic, true, true},
-    {"kinematic solid through a static solid: no contact", Kind::Kinematic, false, Kind::None, false, false},
+    {"kinematic solid through a static solid: no contact", Kind::Kinematic, false, Kind::None,
+     false, false},
 };
 
 TEST(NonDynamicTriggers, ReportBeginAndEndOnBothSides) {
@@ -147,7 +151,8 @@ TEST(NonDynamicTriggers, ReportBeginAndEndOnBothSides) {
         SCOPED_TRACE(c.name);
         PhysicsFixture f;
         Object& mover = f.object("Mover", {-3, 0});
-        Rigidbody* rb = c.moverKind == Kind::Kinematic ? &f.body(mover, BodyType::Kinematic) : nullptr;
+        Rigidbody* rb =
+            c.moverKind == Kind::Kinematic ? &f.body(mover, BodyType::Kinematic) : nullptr;
         f.circle(mover, 0.5f, c.moverTrigger);
         f.recorder(mover);
         Object& rest = f.object("Rest", {0, 0});
@@ -167,10 +172,12 @@ TEST(NonDynamicTriggers, ReportBeginAndEndOnBothSides) {
             EXPECT_TRUE(f.log.empty());
             continue;
         }
-        EXPECT_EQ(sorted(f.log), sorted({"Mover trigger+ Rest#Untagged", "Rest trigger+ Mover#Untagged"}));
+        EXPECT_EQ(sorted(f.log),
+                  sorted({"Mover trigger+ Rest#Untagged", "Rest trigger+ Mover#Untagged"}));
         f.log.clear();
         for (float x = 0; x <= 3.01f; x += 0.25f) moveTo({x, 0});
-        EXPECT_EQ(sorted(f.log), sorted({"Mover trigger- Rest#Untagged", "Rest trigger- Mover#Untagged"}));
+        EXPECT_EQ(sorted(f.log),
+                  sorted({"Mover trigger- Rest#Untagged", "Rest trigger- Mover#Untagged"}));
     }
 }
 
@@ -183,12 +190,15 @@ struct RemovalCase {
     bool zoneSeesItAgain;  // the collider is still there, now without a body
 };
 const RemovalCase removalCases[] = {
-    {"collider disabled", [](World&, Object& b) { b.getComponent<Collider>()->setEnabled(false); }, true, false},
+    {"collider disabled", [](World&, Object& b) { b.getComponent<Collider>()->setEnabled(false); },
+     true, false},
     {"object deactivated", [](World&, Object& b) { b.setActive(false); }, false, false},
     {"object destroyed", [](World& w, Object& b) { w.destroy(b); }, false, false},
     {"object destroyed at once", [](World& w, Object& b) { w.destroyImmediate(b); }, false, false},
-    {"body disabled", [](World&, Object& b) { b.getComponent<Rigidbody>()->setEnabled(false); }, true, false},
-    {"body destroyed", [](World& w, Object& b) { w.destroyImmediate(*b.getComponent<Rigidbody>()); }, false, true},
+    {"body disabled", [](World&, Object& b) { b.getComponent<Rigidbody>()->setEnabled(false); },
+     true, false},
+    {"body destroyed",
+     [](World& w, Object& b) { w.destroyImmediate(*b.getComponent<Rigidbody>()); }, false, true},
 };
 
 TEST(ContactRemoval, EndsTheContactExactlyOnce) {
@@ -230,8 +240,9 @@ TEST(ContactRemoval, ReenabledColliderBeginsAgain) {
     f.frames(2);
     c.setEnabled(true);
     f.frames(2);
-    EXPECT_EQ(f.linesOf("Zone"), (Lines{"Zone trigger+ Ball#Untagged", "Zone trigger- Ball#Untagged",
-                                        "Zone trigger+ Ball#Untagged"}));
+    EXPECT_EQ(f.linesOf("Zone"),
+              (Lines{"Zone trigger+ Ball#Untagged", "Zone trigger- Ball#Untagged",
+                     "Zone trigger+ Ball#Untagged"}));
 }
 
 TEST(ContactRemoval, TurningIntoATriggerEndsTheCollisionAndBeginsATrigger) {
@@ -244,14 +255,17 @@ TEST(ContactRemoval, TurningIntoATriggerEndsTheCollisionAndBeginsATrigger) {
     Collider& c = f.circle(ball, 0.5f);
     f.recorder(ball);
     f.frames(60);
-    ASSERT_EQ(sorted(f.log), sorted({"Ball collision+ Floor#Untagged", "Floor collision+ Ball#Untagged"}));
+    ASSERT_EQ(sorted(f.log),
+              sorted({"Ball collision+ Floor#Untagged", "Floor collision+ Ball#Untagged"}));
     f.log.clear();
     rb.gravityScale = 0.0f;
     rb.setVelocity({0, 0});
     c.isTrigger = true;
     f.frames(3);
-    EXPECT_EQ(f.linesOf("Floor"), (Lines{"Floor collision- Ball#Untagged", "Floor trigger+ Ball#Untagged"}));
-    EXPECT_EQ(f.linesOf("Ball"), (Lines{"Ball collision- Floor#Untagged", "Ball trigger+ Floor#Untagged"}));
+    EXPECT_EQ(f.linesOf("Floor"),
+              (Lines{"Floor collision- Ball#Untagged", "Floor trigger+ Ball#Untagged"}));
+    EXPECT_EQ(f.linesOf("Ball"),
+              (Lines{"Ball collision- Floor#Untagged", "Ball trigger+ Floor#Untagged"}));
 }
 
 TEST(ContactRemoval, SwitchingABodysWallsLeavesItsTriggerContactsAlone) {
@@ -338,7 +352,8 @@ TEST(ContactHandlers, DestroyingTheOtherSideEndsItsContactsWithoutFurtherEvents)
         }
         EXPECT_FALSE(playerRef);
         f.frames(10);
-        EXPECT_EQ(f.linesOf("Rock"), (Lines{"Rock collision+ Player#Player", "Rock collision- Player#Player"}));
+        EXPECT_EQ(f.linesOf("Rock"),
+                  (Lines{"Rock collision+ Player#Player", "Rock collision- Player#Player"}));
         // The player's side hears no end: it was destroyed.
         for (const std::string& l : f.log)
             if (l.rfind("Rock", 0) != 0) {
@@ -354,7 +369,8 @@ TEST(ContactHandlers, CollectingAStarDestroysItAndThePlayerHearsItLeave) {
     f.circle(player, 0.5f);
     Recorder& r = f.recorder(player);
     r.onEvent = [&](const std::string& what, Collider& other) {
-        if (what == "trigger+" && other.object().compareTag("Star")) f.world.destroy(other.object());
+        if (what == "trigger+" && other.object().compareTag("Star"))
+            f.world.destroy(other.object());
     };
     Object& star = f.object("Star", {0.5f, 0}, "Star");
     f.circle(star, 0.3f, true);
@@ -407,7 +423,11 @@ TEST(PhysicsQueries, OverlapPointAndCircleFindEachColliderOnce) {
     auto* e = line.addComponent<EdgeCollider>();
     e->points = {{-2, 0}, {0, 0}, {2, 1}};
 
-    struct PointCase { const char* name; Vec2 p; std::vector<Collider*> expected; };
+    struct PointCase {
+        const char* name;
+        Vec2 p;
+        std::vector<Collider*> expected;
+    };
     const PointCase points[] = {
         {"inside the disc", {0.5f, 0.5f}, {&cd}},
         {"outside the disc", {0.8f, 0.8f}, {}},
@@ -420,7 +440,12 @@ TEST(PhysicsQueries, OverlapPointAndCircleFindEachColliderOnce) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(f.physics().overlapPoint(c.p), c.expected);
     }
-    struct CircleCase { const char* name; Vec2 centre; float radius; std::vector<Collider*> expected; };
+    struct CircleCase {
+        const char* name;
+        Vec2 centre;
+        float radius;
+        std::vector<Collider*> expected;
+    };
     const CircleCase circles[] = {
         {"near the ell's inner corner, touching several pieces", {1.2f, 6.2f}, 0.3f, {l}},
         {"across an edge", {1, -4.8f}, 0.5f, {e}},
@@ -503,7 +528,8 @@ TEST(PhysicsHierarchy, BodyAddedLaterTakesTheCollidersBelowIt) {
     EXPECT_EQ(cc.attachedRigidbody(), &rb);
     // Semi-implicit steps: the fall after n steps is g h^2 n(n+1)/2.
     EXPECT_NEAR(child.transform().position().y, -9.81f * kStep * kStep * 25 * 26 / 2, 1e-3f);
-    EXPECT_EQ(f.physics().overlapPoint(child.transform().position().xy()), (std::vector<Collider*>{&cc}));
+    EXPECT_EQ(f.physics().overlapPoint(child.transform().position().xy()),
+              (std::vector<Collider*>{&cc}));
 }
 
 TEST(PhysicsHierarchy, CollidersFollowTheObjectsScale) {

@@ -47,7 +47,8 @@ TEST_F(PhysicsSceneTest, SceneBuiltBodiesFallThroughATriggerOntoTheFloor) {
     EXPECT_FLOAT_EQ(rb->mass, 2.0f);
     frames(150);
     EXPECT_NEAR(ball->transform().position().y, 1.0f, 0.02f);
-    EXPECT_EQ(log, (std::vector<std::string>{"Ball trigger+ Finish#End", "Ball collision+ Floor#Untagged"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Ball trigger+ Finish#End",
+                                             "Ball collision+ Floor#Untagged"}));
 }
 
 TEST_F(PhysicsSceneTest, UnknownBodyTypeIsRefused) {
