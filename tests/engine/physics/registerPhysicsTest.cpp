@@ -51,6 +51,44 @@ TEST_F(PhysicsSceneTest, SceneBuiltBodiesFallThroughATriggerOntoTheFloor) {
                                              "Ball collision+ Floor#Untagged"}));
 }
 
+// Two small scenes, built from text.
+class TwoScenes : public SceneSource {
+public:
+    int sceneCount() const override { return 2; }
+    int indexOf(const std::string& name) const override {
+        return name == "a" ? 0 : name == "b" ? 1 : -1;
+    }
+    std::string nameOf(int index) const override { return index ? "b" : "a"; }
+    bool build(World& world, int, std::string& error) override {
+        return buildSceneText(world, "scene.json", R"({ "format": 1, "objects": [
+          { "name": "Zone", "tag": "End",
+            "components": [ { "type": "BoxCollider", "size": [4, 4], "isTrigger": true },
+                            { "type": "ContactRecorder" } ] },
+          { "name": "Ball", "tag": "Player",
+            "components": [ { "type": "Rigidbody", "gravityScale": 0 },
+                            { "type": "CircleCollider" }, { "type": "ContactRecorder" } ] } ] })",
+                              error);
+    }
+};
+
+TEST_F(PhysicsSceneTest, UnloadingASceneEndsItsContactsWithoutTellingTheDyingObjects) {
+    TwoScenes scenes;
+    world.setSceneSource(&scenes);
+    auto hook = [&] {
+        for (Recorder* r : world.findObjectsOfType<Recorder>()) r->log = &log;
+    };
+    ASSERT_TRUE(world.loadSceneNow(0));
+    hook();
+    frames(2);
+    ASSERT_EQ(log.size(), 2u);
+    ASSERT_TRUE(world.loadSceneNow(1));
+    EXPECT_EQ(log.size(), 2u) << log.back();
+    hook();
+    frames(2);
+    // The new scene's pair begins afresh.
+    EXPECT_EQ(log.size(), 4u);
+}
+
 TEST_F(PhysicsSceneTest, UnknownBodyTypeIsRefused) {
     const std::string err = load(R"({ "format": 1, "objects": [
       { "name": "Rock", "components": [ { "type": "Rigidbody", "bodyType": "Floating" } ] } ] })");
