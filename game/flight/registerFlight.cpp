@@ -1,6 +1,5 @@
 #include "game/flight/registerFlight.h"
 
-#include "engine/physics/registerPhysics.h"
 #include "engine/scene/Registry.h"
 #include "game/flight/AddGravity.h"
 #include "game/flight/CameraMovement.h"
@@ -13,9 +12,6 @@
 #include "game/flight/fadedestroy.h"
 
 void registerFlight() {
-    // Flight's scenes are built of bodies and colliders; registering them
-    // again is harmless, and keeps a level loadable whoever runs first.
-    engine::registerPhysics();
     auto& reg = engine::ComponentRegistry::instance();
     reg.add<PlayerMovement>("PlayerMovement")
         .method("isMovementEnabled", &PlayerMovement::isMovementEnabled)
