@@ -28,6 +28,14 @@ class Rigidbody;
 // at once, while both colliders still exist, to the sides that were told of
 // the beginning. A side whose object is inactive or being destroyed is told
 // nothing. Each begin is matched by exactly one end.
+//
+// Triggers report every overlap, whatever the bodies: static and kinematic
+// triggers see static and kinematic colliders too (the solver itself only
+// pairs shapes where one side is dynamic, so such triggers ride on a hidden
+// dynamic body without gravity that moves in lockstep with theirs). Solid
+// kinematic and static colliders never touch each other. Bodies never
+// sleep: a static collider moved by hand into a resting body must still be
+// reported.
 class PhysicsWorld : public System {
 public:
     PhysicsWorld();
