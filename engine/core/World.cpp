@@ -80,7 +80,11 @@ void World::commitStaged() {
     }
     for (Object* c : children) order.push_back(c);
     markStructureChanged();
+    // Every object of the batch is live and findable before the first
+    // onCreate runs, so a component may look up one that comes later in
+    // the file.
     for (Object* o : order) goLive(*o);
+    for (Object* o : order) runActivationHooks(*o);
 }
 
 void World::discardStaged() {
@@ -97,16 +101,29 @@ void World::discardStaged() {
 }
 
 void World::goLive(Object& o) {
-    // Mark the whole tree live first, then run hooks in scene order, so a
-    // hook that looks at a sibling sees it already in place.
     std::function<void(Object&)> mark = [&](Object& x) {
         x.live_ = true;
         for (auto& c : x.children_) mark(*c);
     };
     mark(o);
     bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
-    o.activeInHierarchy_ = false;
-    if (o.activeSelf_ && parentActive) activateTree(o);
+    o.refreshActive(parentActive);
+}
+
+void World::runActivationHooks(Object& o) {
+    // The flags are already set for the whole batch; this only delivers the
+    // hooks, in scene order, skipping whatever an earlier hook switched off.
+    if (!o.activeInHierarchy_ || o.destroyPending_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        if (!o.activeInHierarchy_) return;
+        Component& c = *o.components_[i];
+        wakeComponent(c);
+        enableComponent(c);
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) {
+        if (!o.activeInHierarchy_) return;
+        runActivationHooks(*o.children_[i]);
+    }
 }
 
 void World::componentAttached(Component& c) {

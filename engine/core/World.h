@@ -194,6 +194,7 @@ private:
     bool buildAndSwap(int index, std::string& error);
     void rebuildComponentList();
     void goLive(Object& o);
+    void runActivationHooks(Object& o);
     void activateTree(Object& o);
     void deactivateTree(Object& o);
     void wakeComponent(Component& c);

@@ -202,6 +202,18 @@ TEST_F(LifecycleTest, SceneLoadKeepsSurvivorsAndReplacesTheRest) {
     EXPECT_EQ(w.sceneIndex(), 1);
 }
 
+TEST_F(LifecycleTest, CreationSeesTheWholeSceneAlreadyInPlace) {
+    struct Finder : Component {
+        Object* found = nullptr;
+        void onCreate() override { found = world().find("Later"); }
+    };
+    w.createStaged("First").addComponent<Finder>();
+    Object& later = w.createStaged("Later");
+    later.addComponent<Recorder>();
+    w.commitStaged();
+    EXPECT_EQ(w.find("First")->getComponent<Finder>()->found, &later);
+}
+
 TEST_F(LifecycleTest, FindsActiveObjectsInSceneOrder) {
     auto& a = w.createObject("A");
     a.setTag("Star");
