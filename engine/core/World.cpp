@@ -21,6 +21,9 @@ World::~World() {
         if (r.handle) r.handle.destroy();
     }
     routines_.clear();
+    // Services hear that everything is going, so they stop reporting to
+    // objects that are about to be torn down (contact ends, for one).
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloading();
     while (!sceneRoots_.empty()) destroyNow(*sceneRoots_.back());
     while (!persistentRoots_.empty()) destroyNow(*persistentRoots_.back());
     discardStaged();
