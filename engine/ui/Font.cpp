@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,47 @@ int measure(TTF_Font* f, const std::string& s) {
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
+}
+
+// A paragraph too wide for `wrap` pixels, broken between words; a word
+// wider than the width gets a line of its own.
+std::vector<std::string> wrapParagraph(TTF_Font* f, const std::string& para, int wrap) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t i = 0;
+    while (i <= para.size()) {
+        std::size_t sp = para.find(' ', i);
+        if (sp == std::string::npos) sp = para.size();
+        std::string word = para.substr(i, sp - i);
+        std::string candidate = line.empty() ? word : line + " " + word;
+        if (line.empty() || measure(f, candidate) <= wrap) {
+            line = std::move(candidate);
+        } else {
+            lines.push_back(std::move(line));
+            line = std::move(word);
+        }
+        i = sp + 1;
+    }
+    lines.push_back(std::move(line));
+    return lines;
+}
+
+// The paragraphs of a text: split at '\n', a trailing '\r' dropped.
+std::vector<std::string> paragraphs(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t nl = text.find('\n', start);
+        std::string p = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!p.empty() && p.back() == '\r') p.pop_back();
+        out.push_back(std::move(p));
+        if (nl == std::string::npos) return out;
+        start = nl + 1;
+    }
+}
+
+int wrapPixels(float wrapWidth) {
+    return wrapWidth > 0.0f ? static_cast<int>(std::floor(wrapWidth + 0.001f)) : 0;
 }
 
 }  // namespace
@@ -126,89 +168,105 @@ Font::Block Font::layout(const std::string& text, int pixelSize, float wrapWidth
     Block b;
     auto* f = static_cast<TTF_Font*>(sized(pixelSize));
     if (!f) return b;
-    const int wrap = wrapWidth > 0.0f ? static_cast<int>(std::floor(wrapWidth + 0.001f)) : 0;
-    auto push = [&](std::string s) {
-        int w = measure(f, s);
+    const int wrap = wrapPixels(wrapWidth);
+    auto push = [&](std::string s, int w) {
         b.width = std::max(b.width, w);
         b.lines.push_back({std::move(s), w});
     };
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t nl = text.find('\n', start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (!para.empty() && para.back() == '\r') para.pop_back();
-        if (wrap <= 0 || measure(f, para) <= wrap) {
-            push(std::move(para));
-        } else {
-            std::string line;
-            std::size_t i = 0;
-            while (i <= para.size()) {
-                std::size_t sp = para.find(' ', i);
-                if (sp == std::string::npos) sp = para.size();
-                std::string word = para.substr(i, sp - i);
-                std::string candidate = line.empty() ? word : line + " " + word;
-                if (line.empty() || measure(f, candidate) <= wrap) {
-                    line = std::move(candidate);
-                } else {
-                    push(std::move(line));
-                    line = std::move(word);
-                }
-                i = sp + 1;
-            }
-            push(std::move(line));
+    for (std::string& para : paragraphs(text)) {
+        const int w = measure(f, para);
+        if (wrap <= 0 || w <= wrap) {
+            push(std::move(para), w);
+            continue;
         }
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+        for (std::string& line : wrapParagraph(f, para, wrap)) {
+            const int lw = measure(f, line);
+            push(std::move(line), lw);
+        }
     }
-    const int fontHeight = TTF_FontHeight(f);
     b.lineStep = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * lineSpacing)));
     b.height = b.lines.empty() ? 0
-                               : static_cast<int>(b.lines.size() - 1) * b.lineStep + fontHeight;
+                               : static_cast<int>(b.lines.size() - 1) * b.lineStep + TTF_FontHeight(f);
     return b;
 }
 
-std::vector<std::uint8_t> Font::render(const Block& block, int pixelSize, float hAlign, int& w,
-                                       int& h) const {
-    w = std::max(1, block.width);
-    h = std::max(1, block.height);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    // White everywhere, so that filtering at the glyphs' edges blends toward
-    // the tint and not toward black.
-    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255, rgba[i + 3] = 0;
+Font::Picture Font::renderText(const std::string& text, int pixelSize, float wrapWidth,
+                              float lineSpacing, float hAlign, int maxHeight) const {
+    Picture pic;
     auto* f = static_cast<TTF_Font*>(sized(pixelSize));
-    if (!f) return rgba;
+    if (!f) return pic;
+    const int wrap = wrapPixels(wrapWidth);
     const SDL_Color white{255, 255, 255, 255};
-    for (std::size_t li = 0; li < block.lines.size(); ++li) {
-        const Line& line = block.lines[li];
-        if (line.text.empty()) continue;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.text.c_str(), white);
-        if (!s) continue;
-        if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    auto draw = [&](const std::string& line) -> SDL_Surface* {
+        if (line.empty()) return nullptr;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), white);
+        if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
             SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
             SDL_FreeSurface(s);
             s = c;
-            if (!s) continue;
         }
+        return s;
+    };
+    // Each paragraph is shaped once; only one too wide for the wrap width is
+    // measured again word by word. A short label, the usual case, costs one
+    // pass through the shaper.
+    std::vector<SDL_Surface*> lines;
+    for (const std::string& para : paragraphs(text)) {
+        SDL_Surface* s = draw(para);
+        if (wrap > 0 && s && s->w > wrap) {
+            SDL_FreeSurface(s);
+            for (const std::string& line : wrapParagraph(f, para, wrap)) lines.push_back(draw(line));
+        } else {
+            lines.push_back(s);
+        }
+    }
+    const int fontHeight = TTF_FontHeight(f);
+    const int step = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * lineSpacing)));
+    std::size_t keep = lines.size();
+    if (maxHeight >= 0) {
+        keep = 0;
+        while (keep < lines.size() && static_cast<int>(keep) * step + fontHeight <= maxHeight) ++keep;
+    }
+    int width = 0;
+    for (std::size_t i = 0; i < keep; ++i)
+        if (lines[i]) width = std::max(width, lines[i]->w);
+    pic.lines = static_cast<int>(keep);
+    pic.w = std::max(1, width);
+    pic.h = keep ? std::max(1, static_cast<int>(keep - 1) * step + fontHeight) : 1;
+
+    // Pixels as 32-bit words in memory order R, G, B, A. White everywhere,
+    // so that filtering at the glyphs' edges blends toward the tint and not
+    // toward black; only the alpha byte carries the glyphs.
+    static_assert(std::endian::native == std::endian::little, "pixel words assume little-endian");
+    pic.rgba.resize(static_cast<std::size_t>(pic.w) * pic.h * 4);
+    auto* words = reinterpret_cast<std::uint32_t*>(pic.rgba.data());
+    std::fill(words, words + static_cast<std::size_t>(pic.w) * pic.h, 0x00FFFFFFu);
+    for (std::size_t li = 0; li < keep; ++li) {
+        SDL_Surface* s = lines[li];
+        if (!s) continue;
         SDL_LockSurface(s);
-        const int x0 = static_cast<int>(std::lround((w - s->w) * hAlign));
-        const int y0 = static_cast<int>(li) * block.lineStep;
+        const int x0 = static_cast<int>(std::lround((pic.w - s->w) * hAlign));
+        const int y0 = static_cast<int>(li) * step;
+        const int xs = std::max(0, -x0), xe = std::min(s->w, pic.w - x0);
         for (int y = 0; y < s->h; ++y) {
             const int dy = y0 + y;
-            if (dy < 0 || dy >= h) continue;
-            const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
-            std::uint8_t* dst = &rgba[(static_cast<std::size_t>(dy) * w) * 4];
-            for (int x = 0; x < s->w; ++x) {
-                const int dx = x0 + x;
-                if (dx < 0 || dx >= w) continue;
-                const std::uint8_t a = static_cast<std::uint8_t>(src[x] >> 24);
-                std::uint8_t& out = dst[dx * 4 + 3];
-                if (a > out) out = a;
+            if (dy < 0 || dy >= pic.h) continue;
+            const auto* src = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+            std::uint32_t* row = words + static_cast<std::size_t>(dy) * pic.w + x0;
+            // Both words keep alpha in their top byte (the surface is ARGB,
+            // ours R, G, B, A in memory on a little-endian machine). Lines
+            // closer than their height overlap: keep the stronger alpha.
+            for (int x = xs; x < xe; ++x) {
+                const std::uint32_t a = src[x] & 0xFF000000u, d = row[x] & 0xFF000000u;
+                row[x] = (a > d ? a : d) | 0x00FFFFFFu;
             }
         }
         SDL_UnlockSurface(s);
-        SDL_FreeSurface(s);
     }
-    return rgba;
+    for (SDL_Surface* s : lines)
+        if (s) SDL_FreeSurface(s);
+    return pic;
 }
 
 }  // namespace engine

@@ -50,11 +50,18 @@ public:
     // (a word wider than the width gets a line of its own). lineSpacing
     // multiplies the font's line height.
     Block layout(const std::string& text, int pixelSize, float wrapWidth, float lineSpacing) const;
-    // The block as straight-alpha RGBA (white glyphs; the draw tints them),
-    // each line placed at `hAlign` (0 left, 0.5 centre, 1 right) of the
-    // block's width. Sets w and h (at least 1).
-    std::vector<std::uint8_t> render(const Block& block, int pixelSize, float hAlign, int& w,
-                                     int& h) const;
+    // The text as straight-alpha RGBA (white glyphs; the draw tints them),
+    // laid out as layout() does, each line placed at `hAlign` (0 left, 0.5
+    // centre, 1 right) of the widest line. maxHeight >= 0 keeps only the
+    // lines that fit that height. Each paragraph is shaped once unless it
+    // has to wrap.
+    struct Picture {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;  // at least 1 x 1
+        int lines = 0;     // drawn lines (empty ones included)
+    };
+    Picture renderText(const std::string& text, int pixelSize, float wrapWidth, float lineSpacing,
+                       float hAlign, int maxHeight = -1) const;
     // The font's height (ascent + descent) in pixels; 0 if the size cannot be opened.
     int height(int pixelSize) const;
 

@@ -41,8 +41,9 @@ void Text::setFont(std::shared_ptr<Font> f) { codeFont_ = std::move(f); }
 const Font* Text::activeFont() const {
     if (codeFont_) return codeFont_.get();
     if (font) return font.get();
-    static std::shared_ptr<Font> fallback = Font::defaultFont();
-    return fallback.get();
+    // Font keeps the default alive for the whole run.
+    static const Font* fallback = Font::defaultFont().get();
+    return fallback;
 }
 
 int Text::fitSize(const Font& f, float canvasScale, const Rect& screen) {
@@ -96,24 +97,12 @@ void Text::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
     if (c.font != f || c.pixelSize != pixelSize || c.text != text || c.wrap != wrap ||
         c.maxHeight != maxHeight || c.lineSpacing != lineSpacing || c.hAlign != hAlign ||
         !c.texture) {
-        Font::Block block = f->layout(text, pixelSize, static_cast<float>(wrap), lineSpacing);
-        if (maxHeight >= 0 && block.height > maxHeight) {
-            const int fontHeight = f->height(pixelSize);
-            std::size_t keep = 0;
-            while (keep < block.lines.size() &&
-                   static_cast<int>(keep) * block.lineStep + fontHeight <= maxHeight)
-                ++keep;
-            block.lines.resize(keep);
-            block.width = 0;
-            for (auto& l : block.lines) block.width = std::max(block.width, l.width);
-            block.height = keep ? static_cast<int>(keep - 1) * block.lineStep + fontHeight : 0;
-        }
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> rgba = f->render(block, pixelSize, align.x, w, h);
+        Font::Picture pic = f->renderText(text, pixelSize, static_cast<float>(wrap), lineSpacing,
+                                          align.x, maxHeight);
         if (c.texture)
-            c.texture->update(rgba.data(), w, h);
+            c.texture->update(pic.rgba.data(), pic.w, pic.h);
         else
-            c.texture = Texture::fromRGBA(rgba.data(), w, h);
+            c.texture = Texture::fromRGBA(pic.rgba.data(), pic.w, pic.h);
         c.font = f;
         c.pixelSize = pixelSize;
         c.text = text;
@@ -121,8 +110,8 @@ void Text::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
         c.maxHeight = maxHeight;
         c.lineSpacing = lineSpacing;
         c.hAlign = hAlign;
-        c.w = block.lines.empty() ? 0 : w;
-        c.h = block.lines.empty() ? 0 : h;
+        c.w = pic.lines ? pic.w : 0;
+        c.h = pic.lines ? pic.h : 0;
         ++renders_;
         ++g_renders;
     }

@@ -22,7 +22,8 @@ class Texture;
 // keeps each line whole. verticalOverflow Truncate drops the lines that do
 // not fit the rectangle's height; Overflow draws them past it. With bestFit
 // the size is the largest in [minSize, maxSize] at which the text fits
-// (minSize if none does), and fontSize is not used.
+// (minSize if none does), and fontSize is not used. `color` starts dark grey
+// (0.196, 0.196, 0.196), readable on light panels.
 class Text : public Graphic {
 public:
     enum class HorizontalOverflow { Wrap, Overflow };

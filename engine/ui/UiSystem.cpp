@@ -61,6 +61,10 @@ Component* dragHandler(Object* hit) {
     return nullptr;
 }
 
+std::uint64_t identity(const Tracked& t) {
+    return (static_cast<std::uint64_t>(t.handleSlot()) << 32) | t.handleGeneration();
+}
+
 const Rect kScreen{0.0f, 0.0f, static_cast<float>(Letterbox::logicalWidth),
                    static_cast<float>(Letterbox::logicalHeight)};
 
@@ -128,7 +132,49 @@ void UiSystem::layout() {
     if (passes_.size() < shown.size()) passes_.resize(shown.size());
     passCount_ = shown.size();
     scrollViews_.clear();
+    ++pass_;
     for (std::size_t i = 0; i < shown.size(); ++i) layoutCanvas(*shown[i], passes_[i]);
+    // Forget objects that have not been laid out for a while (destroyed, or
+    // in a hidden part of the UI; the latter are simply looked at again).
+    if (pass_ % 256 == 0)
+        std::erase_if(nodes_, [this](const auto& kv) { return kv.second.seen + 256 < pass_; });
+}
+
+const UiSystem::Node& UiSystem::node(Object& o) {
+    Node& n = nodes_[&o];
+    n.seen = pass_;
+    bool same = n.object == identity(o) && n.components.size() == o.componentCount();
+    for (std::size_t i = 0; same && i < n.components.size(); ++i)
+        same = n.components[i] == identity(*o.component(i));
+    if (same) return n;
+    n.object = identity(o);
+    n.components.clear();
+    n.parts.clear();
+    n.rect = nullptr;
+    n.grid = nullptr;
+    n.canvas = nullptr;
+    for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component* c = o.component(i);
+        n.components.push_back(identity(*c));
+        if (auto* r = dynamic_cast<RectLayout*>(c)) {
+            if (!n.rect) n.rect = r;
+        } else if (auto* g = dynamic_cast<Graphic*>(c)) {
+            n.parts.push_back({Node::Kind::Graphic, g});
+        } else if (auto* b = dynamic_cast<Button*>(c)) {
+            n.parts.push_back({Node::Kind::Button, b});
+        } else if (auto* s = dynamic_cast<Slider*>(c)) {
+            n.parts.push_back({Node::Kind::Slider, s});
+        } else if (auto* v = dynamic_cast<ScrollView*>(c)) {
+            n.parts.push_back({Node::Kind::ScrollView, v});
+        } else if (dynamic_cast<RectMask*>(c)) {
+            n.parts.push_back({Node::Kind::Mask, c});
+        } else if (auto* gl = dynamic_cast<GridLayout*>(c)) {
+            if (!n.grid) n.grid = gl;
+        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+            if (!n.canvas) n.canvas = cv;
+        }
+    }
+    return n;
 }
 
 void UiSystem::layoutCanvas(Canvas& canvas, CanvasPass& pass) {
@@ -157,12 +203,13 @@ void UiSystem::layoutCanvas(Canvas& canvas, CanvasPass& pass) {
     if (t.localRotation() != 0.0f) t.setLocalRotation(0.0f);
 
     const Rect local = canvas.localRect();
-    if (auto* rl = root.getComponent<RectLayout>()) {
+    const Node& n = node(root);
+    if (RectLayout* rl = n.rect; rl && !rl->destroyPending()) {
         rl->setRect(local);
         rl->setScreenRect(kScreen, &canvas);
     }
-    const int clip = visitComponents(root, kScreen, pass, -1);
-    GridLayout* grid = activeComponent<GridLayout>(root);
+    GridLayout* grid = n.grid && n.grid->isActiveAndEnabled() ? n.grid : nullptr;
+    const int clip = visitComponents(n, kScreen, pass, -1);
     if (grid) grid->arrange(local);
     for (std::size_t i = 0; i < root.childCount(); ++i)
         layoutNode(*root.child(i), local, pass, clip, grid != nullptr);
@@ -171,9 +218,10 @@ void UiSystem::layoutCanvas(Canvas& canvas, CanvasPass& pass) {
 void UiSystem::layoutNode(Object& o, const Rect& parentLocal, CanvasPass& pass, int clip,
                           bool driven) {
     if (!o.activeInHierarchy() || o.destroyPending()) return;
-    if (auto* nested = o.getComponent<Canvas>(); nested && !nested->enabled()) return;
-    RectLayout* rl = o.getComponent<RectLayout>();
-    GridLayout* grid = activeComponent<GridLayout>(o);
+    const Node& n = node(o);
+    if (n.canvas && !n.canvas->enabled()) return;
+    RectLayout* rl = n.rect && !n.rect->destroyPending() ? n.rect : nullptr;
+    GridLayout* grid = n.grid && n.grid->isActiveAndEnabled() ? n.grid : nullptr;
     Rect local;
     if (rl) {
         if (grid) grid->fit(*rl, parentLocal);
@@ -184,30 +232,39 @@ void UiSystem::layoutNode(Object& o, const Rect& parentLocal, CanvasPass& pass, 
     }
     const Rect screen = toScreen(o.transform(), local);
     if (rl) rl->setScreenRect(screen, pass.canvas.get());
-    const int childClip = visitComponents(o, screen, pass, clip);
+    const int childClip = visitComponents(n, screen, pass, clip);
     if (grid) grid->arrange(local);
     for (std::size_t i = 0; i < o.childCount(); ++i)
         layoutNode(*o.child(i), local, pass, childClip, grid != nullptr);
 }
 
-int UiSystem::visitComponents(Object& o, const Rect& screen, CanvasPass& pass, int clip) {
+int UiSystem::visitComponents(const Node& n, const Rect& screen, CanvasPass& pass, int clip) {
     int childClip = clip;
-    for (std::size_t i = 0; i < o.componentCount(); ++i) {
-        Component* c = o.component(i);
+    for (const Node::Part& part : n.parts) {
+        Component* c = part.component;
         if (!c->enabled() || c->destroyPending()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
-            g->setScreenRect(screen);
-            pass.entries.push_back({Ref<Graphic>(g), g, screen, clip});
-        } else if (auto* b = dynamic_cast<Button*>(c)) {
-            b->updateVisuals();
-        } else if (auto* s = dynamic_cast<Slider*>(c)) {
-            s->updateVisuals();
-        } else if (auto* v = dynamic_cast<ScrollView*>(c)) {
-            scrollViews_.emplace_back(v);
-        } else if (dynamic_cast<RectMask*>(c)) {
-            Rect r = clip >= 0 ? intersect(pass.clips[static_cast<std::size_t>(clip)], screen) : screen;
-            pass.clips.push_back(r);
-            childClip = static_cast<int>(pass.clips.size()) - 1;
+        switch (part.kind) {
+            case Node::Kind::Graphic: {
+                auto* g = static_cast<Graphic*>(c);
+                g->setScreenRect(screen);
+                pass.entries.push_back({Ref<Graphic>(g), g, screen, clip});
+                break;
+            }
+            case Node::Kind::Button:
+                static_cast<Button*>(c)->updateVisuals();
+                break;
+            case Node::Kind::Slider:
+                static_cast<Slider*>(c)->updateVisuals();
+                break;
+            case Node::Kind::ScrollView:
+                scrollViews_.emplace_back(static_cast<ScrollView*>(c));
+                break;
+            case Node::Kind::Mask: {
+                Rect r = clip >= 0 ? intersect(pass.clips[static_cast<std::size_t>(clip)], screen) : screen;
+                pass.clips.push_back(r);
+                childClip = static_cast<int>(pass.clips.size()) - 1;
+                break;
+            }
         }
     }
     return childClip;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -10,9 +12,12 @@ namespace engine {
 
 class Button;
 class Canvas;
+class Component;
 class Graphic;
+class GridLayout;
 class Input;
 class Object;
+class RectLayout;
 class RenderSystem;
 class ScrollView;
 class Slider;
@@ -87,6 +92,23 @@ private:
         std::vector<Entry> entries;
         std::vector<Rect> clips;
     };
+    // What the layout pass needs of an object's components, found with
+    // casts once and kept while the object's components stay the same (the
+    // casts are most of a pass's cost otherwise).
+    struct Node {
+        enum class Kind { Graphic, Button, Slider, ScrollView, Mask };
+        struct Part {
+            Kind kind;
+            Component* component;
+        };
+        std::uint64_t object = 0;            // slot and generation
+        std::vector<std::uint64_t> components;
+        RectLayout* rect = nullptr;
+        GridLayout* grid = nullptr;
+        Canvas* canvas = nullptr;
+        std::vector<Part> parts;
+        unsigned long long seen = 0;
+    };
     struct Pointer {
         int id = 0;
         Vec2 pressPosition;
@@ -98,10 +120,11 @@ private:
         bool seen = false;
     };
 
+    const Node& node(Object& o);
     void hook();
     void layoutCanvas(Canvas& canvas, CanvasPass& pass);
     void layoutNode(Object& o, const Rect& parentLocal, CanvasPass& pass, int clip, bool driven);
-    int visitComponents(Object& o, const Rect& screen, CanvasPass& pass, int clip);
+    int visitComponents(const Node& n, const Rect& screen, CanvasPass& pass, int clip);
     void routePointers(Input& input);
     void press(int id, Vec2 at);
     void move(Pointer& p, Vec2 at, bool moved);
@@ -113,6 +136,8 @@ private:
     std::vector<CanvasPass> passes_;     // shown canvases, drawing order
     std::size_t passCount_ = 0;
     std::vector<Ref<ScrollView>> scrollViews_;
+    std::unordered_map<const Object*, Node> nodes_;
+    unsigned long long pass_ = 0;
     std::vector<Pointer> pointers_;
     RenderSystem* overlayHost_ = nullptr;
     Input* hookedInput_ = nullptr;
