@@ -3,6 +3,7 @@
 // frame (timers, counters), as the HUD and the menu rewrite their texts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,13 +23,18 @@
 
 namespace {
 
+// Like the UI art: opaque inside, with a soft edge 3 pixels wide, and a
+// 16-pixel 9-slice border.
 std::shared_ptr<engine::Sprite> panelSprite() {
     const int px = 64;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(px) * px * 4);
-    for (int i = 0; i < px * px; ++i) {
-        std::uint8_t* p = &rgba[static_cast<std::size_t>(i) * 4];
-        p[0] = 40, p[1] = 40, p[2] = static_cast<std::uint8_t>(120 + (i % px)), p[3] = 230;
-    }
+    for (int y = 0; y < px; ++y)
+        for (int x = 0; x < px; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * px + x) * 4];
+            const int edge = std::min(std::min(x, y), std::min(px - 1 - x, px - 1 - y));
+            p[0] = 40, p[1] = 40, p[2] = static_cast<std::uint8_t>(120 + y);
+            p[3] = static_cast<std::uint8_t>(edge >= 3 ? 255 : 60 + edge * 60);
+        }
     auto s = engine::Sprite::fromTexture(engine::Texture::fromRGBA(rgba.data(), px, px));
     s->border = {16, 16, 16, 16};
     return s;
@@ -43,7 +49,7 @@ engine::RectLayout& placed(engine::Object& o, engine::Vec2 at, engine::Vec2 size
     return *r;
 }
 
-// A menu-like screen: 10 translucent panels of 360 x 240 in a 5 x 2 grid
+// A menu-like screen: 10 panels of 360 x 240 in a 5 x 2 grid
 // (about 43 % of the screen), each with 8 icons, 3 buttons (a sliced image
 // and its label) and 5 more texts: 20 widgets a panel, 200 in all, 80 of
 // them texts. Every panel's 5 free texts change each frame: 50 texts.

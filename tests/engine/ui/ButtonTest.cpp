@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Image.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -180,4 +181,18 @@ TEST(Button, TintsItsGraphicByState) {
     s.button->interactable = false;
     s.step();
     EXPECT_EQ(image.stateTint(), (engine::Color{1, 1, 1, 0.25f}));
+}
+
+TEST(Button, AScriptedTapClicksOnce) {
+    OneButton s;
+    std::string error;
+    auto script = engine::ScriptedInput::parse("# the tap of a headless run\n2 tap 960 540\n"
+                                               "6 drag 3 960 540 1500 540\n",
+                                               "taps.txt", error);
+    ASSERT_NE(script, nullptr) << error;
+    s.input->setScript(script);
+    s.step(4);
+    EXPECT_EQ(s.probe->hits, 1);
+    s.step(8);
+    EXPECT_EQ(s.probe->hits, 1) << "a drag off the button does not click";
 }
