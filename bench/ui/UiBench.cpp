@@ -99,10 +99,14 @@ struct Screen {
                 img->imageType = engine::Image::ImageType::Sliced;
                 button.addComponent<engine::Button>();
                 ++widgets;
-                makeText(button, {0, 0}, {105, 50})->setText(b == 0 ? "BUY" : b == 1 ? "SELECT" : "BACK");
+                makeText(button, {0, 0}, {105, 50})
+                    ->setText(b == 0   ? "BUY"
+                              : b == 1 ? "SELECT"
+                                       : "BACK");
             }
             for (int t = 0; t < 5; ++t)
-                changing.push_back(makeText(panel, {12.0f + (t % 2) * 170.0f, 70.0f + (t / 2) * 36.0f}, {160, 32}));
+                changing.push_back(makeText(
+                    panel, {12.0f + (t % 2) * 170.0f, 70.0f + (t / 2) * 36.0f}, {160, 32}));
         }
         world.frame(1.0f / 60.0f);
     }

@@ -76,7 +76,8 @@ std::vector<std::string> paragraphs(const std::string& text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t nl = text.find('\n', start);
-        std::string p = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string p =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (!p.empty() && p.back() == '\r') p.pop_back();
         out.push_back(std::move(p));
         if (nl == std::string::npos) return out;
@@ -185,13 +186,13 @@ Font::Block Font::layout(const std::string& text, int pixelSize, float wrapWidth
         }
     }
     b.lineStep = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * lineSpacing)));
-    b.height = b.lines.empty() ? 0
-                               : static_cast<int>(b.lines.size() - 1) * b.lineStep + TTF_FontHeight(f);
+    b.height =
+        b.lines.empty() ? 0 : static_cast<int>(b.lines.size() - 1) * b.lineStep + TTF_FontHeight(f);
     return b;
 }
 
 Font::Picture Font::renderText(const std::string& text, int pixelSize, float wrapWidth,
-                              float lineSpacing, float hAlign, int maxHeight) const {
+                               float lineSpacing, float hAlign, int maxHeight) const {
     Picture pic;
     auto* f = static_cast<TTF_Font*>(sized(pixelSize));
     if (!f) return pic;
@@ -215,7 +216,8 @@ Font::Picture Font::renderText(const std::string& text, int pixelSize, float wra
         SDL_Surface* s = draw(para);
         if (wrap > 0 && s && s->w > wrap) {
             SDL_FreeSurface(s);
-            for (const std::string& line : wrapParagraph(f, para, wrap)) lines.push_back(draw(line));
+            for (const std::string& line : wrapParagraph(f, para, wrap))
+                lines.push_back(draw(line));
         } else {
             lines.push_back(s);
         }
@@ -225,7 +227,8 @@ Font::Picture Font::renderText(const std::string& text, int pixelSize, float wra
     std::size_t keep = lines.size();
     if (maxHeight >= 0) {
         keep = 0;
-        while (keep < lines.size() && static_cast<int>(keep) * step + fontHeight <= maxHeight) ++keep;
+        while (keep < lines.size() && static_cast<int>(keep) * step + fontHeight <= maxHeight)
+            ++keep;
     }
     int width = 0;
     for (std::size_t i = 0; i < keep; ++i)

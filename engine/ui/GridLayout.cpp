@@ -67,7 +67,8 @@ void GridLayout::gridSize(int count, float width, int& columns, int& rows) const
         case Constraint::Flexible: {
             const float inner = width - padding.left - padding.right;
             const float step = cellSize.x + spacing.x;
-            columns = step > 0.0f ? static_cast<int>(std::floor((inner + spacing.x + 0.001f) / step)) : 1;
+            columns =
+                step > 0.0f ? static_cast<int>(std::floor((inner + spacing.x + 0.001f) / step)) : 1;
             columns = std::max(1, columns);
             rows = ceilDiv(count, columns);
             return;
@@ -88,7 +89,8 @@ Rect GridLayout::cellRect(int index, int count, const Rect& rect) const {
         y = index % std::max(1, rows);
         x = index / std::max(1, rows);
     }
-    if (startCorner == Corner::UpperRight || startCorner == Corner::LowerRight) x = usedColumns - 1 - x;
+    if (startCorner == Corner::UpperRight || startCorner == Corner::LowerRight)
+        x = usedColumns - 1 - x;
     if (startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight) y = usedRows - 1 - y;
 
     const float blockW = usedColumns * cellSize.x + (usedColumns - 1) * spacing.x;
@@ -97,7 +99,8 @@ Rect GridLayout::cellRect(int index, int count, const Rect& rect) const {
     const float freeH = rect.h - padding.top - padding.bottom - blockH;
     const Vec2 a = alignmentFactor(childAlignment);
     const float left = rect.x + padding.left + freeW * a.x + x * (cellSize.x + spacing.x);
-    const float top = rect.y + rect.h - padding.top - freeH * (1.0f - a.y) - y * (cellSize.y + spacing.y);
+    const float top =
+        rect.y + rect.h - padding.top - freeH * (1.0f - a.y) - y * (cellSize.y + spacing.y);
     return {left, top - cellSize.y, cellSize.x, cellSize.y};
 }
 
@@ -106,7 +109,9 @@ Vec2 GridLayout::preferredSize(int count, float width) const {
     gridSize(count, width, columns, rows);
     if (constraint != Constraint::FixedColumnCount) columns = std::max(1, std::min(columns, count));
     if (constraint != Constraint::FixedRowCount) rows = std::min(rows, count);
-    auto span = [](int n, float cell, float gap) { return n > 0 ? n * cell + (n - 1) * gap : 0.0f; };
+    auto span = [](int n, float cell, float gap) {
+        return n > 0 ? n * cell + (n - 1) * gap : 0.0f;
+    };
     return {padding.left + padding.right + span(columns, cellSize.x, spacing.x),
             padding.top + padding.bottom + span(rows, cellSize.y, spacing.y)};
 }
@@ -114,8 +119,8 @@ Vec2 GridLayout::preferredSize(int count, float width) const {
 void GridLayout::fit(RectLayout& self, const Rect& parent) {
     if (!fitWidth && !fitHeight) return;
     const int count = static_cast<int>(laidOutChildren(object()).size());
-    const RectLayout::Placement now = RectLayout::place(parent, self.anchorMin, self.anchorMax,
-                                                        self.pivot, self.sizeDelta, self.anchoredPosition);
+    const RectLayout::Placement now = RectLayout::place(
+        parent, self.anchorMin, self.anchorMax, self.pivot, self.sizeDelta, self.anchoredPosition);
     const Vec2 want = preferredSize(count, now.rect.w);
     if (fitWidth) self.sizeDelta.x = want.x - parent.w * (self.anchorMax.x - self.anchorMin.x);
     if (fitHeight) self.sizeDelta.y = want.y - parent.h * (self.anchorMax.y - self.anchorMin.y);
@@ -130,7 +135,8 @@ void GridLayout::arrange(const Rect& ownLocal) {
         const Rect cell = cellRect(i, count, ownLocal);
         c.anchorMin = c.anchorMax = {0.0f, 1.0f};
         c.sizeDelta = cellSize;
-        c.anchoredPosition = Vec2{cell.x + c.pivot.x * cell.w, cell.y + c.pivot.y * cell.h} - topLeft;
+        c.anchoredPosition =
+            Vec2{cell.x + c.pivot.x * cell.w, cell.y + c.pivot.y * cell.h} - topLeft;
     }
 }
 

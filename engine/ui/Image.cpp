@@ -81,7 +81,8 @@ void Image::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
     switch (imageType) {
         case ImageType::Sliced:
             if (!s->border.empty()) {
-                const float ppu = s->pixelsPerUnit > 0.0f ? s->pixelsPerUnit : kReferencePixelsPerUnit;
+                const float ppu =
+                    s->pixelsPerUnit > 0.0f ? s->pixelsPerUnit : kReferencePixelsPerUnit;
                 const float mult = pixelsPerUnitMultiplier > 0.0f ? pixelsPerUnitMultiplier : 1.0f;
                 const float borderScale = canvasScale * kReferencePixelsPerUnit / (ppu * mult);
                 renderer.drawSliced(tex, screen, &s->rect, s->border, tint, borderScale);
@@ -103,7 +104,8 @@ void Image::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
             break;
     }
     Rect dst = screen;
-    if (preserveAspect) dst = fitAspect(screen, static_cast<float>(s->rect.w), static_cast<float>(s->rect.h));
+    if (preserveAspect)
+        dst = fitAspect(screen, static_cast<float>(s->rect.w), static_cast<float>(s->rect.h));
     Renderer2D::TextureDraw how;
     how.source = &s->rect;
     how.tint = tint;

@@ -9,9 +9,9 @@
 namespace engine {
 
 namespace {
-constexpr std::array<const char*, 9> kAlignmentNames{
-    "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+constexpr std::array<const char*, 9> kAlignmentNames{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                     "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                     "LowerLeft",  "LowerCenter",  "LowerRight"};
 }  // namespace
 
 std::span<const char* const> enumNames(Alignment) { return kAlignmentNames; }

@@ -14,9 +14,15 @@ class Reflector;
 // Where a block sits inside a rectangle: texts in their box, a grid's cells
 // in the grid.
 enum class Alignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 std::span<const char* const> enumNames(Alignment);
 // (0, 0.5 or 1 from the left, 0, 0.5 or 1 from the bottom): Upper is 1.
@@ -127,7 +133,7 @@ private:
     Rect rect_{-50, -50, 100, 100};
     Rect screen_{};
     Vec2 parentSize_{};
-    Vec2 written_{};   // the local position the last pass wrote
+    Vec2 written_{};  // the local position the last pass wrote
     Vec2 lastAnchor_{};
     Vec2 laidOut_{};
     bool hasWritten_ = false;

@@ -117,7 +117,8 @@ void ScrollView::notify() {
     const std::vector<Listener> listeners = listeners_;
     for (const MethodCall& call : calls) {
         std::string error;
-        if (!invoke(call, &error)) ui_log::warnOnce("scroll view \"" + object().name() + "\": " + error);
+        if (!invoke(call, &error))
+            ui_log::warnOnce("scroll view \"" + object().name() + "\": " + error);
         if (!self) return;
     }
     for (const Listener& l : listeners)
@@ -228,7 +229,8 @@ void ScrollView::step(float dt) {
             float& v = axis(velocity_, a);
             if (movementType == MovementType::Elastic && axis(offset, a) != 0.0f) {
                 const float from = axis(pos, a);
-                axis(pos, a) = smoothDamp(from, from + axis(offset, a), v, elasticity, INFINITY, dt);
+                axis(pos, a) =
+                    smoothDamp(from, from + axis(offset, a), v, elasticity, INFINITY, dt);
                 if (std::fabs(v) < kRestSpeed) v = 0.0f;
             } else if (inertia) {
                 v *= std::pow(decelerationRate, dt);

@@ -43,10 +43,10 @@ public:
     bool horizontal = true;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;         // seconds to spring back
+    float elasticity = 0.1f;  // seconds to spring back
     bool inertia = true;
-    float decelerationRate = 0.135f; // velocity kept after one second
-    float dragThreshold = 10.0f;     // logical pixels
+    float decelerationRate = 0.135f;  // velocity kept after one second
+    float dragThreshold = 10.0f;      // logical pixels
     std::vector<MethodCall> onValueChanged;
 
     void reflect(Reflector& r) override;

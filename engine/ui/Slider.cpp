@@ -127,9 +127,15 @@ void Slider::updateVisuals() {
         f->anchorMin = {0, 0};
         f->anchorMax = {1, 1};
         if (horizontal()) {
-            if (reversed()) f->anchorMin.x = at; else f->anchorMax.x = at;
+            if (reversed())
+                f->anchorMin.x = at;
+            else
+                f->anchorMax.x = at;
         } else {
-            if (reversed()) f->anchorMin.y = at; else f->anchorMax.y = at;
+            if (reversed())
+                f->anchorMin.y = at;
+            else
+                f->anchorMax.y = at;
         }
     }
     if (RectLayout* h = handleRect.get()) {

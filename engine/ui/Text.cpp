@@ -54,7 +54,9 @@ int Text::fitSize(const Font& f, float canvasScale, const Rect& screen) {
         fit_.minSize == minSize && fit_.maxSize == maxSize && fit_.lineSpacing == lineSpacing &&
         fit_.wrap == wrap)
         return fit_.size;
-    auto px = [&](int size) { return std::max(1, static_cast<int>(std::lround(size * canvasScale))); };
+    auto px = [&](int size) {
+        return std::max(1, static_cast<int>(std::lround(size * canvasScale)));
+    };
     auto fits = [&](int size) {
         Font::Block b = f.layout(text, px(size), wrap ? std::max(1, boxW) : 0.0f, lineSpacing);
         return b.width <= boxW && b.height <= boxH;
@@ -82,8 +84,9 @@ void Text::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
     const Color tint = drawColor();
     if (tint.a <= 0.0f) return;
 
-    const int pixelSize = bestFit ? fitSize(*f, canvasScale, screen)
-                                  : std::max(1, static_cast<int>(std::lround(fontSize * canvasScale)));
+    const int pixelSize = bestFit
+                              ? fitSize(*f, canvasScale, screen)
+                              : std::max(1, static_cast<int>(std::lround(fontSize * canvasScale)));
     const int wrap = horizontalOverflow == HorizontalOverflow::Wrap
                          ? std::max(1, static_cast<int>(std::floor(screen.w)))
                          : 0;

@@ -31,7 +31,7 @@ public:
 
     // Scene fields (plus color and raycastTarget).
     std::string text;
-    Asset<Font> font;  // empty: Font::defaultFont()
+    Asset<Font> font;   // empty: Font::defaultFont()
     int fontSize = 32;  // canvas units (logical pixels at canvas scale 1)
     Alignment alignment = Alignment::UpperLeft;
     float lineSpacing = 1.0f;

@@ -76,8 +76,8 @@ void UiAdPresenter::build(World& w) {
     auto title = optionalAsset<Font>(Font::assetKind, "fonts/title");
     const Color white{1, 1, 1, 1};
     label(w, root, "Title", {1600, 140}, {0, 230}, 96, title, white);
-    placementText_ = &label(w, root, "Placement", {1600, 60}, {0, 120}, 40, nullptr,
-                            {0.7f, 0.75f, 0.85f, 1});
+    placementText_ =
+        &label(w, root, "Placement", {1600, 60}, {0, 120}, 40, nullptr, {0.7f, 0.75f, 0.85f, 1});
     countdownText_ = &label(w, root, "Countdown", {800, 170}, {0, -40}, 128, title, white);
     if (Text* t = root.findChild("Title")->getComponent<Text>()) t->setText("Advertisement");
 

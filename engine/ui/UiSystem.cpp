@@ -127,8 +127,9 @@ void UiSystem::layout() {
     std::vector<Canvas*> shown;
     for (const Ref<Canvas>& c : canvases_)
         if (c->isShown()) shown.push_back(c.get());
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(shown.begin(), shown.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     if (passes_.size() < shown.size()) passes_.resize(shown.size());
     passCount_ = shown.size();
     scrollViews_.clear();
@@ -260,7 +261,8 @@ int UiSystem::visitComponents(const Node& n, const Rect& screen, CanvasPass& pas
                 scrollViews_.emplace_back(static_cast<ScrollView*>(c));
                 break;
             case Node::Kind::Mask: {
-                Rect r = clip >= 0 ? intersect(pass.clips[static_cast<std::size_t>(clip)], screen) : screen;
+                Rect r = clip >= 0 ? intersect(pass.clips[static_cast<std::size_t>(clip)], screen)
+                                   : screen;
                 pass.clips.push_back(r);
                 childClip = static_cast<int>(pass.clips.size()) - 1;
                 break;
@@ -284,7 +286,8 @@ void UiSystem::draw(Renderer2D& renderer) {
                 if (e.clip >= 0) renderer.pushClip(pass.clips[static_cast<std::size_t>(e.clip)]);
                 current = e.clip;
             }
-            const Rect& visibleArea = e.clip >= 0 ? pass.clips[static_cast<std::size_t>(e.clip)] : kScreen;
+            const Rect& visibleArea =
+                e.clip >= 0 ? pass.clips[static_cast<std::size_t>(e.clip)] : kScreen;
             if (!overlaps(e.rect, visibleArea)) continue;
             e.graphic->draw(renderer, e.rect, pass.scale);
             ++lastDrawn_;
@@ -345,7 +348,9 @@ void UiSystem::routePointers(Input& input) {
             if (p.id == id) return &p;
         return nullptr;
     };
-    auto drop = [&](int id) { std::erase_if(pointers_, [id](const Pointer& p) { return p.id == id; }); };
+    auto drop = [&](int id) {
+        std::erase_if(pointers_, [id](const Pointer& p) { return p.id == id; });
+    };
 
     for (int i = 0; i < input.touchCount(); ++i) {
         const Touch t = input.touch(i);
@@ -425,7 +430,8 @@ void UiSystem::move(Pointer& p, Vec2 at, bool moved) {
             v->drag(at);
         }
     }
-    if (Button* b = p.button.get()) b->setPressed(b->isInteractable() && pressHandler(raycast(at)) == b);
+    if (Button* b = p.button.get())
+        b->setPressed(b->isInteractable() && pressHandler(raycast(at)) == b);
 }
 
 void UiSystem::release(Pointer& p, Vec2 at) {

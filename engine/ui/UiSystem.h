@@ -101,7 +101,7 @@ private:
             Kind kind;
             Component* component;
         };
-        std::uint64_t object = 0;            // slot and generation
+        std::uint64_t object = 0;  // slot and generation
         std::vector<std::uint64_t> components;
         RectLayout* rect = nullptr;
         GridLayout* grid = nullptr;
@@ -112,9 +112,9 @@ private:
     struct Pointer {
         int id = 0;
         Vec2 pressPosition;
-        Ref<Button> button;        // pressed; may click on release
-        Ref<Slider> slider;        // takes the drag
-        Ref<ScrollView> scroll;    // takes the drag once past its threshold
+        Ref<Button> button;      // pressed; may click on release
+        Ref<Slider> slider;      // takes the drag
+        Ref<ScrollView> scroll;  // takes the drag once past its threshold
         bool scrolling = false;
         bool eligibleForClick = true;
         bool seen = false;

@@ -18,10 +18,11 @@ namespace engine {
 void registerUi() {
     Assets& assets = Assets::instance();
     if (!assets.hasKind(Font::assetKind)) {
-        assets.registerKind(Font::assetKind, {".json", ".ttf", ".otf"},
-                            [](const std::string& file, std::string& error) -> std::shared_ptr<void> {
-                                return Font::load(file, error);
-                            });
+        assets.registerKind(
+            Font::assetKind, {".json", ".ttf", ".otf"},
+            [](const std::string& file, std::string& error) -> std::shared_ptr<void> {
+                return Font::load(file, error);
+            });
     }
     static bool registered = false;
     if (registered) return;

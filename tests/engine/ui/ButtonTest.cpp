@@ -1,8 +1,7 @@
-#include "engine/ui/Button.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -41,7 +40,11 @@ struct PressCase {
 const PressCase pressCases[] = {
     {"press and release inside", {960, 540}, {}, {960, 540}, 1},
     {"on the child widget counts as the button", {960, 540}, {}, {1000, 550}, 1},
-    {"wandering out and back in still clicks", {900, 540}, {{1500, 540}, {950, 560}}, {950, 560}, 1},
+    {"wandering out and back in still clicks",
+     {900, 540},
+     {{1500, 540}, {950, 560}},
+     {950, 560},
+     1},
     {"released outside", {960, 540}, {{1300, 540}}, {1300, 540}, 0},
     {"pressed outside, released inside", {1300, 540}, {{960, 540}}, {960, 540}, 0},
     {"just past the right edge", {1060.5f, 540}, {}, {1060.5f, 540}, 0},
@@ -137,7 +140,8 @@ TEST(Button, IgnoredWhileNotInteractableDisabledOrInactive) {
 TEST(Button, SceneCallsRunBeforeCodeListenersInOrder) {
     OneButton s;
     std::vector<std::string> order;
-    int first = s.button->addListener([&] { order.push_back("first:" + std::to_string(s.probe->hits)); });
+    int first =
+        s.button->addListener([&] { order.push_back("first:" + std::to_string(s.probe->hits)); });
     s.button->addListener([&] { order.push_back("second"); });
     s.tap({960, 540});
     EXPECT_EQ(order, (std::vector<std::string>{"first:1", "second"}));
@@ -186,9 +190,10 @@ TEST(Button, TintsItsGraphicByState) {
 TEST(Button, AScriptedTapClicksOnce) {
     OneButton s;
     std::string error;
-    auto script = engine::ScriptedInput::parse("# the tap of a headless run\n2 tap 960 540\n"
-                                               "6 drag 3 960 540 1500 540\n",
-                                               "taps.txt", error);
+    auto script = engine::ScriptedInput::parse(
+        "# the tap of a headless run\n2 tap 960 540\n"
+        "6 drag 3 960 540 1500 540\n",
+        "taps.txt", error);
     ASSERT_NE(script, nullptr) << error;
     s.input->setScript(script);
     s.step(4);

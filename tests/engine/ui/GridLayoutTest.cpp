@@ -1,7 +1,6 @@
-#include "engine/ui/GridLayout.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/ui/GridLayout.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -21,7 +20,7 @@ struct GridSetup {
     GridLayout::Axis axis;
 };
 GridSetup grid(GridLayout::Constraint constraint, int count, GridLayout::Corner corner,
-           GridLayout::Axis axis) {
+               GridLayout::Axis axis) {
     return {constraint, count, corner, axis};
 }
 void configure(GridLayout& g, const GridSetup& s) {
@@ -49,13 +48,37 @@ TEST(GridLayout, PutsEachChildInItsCell) {
     };
     const Case cases[] = {
         {"first cell, top-left", grid(C::Flexible, 0, K::UpperLeft, A::Horizontal), 0, 7, {5, 245}},
-        {"flexible: three columns fit in 400", grid(C::Flexible, 0, K::UpperLeft, A::Horizontal), 3, 7, {5, 175}},
+        {"flexible: three columns fit in 400",
+         grid(C::Flexible, 0, K::UpperLeft, A::Horizontal),
+         3,
+         7,
+         {5, 175}},
         {"second of a row", grid(C::Flexible, 0, K::UpperLeft, A::Horizontal), 1, 7, {115, 245}},
-        {"two fixed columns wrap sooner", grid(C::FixedColumnCount, 2, K::UpperLeft, A::Horizontal), 2, 7, {5, 175}},
-        {"vertical axis fills a column first", grid(C::FixedRowCount, 3, K::UpperLeft, A::Vertical), 1, 7, {5, 175}},
-        {"vertical axis, next column", grid(C::FixedRowCount, 3, K::UpperLeft, A::Vertical), 3, 7, {115, 245}},
-        {"from the upper right", grid(C::FixedColumnCount, 3, K::UpperRight, A::Horizontal), 0, 7, {225, 245}},
-        {"from the lower left", grid(C::FixedColumnCount, 3, K::LowerLeft, A::Horizontal), 0, 7, {5, 105}},
+        {"two fixed columns wrap sooner",
+         grid(C::FixedColumnCount, 2, K::UpperLeft, A::Horizontal),
+         2,
+         7,
+         {5, 175}},
+        {"vertical axis fills a column first",
+         grid(C::FixedRowCount, 3, K::UpperLeft, A::Vertical),
+         1,
+         7,
+         {5, 175}},
+        {"vertical axis, next column",
+         grid(C::FixedRowCount, 3, K::UpperLeft, A::Vertical),
+         3,
+         7,
+         {115, 245}},
+        {"from the upper right",
+         grid(C::FixedColumnCount, 3, K::UpperRight, A::Horizontal),
+         0,
+         7,
+         {225, 245}},
+        {"from the lower left",
+         grid(C::FixedColumnCount, 3, K::LowerLeft, A::Horizontal),
+         0,
+         7,
+         {5, 105}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +117,8 @@ TEST(GridLayout, TilesAddedInCodeFillTheGridAndGrowAScrollList) {
           "constraint": "FixedColumnCount", "constraintCount": 4, "fitHeight": true } ] })";
     const std::string list = widget("Window", {960, 540}, {430, 230},
                                     R"({ "type": "RectMask" }, { "type": "ScrollView",
-                                         "content": "Days", "horizontal": false })", content);
+                                         "content": "Days", "horizontal": false })",
+                                    content);
     ASSERT_EQ(s.load(canvas("Canvas", 0, list)), "");
     s.step();
     engine::Object& days = s.object("Days");

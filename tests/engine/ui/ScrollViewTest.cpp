@@ -1,11 +1,10 @@
-#include "engine/ui/ScrollView.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/ScrollView.h"
 #include "tests/engine/ui/UiFixture.h"
 
 using namespace ui_test;
@@ -28,7 +27,8 @@ struct List : UiWorld {
             { "type": "RectLayout", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
               "sizeDelta": [0, 100] },
             { "type": "Image", "color": [1, 0.5, 0, 1] },
-            { "type": "Button", "onClick": [)" + clickTo("hit") + "] } ] }";
+            { "type": "Button", "onClick": [)" +
+                                   clickTo("hit") + "] } ] }";
         const std::string list = R"({ "name": "List", "components": [
             { "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [0, 0],
               "sizeDelta": [400, 400], "anchoredPosition": [960, 540] },
@@ -38,8 +38,10 @@ struct List : UiWorld {
                                  fields + R"( } ],
           "children": [ { "name": "Content", "components": [
               { "type": "RectLayout", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
-                "sizeDelta": [0, )" + std::to_string(contentHeight) + R"(] } ],
-            "children": [ )" + button + " ] } ] }";
+                "sizeDelta": [0, )" +
+                                 std::to_string(contentHeight) + R"(] } ],
+            "children": [ )" + button +
+                                 " ] } ] }";
         EXPECT_EQ(load(std::string(kGame) + "," + canvas("Canvas", 0, list)), "");
         view = &get<ScrollView>("List");
         content = &get<RectLayout>("Content");
@@ -68,7 +70,8 @@ TEST(ScrollView, FollowsADragAndReportsItsPosition) {
     EXPECT_NEAR(s.scrolled(), 180, 1e-3);
     EXPECT_NEAR(s.view->verticalNormalizedPosition(), 1.0f - 180.0f / 800.0f, 1e-4);
     s.step(60);
-    EXPECT_NEAR(s.scrolled(), 180, 1e-3) << "a drag that stopped before the release leaves no glide";
+    EXPECT_NEAR(s.scrolled(), 180, 1e-3)
+        << "a drag that stopped before the release leaves no glide";
 }
 
 TEST(ScrollView, AFlingGlidesDecaysAndSettlesInsideItsBounds) {
@@ -169,7 +172,8 @@ TEST(ScrollView, SetsItsNormalizedPositionAndTellsItsListeners) {
     engine::Canvas::forceUpdateCanvases();
     s.view->setVerticalNormalizedPosition(0.25f);
     EXPECT_NEAR(s.scrolled(), 600.0f, 1e-3);
-    EXPECT_NEAR(s.view->verticalNormalizedPosition(), 0.25f, 1e-4) << "readable before the next pass";
+    EXPECT_NEAR(s.view->verticalNormalizedPosition(), 0.25f, 1e-4)
+        << "readable before the next pass";
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_NEAR(heard[0], 0.25f, 1e-4);
     s.step();

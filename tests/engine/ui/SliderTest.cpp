@@ -1,8 +1,7 @@
-#include "engine/ui/Slider.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/Slider.h"
 #include "tests/engine/ui/UiFixture.h"
 
 using namespace ui_test;
@@ -19,7 +18,8 @@ struct VolumeSlider : UiWorld {
     Probe* probe = nullptr;
     Slider* slider = nullptr;
     explicit VolumeSlider(const std::string& fields = "") {
-        const std::string stretch = R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])";
+        const std::string stretch =
+            R"("anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0])";
         const std::string slider = R"({ "name": "Volume", "components": [
             { "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [0, 0],
               "sizeDelta": [400, 40], "anchoredPosition": [960, 540] },
@@ -29,11 +29,13 @@ struct VolumeSlider : UiWorld {
               "onValueChanged": [ { "target": "Game", "component": "Probe", "method": "volume" } ])" +
                                    fields + R"( } ],
           "children": [
-            { "name": "Fill Area", "components": [ { "type": "RectLayout", )" + stretch + R"( } ],
+            { "name": "Fill Area", "components": [ { "type": "RectLayout", )" +
+                                   stretch + R"( } ],
               "children": [ { "name": "Fill", "components": [
                   { "type": "RectLayout", "sizeDelta": [0, 0] },
                   { "type": "Image", "color": [0, 1, 0, 1] } ] } ] },
-            { "name": "Handle Area", "components": [ { "type": "RectLayout", )" + stretch + R"( } ],
+            { "name": "Handle Area", "components": [ { "type": "RectLayout", )" +
+                                   stretch + R"( } ],
               "children": [ { "name": "Handle", "components": [
                   { "type": "RectLayout", "sizeDelta": [20, 0] },
                   { "type": "Image", "color": [1, 1, 1, 1] } ] } ] } ] })";
@@ -105,7 +107,8 @@ TEST(Slider, SetValueClampsRoundsAndNotifiesOnlyOnChange) {
         {"without telling", "", 0.3f, false, 0.3f, 0},
         {"unchanged", "", 0.5f, true, 0.5f, 0},
         {"clamped above", "", 7.0f, true, 1.0f, 1},
-        {"whole numbers round", R"(, "minValue": 0, "maxValue": 10, "wholeNumbers": true)", 3.6f, true, 4.0f, 1},
+        {"whole numbers round", R"(, "minValue": 0, "maxValue": 10, "wholeNumbers": true)", 3.6f,
+         true, 4.0f, 1},
         {"range of -80..0", R"(, "minValue": -80, "maxValue": 0)", -100.0f, true, -80.0f, 1},
     };
     for (const auto& c : cases) {

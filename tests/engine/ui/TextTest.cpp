@@ -1,5 +1,3 @@
-#include "engine/ui/Text.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 
 #include "engine/render/ColorTarget.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Text.h"
 #include "tests/engine/ui/UiFixture.h"
 
 using namespace ui_test;
@@ -23,7 +22,8 @@ struct OneText : UiWorld {
         : UiWorld(engine::RenderSystem::Mode::Headless) {
         const std::string t = widget("Label", {960, 540}, {600, 200},
                                      R"({ "type": "Text", "text": "Moonwake", "color": [1, 1, 1, 1],
-                                          "fontSize": 48)" + fields + " }");
+                                          "fontSize": 48)" +
+                                         fields + " }");
         EXPECT_EQ(load(canvas("Canvas", 0, t)), "");
         text = &get<Text>("Label");
         step();
@@ -166,7 +166,8 @@ TEST(Text, WrapsBetweenWordsAtTheWidth) {
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(b.height, (int(c.lines.size()) - 1) * b.lineStep + font->height(32));
     }
-    EXPECT_GT(font->layout("a\nb", 32, 0, 1.5f).lineStep, font->layout("a\nb", 32, 0, 1.0f).lineStep);
+    EXPECT_GT(font->layout("a\nb", 32, 0, 1.5f).lineStep,
+              font->layout("a\nb", 32, 0, 1.0f).lineStep);
 }
 
 TEST(Text, BestFitPicksTheLargestSizeThatFits) {
@@ -234,12 +235,16 @@ TEST(Text, FontsComeFromMappingsOrFilesAndAMissingOneIsAClearError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
-        const std::string error = s.load(canvas("Canvas", 0, widget("Label", {0, 0}, {10, 10},
-            std::string(R"({ "type": "Text", "font": ")") + c.font + "\" }")));
-        for (const auto& part : c.inMessage) EXPECT_NE(error.find(part), std::string::npos) << error;
+        const std::string error =
+            s.load(canvas("Canvas", 0,
+                          widget("Label", {0, 0}, {10, 10},
+                                 std::string(R"({ "type": "Text", "font": ")") + c.font + "\" }")));
+        for (const auto& part : c.inMessage)
+            EXPECT_NE(error.find(part), std::string::npos) << error;
     }
-    EXPECT_EQ(s.load(canvas("Canvas", 0, widget("Label", {0, 0}, {10, 10},
-                                                 R"({ "type": "Text", "font": "fonts/title" })"))),
+    EXPECT_EQ(s.load(canvas("Canvas", 0,
+                            widget("Label", {0, 0}, {10, 10},
+                                   R"({ "type": "Text", "font": "fonts/title" })"))),
               "");
     fs::remove_all(root);
 }

@@ -1,5 +1,3 @@
-#include "engine/ui/UiAdPresenter.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +6,7 @@
 #include "engine/platform/SimulatedAdverts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/UiAdPresenter.h"
 #include "tests/engine/ui/UiFixture.h"
 
 using namespace ui_test;
@@ -28,9 +27,9 @@ struct AdvertWorld : UiWorld {
         engine::installUiAdPresenter(adverts, 2.0f);
         presenter = static_cast<engine::UiAdPresenter*>(&adverts.presenter());
         world.addSystem<engine::platform::AdvertsSystem>(world, &adverts);
-        const std::string b = widget("Button", {300, 300}, {200, 100},
-                                     R"({ "type": "Image" }, { "type": "Button", "onClick": [)" +
-                                         clickTo("hit") + "] }");
+        const std::string b = widget(
+            "Button", {300, 300}, {200, 100},
+            R"({ "type": "Image" }, { "type": "Button", "onClick": [)" + clickTo("hit") + "] }");
         EXPECT_EQ(load(std::string(kGame) + "," + canvas("Screen", 100, b)), "");
         probe = &get<Probe>("Game");
         adverts.initialize("1234567", false);
@@ -58,7 +57,8 @@ TEST(UiAdPresenter, CountsDownOnRealTimeThenClosesWithThePlannedOutcome) {
         s.step();
         ASSERT_NE(s.presenter->panel(), nullptr);
         EXPECT_TRUE(s.presenter->panel()->activeInHierarchy());
-        EXPECT_FALSE(s.presenter->closeButton()->object().activeSelf()) << "no close before the end";
+        EXPECT_FALSE(s.presenter->closeButton()->object().activeSelf())
+            << "no close before the end";
 
         // Presses on the screen under the panel reach nothing.
         s.tap({300, 300});
@@ -72,8 +72,9 @@ TEST(UiAdPresenter, CountsDownOnRealTimeThenClosesWithThePlannedOutcome) {
         s.tap(s.closeAt());
         s.step();
         ASSERT_TRUE(s.result.has_value());
-        EXPECT_EQ(*s.result, outcome == SimulatedAdverts::Outcome::Finished ? Adverts::Result::Finished
-                                                                              : Adverts::Result::Skipped);
+        EXPECT_EQ(*s.result, outcome == SimulatedAdverts::Outcome::Finished
+                                 ? Adverts::Result::Finished
+                                 : Adverts::Result::Skipped);
         EXPECT_FALSE(s.presenter->panel()->activeSelf());
         EXPECT_FALSE(s.adverts.isShowing());
 
@@ -110,5 +111,6 @@ TEST(UiAdPresenter, CancelHidesWithoutAResult) {
     s.step(2);
     ASSERT_TRUE(s.result.has_value());
     EXPECT_EQ(*s.result, Adverts::Result::Failed) << "the service reports the cancelled advert";
-    EXPECT_EQ(s.world.find("Advertisement Overlay"), nullptr) << "its panel went with the presenter";
+    EXPECT_EQ(s.world.find("Advertisement Overlay"), nullptr)
+        << "its panel went with the presenter";
 }

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/registerRender.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneFile.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/registerUi.h"
-#include "engine/render/registerRender.h"
 
 namespace ui_test {
 
@@ -133,16 +133,21 @@ inline std::string widget(const std::string& name, engine::Vec2 at, engine::Vec2
     };
     return R"({ "name": ")" + name + R"(", "components": [
         { "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [0, 0],
-          "sizeDelta": [)" + num(size.x) + ", " + num(size.y) + R"(],
-          "anchoredPosition": [)" + num(at.x) + ", " + num(at.y) + "] }" +
-           (components.empty() ? "" : ", " + components) + R"(],
-      "children": [)" + children + "] }";
+          "sizeDelta": [)" +
+           num(size.x) + ", " + num(size.y) + R"(],
+          "anchoredPosition": [)" +
+           num(at.x) + ", " + num(at.y) + "] }" + (components.empty() ? "" : ", " + components) +
+           R"(],
+      "children": [)" +
+           children + "] }";
 }
 
 inline std::string canvas(const std::string& name, int order, const std::string& children) {
     return R"({ "name": ")" + name + R"(", "components": [
-        { "type": "Canvas", "sortingOrder": )" + std::to_string(order) + R"( } ],
-      "children": [)" + children + "] }";
+        { "type": "Canvas", "sortingOrder": )" +
+           std::to_string(order) + R"( } ],
+      "children": [)" +
+           children + "] }";
 }
 
 inline std::string clickTo(const std::string& method) {

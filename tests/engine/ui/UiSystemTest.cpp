@@ -1,9 +1,8 @@
-#include "engine/ui/UiSystem.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/engine/ui/UiFixture.h"
 
 using namespace ui_test;
@@ -25,9 +24,9 @@ struct Covered : UiWorld {
                                           R"({ "type": "Image", "color": [1, 0, 0, 1] },
                                              { "type": "Button", "onClick": [)" +
                                               clickTo("hit") + "] }");
-        const std::string cover = widget("Cover", {860, 540}, {200, 300},
-                                         R"({ "type": "Image", "color": [0, 0, 1, 1])" +
-                                             coverFields + " }");
+        const std::string cover =
+            widget("Cover", {860, 540}, {200, 300},
+                   R"({ "type": "Image", "color": [0, 0, 1, 1])" + coverFields + " }");
         EXPECT_EQ(load(std::string(kGame) + "," + canvas("Below", 0, button) + "," +
                        canvas("Above", coverOrder, cover)),
                   "");
@@ -131,8 +130,10 @@ TEST(UiSystem, AMaskClipsDrawingAndPressesToItsRectangle) {
     // sticks out on both sides.
     const std::string inner = widget("Button", {100, 100}, {600, 100},
                                      R"({ "type": "Image", "color": [1, 0, 0, 1] },
-                                        { "type": "Button", "onClick": [)" + clickTo("hit") + "] }");
-    const std::string mask = widget("Mask", {960, 540}, {200, 200}, R"({ "type": "RectMask" })", inner);
+                                        { "type": "Button", "onClick": [)" +
+                                         clickTo("hit") + "] }");
+    const std::string mask =
+        widget("Mask", {960, 540}, {200, 200}, R"({ "type": "RectMask" })", inner);
     ASSERT_EQ(s.load(std::string(kGame) + "," + canvas("Canvas", 0, mask)), "");
     s.step();
     Frame f = capture(*s.rs);
@@ -146,11 +147,12 @@ TEST(UiSystem, AMaskClipsDrawingAndPressesToItsRectangle) {
 
 TEST(UiSystem, DrawsParentsBeforeChildrenAndLaterSiblingsOnTop) {
     UiWorld s(engine::RenderSystem::Mode::Headless);
-    const std::string child = widget("Child", {50, 50}, {60, 60}, R"({ "type": "Image", "color": [0, 1, 0, 1] })");
+    const std::string child =
+        widget("Child", {50, 50}, {60, 60}, R"({ "type": "Image", "color": [0, 1, 0, 1] })");
     const std::string parent = widget("Parent", {960, 540}, {100, 100},
                                       R"({ "type": "Image", "color": [1, 0, 0, 1] })", child);
-    const std::string sibling = widget("Sibling", {1000, 540}, {100, 100},
-                                       R"({ "type": "Image", "color": [0, 0, 1, 1] })");
+    const std::string sibling =
+        widget("Sibling", {1000, 540}, {100, 100}, R"({ "type": "Image", "color": [0, 0, 1, 1] })");
     ASSERT_EQ(s.load(canvas("Canvas", 0, parent + "," + sibling)), "");
     s.step();
     Frame f = capture(*s.rs);
