@@ -98,11 +98,12 @@ void Text::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
 
     Cache& c = cache_;
     if (c.font != f || c.pixelSize != pixelSize || c.text != text || c.wrap != wrap ||
-        c.maxHeight != maxHeight || c.lineSpacing != lineSpacing || c.hAlign != hAlign ||
-        !c.texture) {
+        c.maxHeight != maxHeight || c.lineSpacing != lineSpacing || c.hAlign != hAlign) {
         Font::Picture pic = f->renderText(text, pixelSize, static_cast<float>(wrap), lineSpacing,
                                           align.x, maxHeight);
-        if (c.texture)
+        if (pic.rgba.empty())
+            pic.lines = 0;  // the size could not be opened: nothing to show
+        else if (c.texture)
             c.texture->update(pic.rgba.data(), pic.w, pic.h);
         else
             c.texture = Texture::fromRGBA(pic.rgba.data(), pic.w, pic.h);
@@ -118,7 +119,7 @@ void Text::draw(Renderer2D& renderer, const Rect& screen, float canvasScale) {
         ++renders_;
         ++g_renders;
     }
-    if (c.w <= 0 || c.h <= 0) return;
+    if (c.w <= 0 || c.h <= 0 || !c.texture) return;
     // Whole pixels keep the glyphs sharp.
     const Rect dst{std::round(screen.x + (screen.w - c.w) * align.x),
                    std::round(screen.y + (screen.h - c.h) * align.y), static_cast<float>(c.w),

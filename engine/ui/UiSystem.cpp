@@ -32,10 +32,6 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 template <class T>
 T* activeComponent(const Object& o) {
     for (std::size_t i = 0; i < o.componentCount(); ++i)
@@ -286,9 +282,6 @@ void UiSystem::draw(Renderer2D& renderer) {
                 if (e.clip >= 0) renderer.pushClip(pass.clips[static_cast<std::size_t>(e.clip)]);
                 current = e.clip;
             }
-            const Rect& visibleArea =
-                e.clip >= 0 ? pass.clips[static_cast<std::size_t>(e.clip)] : kScreen;
-            if (!overlaps(e.rect, visibleArea)) continue;
             e.graphic->draw(renderer, e.rect, pass.scale);
             ++lastDrawn_;
         }
