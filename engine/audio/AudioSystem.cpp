@@ -21,15 +21,18 @@ namespace {
 void applyGain(int /*channel*/, void* stream, int len, void* udata) {
     float gain = static_cast<std::atomic<float>*>(udata)->load(std::memory_order_relaxed);
     if (gain == 1.0f) return;
-    auto* s = static_cast<Sint16*>(stream);
-    int n = len / static_cast<int>(sizeof(Sint16));
-    for (int i = 0; i < n; ++i) {
-        float v = std::clamp(static_cast<float>(s[i]) * gain, -32768.0f, 32767.0f);
-        s[i] = static_cast<Sint16>(std::lrint(v));  // rounded: a gain of 0.25 is exact
-    }
+    scaleSamples(static_cast<std::int16_t*>(stream),
+                 static_cast<std::size_t>(len) / sizeof(std::int16_t), gain);
 }
 
 }  // namespace
+
+void scaleSamples(std::int16_t* s, std::size_t count, float gain) {
+    for (std::size_t i = 0; i < count; ++i) {
+        float v = std::clamp(static_cast<float>(s[i]) * gain, -32768.0f, 32767.0f);
+        s[i] = static_cast<std::int16_t>(std::lrint(v));  // rounded: a gain of 0.25 is exact
+    }
+}
 
 struct AudioSystem::Device {
     std::atomic<float> gains[kVoices];

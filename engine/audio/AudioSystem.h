@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,11 @@
 namespace engine {
 
 class AudioSource;
+
+// Scales interleaved samples by a linear gain, rounded to the nearest step and
+// clipped to the 16-bit range: what each voice's channel effect does to the
+// samples it hands the device, on the audio thread.
+void scaleSamples(std::int16_t* samples, std::size_t count, float gain);
 
 // The voices every AudioSource plays on. With a device, each voice is an
 // SDL_mixer channel whose samples are scaled by the voice's gain (source
