@@ -53,6 +53,25 @@ std::string timestamp() {
     return buf;
 }
 
+// One message is one line of the file: a newline, a carriage return or a
+// terminal escape inside a message (say, in a refused web address) would
+// forge a line or repaint the terminal, so control bytes are written as \xNN.
+std::string oneLine(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (char ch : message) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 // Called with the mutex held.
 void rotate(State& s) {
     std::fclose(s.file);
@@ -106,14 +125,18 @@ void write(Level level, std::string_view message) {
     Listener listener;
     {
         std::lock_guard lock(s.mutex);
-        if (s.toStderr) {
-            std::fprintf(stderr, "moonwake: %s: %.*s\n", levelName(level),
-                         static_cast<int>(message.size()), message.data());
+        if (s.toStderr || s.file) {
+            const std::string line = oneLine(message);
+            if (s.toStderr) {
+                std::fprintf(stderr, "moonwake: %s: %.*s\n", levelName(level),
+                             static_cast<int>(line.size()), line.data());
+            }
+            if (s.file) writeFile(s, level, line);
         }
-        if (s.file) writeFile(s, level, message);
         listener = s.listener;
     }
-    // Outside the lock, so a listener may log in turn.
+    // Outside the lock, so a listener may log in turn. It gets the message
+    // as it was written.
     if (listener) listener(level, message);
 }
 

@@ -99,3 +99,26 @@ TEST_F(LogFile, AnUnusableFileNeverStopsTheGame) {
     engine::log::info("still logged");
     EXPECT_TRUE(capture.contains("still logged"));
 }
+
+TEST_F(LogFile, AMessageIsOneLineWhateverItHolds) {
+    // A refused address may carry a newline or a terminal escape: in the file
+    // it must not start a line of its own, while listeners see it unchanged.
+    const fs::path path = dir / "moonwake.log";
+    ASSERT_TRUE(engine::log::setLogFile(path, 4096));
+    const std::string forged =
+        "not opening \"https://x/\n2027-01-01T00:00:00.000 error fake\r\x1b[2J\"";
+    engine::log::write(engine::log::Level::Warn, forged);
+    engine::log::info("tab\tstays");
+    engine::log::closeLogFile();
+
+    ASSERT_EQ(capture.lines.size(), 2u);
+    EXPECT_EQ(capture.lines[0].text, forged);
+    const std::string file = read(path);
+    std::size_t lines = 0;
+    for (char c : file) lines += c == '\n';
+    EXPECT_EQ(lines, 2u) << file;
+    EXPECT_NE(file.find("https://x/\\x0a2027-01-01T00:00:00.000 error fake\\x0d\\x1b[2J\""),
+              std::string::npos)
+        << file;
+    EXPECT_NE(file.find("tab\tstays\n"), std::string::npos);
+}
