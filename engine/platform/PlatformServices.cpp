@@ -1,5 +1,8 @@
 #include "engine/platform/PlatformServices.h"
 
+#include <cmath>
+#include <utility>
+
 #include "engine/core/World.h"
 #include "engine/platform/AdvertsSystem.h"
 #include "engine/platform/Clock.h"
@@ -10,6 +13,27 @@
 #include "engine/platform/SimulatedAdverts.h"
 
 namespace engine::platform {
+
+namespace {
+
+// Feeds the world's unscaled time to a clock that follows the frames. The
+// counter is shared, so the clock keeps its last reading once the world is gone.
+class FrameTimeFeed : public System {
+public:
+    FrameTimeFeed(World& world, std::shared_ptr<std::int64_t> nanos)
+        : world_(world), nanos_(std::move(nanos)), start_(world.time().unscaledTime) {}
+    void beginFrame() override {
+        const double seconds = world_.time().unscaledTime - start_;
+        *nanos_ = static_cast<std::int64_t>(std::llround(seconds * 1e9));
+    }
+
+private:
+    World& world_;
+    std::shared_ptr<std::int64_t> nanos_;
+    double start_;
+};
+
+}  // namespace
 
 PlatformServices::PlatformServices() = default;
 
@@ -40,7 +64,12 @@ bool PlatformServices::start(const PlatformOptions& options, std::string& error)
                     " (expected a local time such as 2027-01-01T23:59:30)";
             return false;
         }
-        clock_ = std::make_unique<OffsetClock>(*start);
+        if (options.clockFollowsFrames) {
+            frameNanos_ = std::make_shared<std::int64_t>(0);
+            clock_ = std::make_unique<OffsetClock>(*start, [n = frameNanos_] { return *n; });
+        } else {
+            clock_ = std::make_unique<OffsetClock>(*start);
+        }
     }
 
     started_ = true;
@@ -60,6 +89,10 @@ bool PlatformServices::start(const PlatformOptions& options, std::string& error)
     return true;
 }
 
-void PlatformServices::join(World& world) { world.addSystem<AdvertsSystem>(world); }
+void PlatformServices::join(World& world) {
+    // Before the adverts, so a result callback already reads this frame's time.
+    if (frameNanos_) world.addSystem<FrameTimeFeed>(world, frameNanos_);
+    world.addSystem<AdvertsSystem>(world);
+}
 
 }  // namespace engine::platform

@@ -22,6 +22,11 @@ struct PlatformOptions {
     bool logFile = true;         // keep <dataDir>/moonwake.log
     std::uintmax_t logMaxBytes = 1024 * 1024;
     bool quiet = false;  // keep the log off stderr
+    // Headless runs: the --clock moment moves on with the frames' unscaled
+    // time (from join() on) instead of the wall clock, so a run of N frames
+    // always covers the same stretch of the game's local time, however fast
+    // the machine steps them. Without --clock the machine's clock is used.
+    bool clockFollowsFrames = false;
 };
 
 // The desktop's platform services for one run of the game: the clock chosen
@@ -38,7 +43,8 @@ public:
     // False, with a message for the user, when a flag does not read. A log
     // file that cannot be opened is not an error (the log then only goes to stderr).
     bool start(const PlatformOptions& options, std::string& error);
-    // Adds the system that delivers advert results at the start of each frame.
+    // Adds the system that delivers advert results at the start of each frame
+    // (and, with clockFollowsFrames, the one that moves the clock on).
     void join(World& world);
 
     SimulatedAdverts& adverts() { return *adverts_; }
@@ -46,6 +52,9 @@ public:
 
 private:
     std::unique_ptr<OffsetClock> clock_;
+    // With clockFollowsFrames: nanoseconds of unscaled frame time since
+    // join(), written by the world's frames and read by clock_.
+    std::shared_ptr<std::int64_t> frameNanos_;
     std::unique_ptr<SimulatedAdverts> adverts_;
     std::filesystem::path dataDir_;
     bool started_ = false;

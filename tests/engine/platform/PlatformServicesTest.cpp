@@ -79,3 +79,31 @@ TEST(PlatformServices, BadFlagsAreRefusedWithAMessage) {
         EXPECT_EQ(&engine::platform::clock(), machineClock);
     }
 }
+
+TEST(PlatformServices, AHeadlessClockRunsWithTheFramesAcrossMidnight) {
+    // `--headless --clock 2027-01-01T23:59:30`: forty seconds of frames take
+    // the game past midnight however fast the machine steps them, and the
+    // time scale (a paused game) does not hold the clock back.
+    fakes::LogCapture log;
+    PlatformServices services;
+    std::string error;
+    PlatformOptions options;
+    options.clock = "2027-01-01T23:59:30+01:00";
+    options.logFile = false;
+    options.clockFollowsFrames = true;
+    ASSERT_TRUE(services.start(options, error)) << error;
+
+    engine::World world;
+    world.frame(5.0f);  // frames before join() are not counted
+    services.join(world);
+    EXPECT_EQ(formatRoundTrip(engine::platform::clock().now()),
+              "2027-01-01T23:59:30.0000000+01:00");
+    for (int i = 0; i < 20; ++i) world.frame(1.0f);
+    EXPECT_EQ(formatRoundTrip(engine::platform::clock().now()),
+              "2027-01-01T23:59:50.0000000+01:00");
+    world.time().timeScale = 0.0f;
+    for (int i = 0; i < 20; ++i) world.frame(1.0f);
+    const DateTime now = engine::platform::clock().now();
+    EXPECT_EQ(formatRoundTrip(now), "2027-01-02T00:00:10.0000000+01:00");
+    EXPECT_EQ(now.day(), 2);
+}
