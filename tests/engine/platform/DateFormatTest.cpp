@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/DateFormat.h"
 
@@ -165,4 +169,120 @@ TEST(DateFormat, DamagedStoredTextNeverReadsAsSomethingElse) {
             EXPECT_EQ(formatRoundTrip(*t), text);
         }
     }
+}
+
+namespace {
+
+// Deterministic bytes for the fuzz tables below: mt19937's output sequence is
+// fixed by the standard, unlike the distributions built on it.
+struct Bytes {
+    std::mt19937 rng{20270101};
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); }
+    char byte() {
+        // Mostly the characters of the format itself, so mutations land near
+        // valid text; now and then any byte at all.
+        static constexpr std::string_view near = "0123456789-+:.TZ";
+        if (below(4) == 0) return static_cast<char>(below(256));
+        return near[below(static_cast<std::uint32_t>(near.size()))];
+    }
+};
+
+// One to four random edits: replace, insert, delete, cut the tail, or repeat
+// a stretch of the text.
+std::string mutate(std::string text, Bytes& b) {
+    const std::uint32_t edits = 1 + b.below(4);
+    for (std::uint32_t e = 0; e < edits; ++e) {
+        const auto size = static_cast<std::uint32_t>(text.size());
+        const std::uint32_t at = size ? b.below(size + 1) : 0;
+        switch (b.below(5)) {
+            case 0:
+                if (at < size) text[at] = b.byte();
+                break;
+            case 1:
+                text.insert(text.begin() + at, b.byte());
+                break;
+            case 2:
+                if (at < size) text.erase(at, 1);
+                break;
+            case 3:
+                text.resize(at);
+                break;
+            default:
+                if (at < size) text.insert(at, text.substr(at, 1 + b.below(8)));
+                break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(DateFormat, RandomMomentsRoundTripExactly) {
+    Bytes b;
+    for (int i = 0; i < 20000; ++i) {
+        // Any tick of the calendar, any whole-minute offset within +-14:00,
+        // now and then a UTC value.
+        const std::uint64_t wide = (static_cast<std::uint64_t>(b.rng()) << 32) | b.rng();
+        const auto ticks = static_cast<std::int64_t>(wide % (DateTime::maxTicks + 1));
+        const bool utc = b.below(8) == 0;
+        const int offset = utc ? 0 : static_cast<int>(b.below(2 * 14 * 60 + 1)) - 14 * 60;
+        const DateTime t =
+            DateTime::fromTicks(ticks, offset, utc ? DateTime::Kind::Utc : DateTime::Kind::Local);
+        const std::string text = formatRoundTrip(t);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(text.size(), utc ? 28u : 33u);
+        std::string error;
+        const auto back = parseRoundTrip(text, &error);
+        // The ends of the calendar hold wall-clock readings whose instant
+        // falls outside it; those are refused, everything else comes back.
+        if (t.utcTicks() < 0 || t.utcTicks() > DateTime::maxTicks) {
+            EXPECT_FALSE(back);
+            continue;
+        }
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->ticks(), t.ticks());
+        EXPECT_EQ(back->offsetMinutes(), t.offsetMinutes());
+        EXPECT_EQ(back->kind(), t.kind());
+    }
+}
+
+TEST(DateFormat, MutatedAndRandomTextIsReadOrRefusedNeverMisread) {
+    Bytes b;
+    const std::string seeds[] = {
+        "2027-01-01T23:59:30.1234567+01:00", "2028-02-29T00:00:00.0000000-09:30",
+        "9999-12-31T23:59:59.9999999Z",      "0001-01-01T00:00:00.0000000+00:00",
+        "2027-06-15T12:30:45.5+14:00",       "2027-06-15T12:30:45-12:00",
+    };
+    int accepted = 0;
+    for (int i = 0; i < 60000; ++i) {
+        std::string text;
+        if (i % 10 == 9) {
+            // Now and then plain noise of the format's length or so.
+            text.resize(b.below(40));
+            for (auto& c : text) c = b.byte();
+        } else {
+            text = mutate(seeds[b.below(std::size(seeds))], b);
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::string error;
+        const auto t = parseRoundTrip(text, &error);
+        if (!t) {
+            EXPECT_FALSE(error.empty()) << "a refusal says why";
+            continue;
+        }
+        ++accepted;
+        // Whatever reads writes back in the full form and reads again as the
+        // same moment, offset and kind.
+        const std::string canonical = formatRoundTrip(*t);
+        const auto again = parseRoundTrip(canonical);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->ticks(), t->ticks());
+        EXPECT_EQ(again->offsetMinutes(), t->offsetMinutes());
+        EXPECT_EQ(again->kind(), t->kind());
+        // Only the format's own characters, and the date part unchanged.
+        EXPECT_EQ(text.find_first_not_of("0123456789-+:.TZ"), std::string::npos);
+        EXPECT_EQ(text.substr(0, 19), canonical.substr(0, 19));
+    }
+    // The table is only worth running if mutations sometimes stay valid.
+    EXPECT_GT(accepted, 100);
 }

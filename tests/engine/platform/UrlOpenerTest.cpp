@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/UrlOpener.h"
 #include "tests/fakes/FakeUrlOpener.h"
@@ -81,4 +86,83 @@ TEST(UrlOpener, GameCallsReachTheInstalledOpener) {
     EXPECT_FALSE(engine::platform::openUrl("https://example.com/privacy"));
     EXPECT_EQ(fake.opened, (std::vector<std::string>{"market://details?id=com.moonwake.game",
                                                      "https://example.com/privacy"}));
+}
+
+TEST(UrlOpener, MutatedAndRandomAddressesNeverPassAnythingUnsafe) {
+    // Deterministic: mt19937's sequence is fixed by the standard.
+    std::mt19937 rng(4711);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    auto byte = [&]() -> char {
+        // The characters that matter to the checks, and now and then any byte.
+        static constexpr std::string_view near = "-:/?#@[]._%&=;$ \t\n\"'<>\\`aZ09";
+        if (below(3) == 0) return static_cast<char>(below(256));
+        return near[below(static_cast<std::uint32_t>(near.size()))];
+    };
+    const std::string seeds[] = {
+        "https://example.com/privacy?lang=en#top",
+        "http://user@example.com:8080/a/b",
+        "market://details?id=com.moonwake.game",
+        "HTTPS://[::1]/x",
+    };
+    const std::string marketPage = "https://play.google.com/store/apps/details?id=";
+    int accepted = 0;
+    for (int i = 0; i < 60000; ++i) {
+        std::string url = seeds[below(std::size(seeds))];
+        if (i % 10 == 9) url.clear();  // now and then from nothing
+        for (std::uint32_t e = 0, n = 1 + below(4); e < n; ++e) {
+            const auto size = static_cast<std::uint32_t>(url.size());
+            const std::uint32_t at = size ? below(size + 1) : 0;
+            switch (below(4)) {
+                case 0:
+                    if (at < size) url[at] = byte();
+                    break;
+                case 1:
+                    url.insert(url.begin() + at, byte());
+                    break;
+                case 2:
+                    if (at < size) url.erase(at, 1);
+                    break;
+                default:
+                    url.insert(0, 1, byte());  // the front is where options hide
+                    break;
+            }
+        }
+        SCOPED_TRACE(testing::PrintToString(url));
+        std::string error;
+        const auto d = desktopUrlFor(url, &error);
+        if (!d) {
+            EXPECT_FALSE(error.empty()) << "a refusal says why";
+            continue;
+        }
+        ++accepted;
+        EXPECT_NE(url.front(), '-');
+        // What reaches xdg-open is a web address of printable ASCII with
+        // nothing a shell or an option parser would act on.
+        const std::string lower = [&] {
+            std::string s = *d;
+            for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return s;
+        }();
+        EXPECT_TRUE(lower.starts_with("http://") || lower.starts_with("https://")) << *d;
+        for (unsigned char c : *d) {
+            EXPECT_GT(c, 0x20);
+            EXPECT_LT(c, 0x7f);
+            EXPECT_EQ(std::string_view("\"'<>\\`").find(static_cast<char>(c)),
+                      std::string_view::npos);
+        }
+        // A web address goes through as it is; a store link becomes the
+        // store's page for the same package.
+        std::string lowerUrl = url;
+        for (auto& c : lowerUrl) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lowerUrl.starts_with("market://")) {
+            const std::string id = url.substr(std::string_view("market://details?id=").size());
+            EXPECT_EQ(*d, marketPage + id);
+            EXPECT_EQ(id.find_first_not_of(
+                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._"),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(*d, url);
+        }
+    }
+    EXPECT_GT(accepted, 1000);
 }
