@@ -18,6 +18,8 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/Store.h"
+#include "engine/ui/UiAdPresenter.h"
+#include "engine/ui/registerUi.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/video/VideoSystem.h"
 #include "engine/video/registerVideo.h"
@@ -46,6 +48,7 @@ void registerEverything() {
     registerPhysics();
     registerRender();
     registerAnimation();
+    registerUi();
     registerAudio();
     registerVideo();
     if (gameRegistration()) gameRegistration()();
@@ -134,6 +137,9 @@ bool Game::init(std::string& error) {
     po.logFile = !options_.memoryStore;
     po.quiet = options_.quiet;
     if (!services_->platform.start(po, error)) return false;
+    // A player sees a stand-in advert with its countdown; headless runs
+    // keep the provider's instant one so tests stay quick.
+    if (!options_.headless) installUiAdPresenter(services_->platform.adverts());
 
     scenes_ = std::make_unique<SceneManager>();
     std::string manifest = options_.contentDir + "/scenes/manifest.json";
