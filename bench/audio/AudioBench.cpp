@@ -3,6 +3,7 @@
 // thread's per-frame bookkeeping and voice stealing with all 32 voices busy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 // pictures, against the 30 it has to deliver each second.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 
