@@ -136,6 +136,9 @@ bool Game::init(std::string& error) {
     po.dataDir = options_.dataDir;
     po.logFile = !options_.memoryStore;
     po.quiet = options_.quiet;
+    // Headless runs are measured in frames, not seconds of wall time: the
+    // local clock follows them so a run is the same on every machine.
+    po.clockFollowsFrames = options_.headless;
     if (!services_->platform.start(po, error)) return false;
     // A player sees a stand-in advert with its countdown; headless runs
     // keep the provider's instant one so tests stay quick.
