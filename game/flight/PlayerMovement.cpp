@@ -85,6 +85,10 @@ void PlayerMovement::setNewPosition() {
 }
 
 void PlayerMovement::endGame() {
+    // A second call in the frame the object is already going (the rocket's
+    // blast and a contact together) would make every effect twice and, as
+    // playSound toggles, pause the explosion it has just started.
+    if (object().destroyPending()) return;
     if (gameOverCanvas) gameOverCanvas->setActive(true);
     stopMovement();
     spawnEffects();

@@ -12,6 +12,10 @@ std::string Star::key(int sceneIndex, int starIndex) {
 }
 
 void Star::thisStarIsCollected() {
+    // Touched again before its removal takes effect (a scene binding, or
+    // the planet and a moon in one step): the star has been paid for once
+    // and its key is pending already.
+    if (object().destroyPending()) return;
     if (GameManager* gm = GameManager::get()) {
         gm->addStarToSave(key(gm->currentIndex(), index));
         gm->playSound("Star", true);

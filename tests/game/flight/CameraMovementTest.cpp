@@ -79,3 +79,44 @@ TEST(CameraMovement, SetBorderSwitchesEveryWall) {
     cam->setBorder(true);
     for (auto& b : cam->borders) EXPECT_TRUE(b->enabled());
 }
+
+// The camera moves only toward a recorded follow point and only on the game
+// clock. A camera at x = 5 (4.2 after its start shift) with a follow box of
+// x 3.2..5.2 sees the player outside the box; a follow point within 0.00001
+// of the origin counts as none recorded, and a stopped clock holds it.
+TEST(CameraMovement, HoldsForAFollowPointAtTheOriginOrAStoppedClock) {
+    struct Case {
+        const char* name;
+        float playerX;  // the follow point is playerX - 0.8
+        float timeScale;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"follow point on the origin", 0.8f, 1.0f, false},
+        {"follow point 0.1 away", 0.9f, 1.0f, true},
+        {"clock stopped", 0.9f, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = flighttest::makeGame();
+        flighttest::PlayerSpec p;
+        p.position = {c.playerX, 0};
+        const std::string cameraJson = R"({ "name": "Main Camera", "tag": "MainCamera", "position": [5, 0, -10],
+          "components": [
+            { "type": "Camera", "orthographicSize": 5.4 },
+            { "type": "CameraMovement", "target": "Player",
+              "controlPoint1": "Main Camera/Low", "controlPoint2": "Main Camera/High",
+              "xLeftBorder": -5, "xRightBorder": 12, "smoothTime": 0.3 } ],
+          "children": [ { "name": "Low", "position": [-1, -1, 0] }, { "name": "High", "position": [1, 1, 0] } ] })";
+        flighttest::loadText(*g, flighttest::level(p, "", cameraJson));
+        g->world().time().timeScale = c.timeScale;
+        g->frames(20);
+        engine::Object* cam = g->world().find("Main Camera");
+        ASSERT_NE(cam, nullptr);
+        if (c.moves)
+            EXPECT_LT(cam->transform().position().x, 4.0f);
+        else
+            EXPECT_NEAR(cam->transform().position().x, 4.2f, 1e-6f);
+        EXPECT_EQ(cam->transform().position().y, 0.0f);
+    }
+}

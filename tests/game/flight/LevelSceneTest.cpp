@@ -2,15 +2,23 @@
 // real content, played with scripted drags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
+#include "engine/store/Store.h"
 #include "game/flight/CameraMovement.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/flight/StarsManager.h"
+#include "game/screens/InGameCanvas.h"
+#include "game/state/GameManager.h"
+#include "tests/fakes/FakeVibration.h"
 #include "tests/game/flight/FlightScenes.h"
 
 namespace {
@@ -29,6 +37,40 @@ const char* kPlay = R"(
 10 drag 30 600 540 1000 560
 60 drag 30 600 560 800 540
 )";
+
+// The whole level at 60 frames a second, as `moonwake --headless` plays it:
+// under the first planet for star 1, between the asteroids, past the spike
+// mine while it is low, over the violet planet through star 2, under the
+// orbiting rock, into the teleport, then star 3 and the finish.
+const char* kWin = R"(
+5 drag 20 852.9 561.4 1067.1 518.6
+35 drag 20 781.4 522.1 1138.6 557.9
+65 drag 20 831.4 568.6 1088.6 511.4
+95 drag 20 820.7 465.0 1099.3 615.0
+125 drag 20 781.4 529.3 1138.6 550.7
+155 drag 20 852.9 657.9 1067.1 422.1
+185 drag 20 817.1 543.6 1102.9 536.4
+215 drag 20 842.1 593.6 1077.9 486.4
+255 drag 20 781.4 618.6 1138.6 461.4
+285 drag 20 817.1 561.4 1102.9 518.6
+)";
+
+// Scene 0 first, as at app start, then the level: the game manager made
+// by scene 0 comes along.
+std::unique_ptr<engine::Game> openFromIntro() {
+    auto g = flighttest::makeGame(1.0f / 60.0f);
+    std::string err;
+    EXPECT_TRUE(g->loadScene(0, err)) << err;
+    g->frame();
+    EXPECT_TRUE(g->loadScene(kLevel, err)) << err;
+    return g;
+}
+
+const GameManager::Sound* soundNamed(const GameManager& gm, const std::string& name) {
+    for (const auto& s : gm.sounds)
+        if (s.name == name) return &s;
+    return nullptr;
+}
 
 void script(engine::Game& g, const char* text) {
     std::string err;
@@ -80,10 +122,15 @@ TEST(LevelScene, IsBuiltAsALevel) {
         });
         EXPECT_TRUE(found) << screen;
     }
-    // The start fade goes after 2 seconds.
+    // The start fade goes after 2 seconds; its animation's end has started
+    // the level clock by then.
     EXPECT_NE(w.find("Start Fade"), nullptr);
+    auto* hud = w.findObjectOfType<InGameCanvas>();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->countTime);
     g->frames(105);
     EXPECT_EQ(w.find("Start Fade"), nullptr);
+    EXPECT_TRUE(hud->countTime);
 }
 
 // The spike mine heads for its lower end first, covering 0.9 of the
@@ -137,4 +184,142 @@ TEST(LevelScene, AScreenshotAfterAFewSecondsShowsThePlayerPlanetsAndBackground) 
     EXPECT_GT(coloursAround(*g, {5.0f, -2.0f}, 200), 20);
     std::string err;
     EXPECT_TRUE(g->screenshot(::testing::TempDir() + "level_01.png", err)) << err;
+}
+
+// The intro's manager lives on into the level: the player shows the stored
+// skin and, destroyed, explodes with that skin's own effect, with the
+// manager's explosion sound and a 150 ms vibration.
+TEST(LevelScene, TheIntroManagerBringsTheSkinsLookAndEffectIntoTheLevel) {
+    fakes::FakeVibration vibration;
+    auto g = flighttest::makeGame(1.0f / 60.0f);
+    engine::store().setInt("csI", 5);
+    std::string err;
+    ASSERT_TRUE(g->loadScene(0, err)) << err;
+    g->frame();
+    GameManager* gm = GameManager::get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_GT(gm->skins.size(), 5u);
+    // Skin 5 gets an effect no level names, so the copy shows where it came from.
+    engine::Asset<engine::Template> own;
+    own.path = "templates/TeleportEffect";
+    own.data = engine::Assets::instance().load("template", own.path, err);
+    ASSERT_TRUE(own) << err;
+    gm->skins[5].particleEffect = own;
+
+    ASSERT_TRUE(g->loadScene(kLevel, err)) << err;
+    g->frame();
+    EXPECT_EQ(GameManager::get(), gm);
+    EXPECT_TRUE(gm->object().persistent());
+    EXPECT_EQ(gm->currentIndex(), kLevel);
+    EXPECT_EQ(g->world().findObjectsOfType<GameManager>(true).size(), 1u);
+    auto* pm = g->world().findObjectOfType<PlayerMovement>();
+    ASSERT_NE(pm, nullptr);
+    EXPECT_EQ(pm->object().getComponent<engine::SpriteRenderer>()->getSprite().path,
+              "art/player/skin_5");
+    EXPECT_EQ(pm->effectPrefabForPlanet.path, "templates/TeleportEffect");
+
+    // Straight up and right into the rust planet.
+    script(*g, "0 drag 20 900 400 1300 750\n");
+    engine::Vec2 last = pm->transform().position().xy();
+    for (int i = 0; i < 120 && g->world().find("Player"); ++i) {
+        last = g->world().find("Player")->transform().position().xy();
+        g->frame();
+    }
+    ASSERT_EQ(g->world().find("Player"), nullptr) << "the planet is an obstacle";
+    EXPECT_TRUE(g->world().find("gameOverCanvas"));
+    EXPECT_EQ(flighttest::countNamed(g->world(), "PlanetExplosion"), 0);
+    EXPECT_EQ(flighttest::countNamed(g->world(), "MoonExplosion"), 2);
+    int own_effects = 0;
+    g->world().walk(false, [&](engine::Object& o) {
+        if (o.name() == "TeleportEffect") {
+            ++own_effects;
+            EXPECT_LT(engine::distance(o.transform().position().xy(), last), 0.3f);
+        }
+        return true;
+    });
+    EXPECT_EQ(own_effects, 1);
+    const GameManager::Sound* explosion = soundNamed(*gm, "Explosion");
+    ASSERT_TRUE(explosion && explosion->AS);
+    EXPECT_TRUE(explosion->AS->isPlaying());
+    EXPECT_EQ(vibration.calls, std::vector<int>{150});
+}
+
+// The level can be won: the scripted route reaches the finish with all three
+// stars, through the teleport; the completion then stores the level, the
+// three star keys and 3 EP.
+TEST(LevelScene, TheFirstLevelCanBeFinishedWithAllItsStars) {
+    auto g = openFromIntro();
+    GameManager* gm = GameManager::get();
+    ASSERT_NE(gm, nullptr);
+    script(*g, kWin);
+    bool teleported = false;
+    engine::Object* done = nullptr;
+    for (int i = 0; i < 360 && !done; ++i) {
+        g->frame();
+        ASSERT_NE(g->world().find("Player"), nullptr) << "destroyed at frame " << i;
+        if (g->world().find("Player")->transform().position().x > 29.0f) teleported = true;
+        done = g->world().find("levelCompletedCanvas");
+    }
+    ASSERT_NE(done, nullptr) << "the finish was not reached";
+    EXPECT_TRUE(teleported);
+    auto* stars = g->world().findObjectOfType<StarsManager>();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->getNumberOfActiveStars(), 0);
+    auto* pm = g->world().findObjectOfType<PlayerMovement>();
+    ASSERT_NE(pm, nullptr);
+    EXPECT_FALSE(pm->canMove());
+    const GameManager::Sound* finish = soundNamed(*gm, "Finish");
+    ASSERT_TRUE(finish && finish->AS);
+    EXPECT_TRUE(finish->AS->isPlaying());
+
+    gm->saveLevelCompletion();
+    gm->saveStars();
+    EXPECT_EQ(engine::store().getInt("planet2"), 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(engine::store().getInt("planet2star" + std::to_string(k)), 1) << k;
+    EXPECT_EQ(engine::store().getInt("cEP"), 3);
+}
+
+// The background layers move by depth x the frame's duration of the camera's
+// movement, so at a low frame rate the deepest ones run ahead of the camera.
+// Whatever the frame rate, the tiled layers still fill the view while the
+// camera crosses the level and comes back.
+TEST(LevelScene, TheBackdropFillsTheViewAtAnyFrameRate) {
+    for (float fps : {144.0f, 60.0f, 30.0f}) {
+        SCOPED_TRACE(fps);
+        auto g = flighttest::makeGame(1.0f / fps);
+        std::string err;
+        ASSERT_TRUE(g->loadScene(kLevel, err)) << err;
+        g->frame();
+        // The test moves the camera itself; how fast does not matter, as
+        // each frame moves a layer in proportion to the camera's step.
+        CameraMovement::instance->setEnabled(false);
+        engine::Object* cam = g->world().find("Main Camera");
+        ASSERT_NE(cam, nullptr);
+        const float left = CameraMovement::instance->xLeftBorder;
+        const float right = CameraMovement::instance->xRightBorder;
+        const float step = 80.0f / fps;
+        float x = cam->transform().position().x;
+        int dir = 1;
+        for (int i = 0; i < 4000 && !(dir < 0 && x <= left); ++i) {
+            x = std::clamp(x + dir * step, left, right);
+            if (x >= right) dir = -1;
+            engine::Vec3 c = cam->transform().position();
+            cam->transform().setPosition({x, c.y, c.z});
+            g->frame();
+            for (const char* name : {"BG Space", "BG Stars Far", "BG Stars Mid", "BG Stars Near"}) {
+                engine::Object* layer = g->world().find(name);
+                ASSERT_NE(layer, nullptr) << name;
+                float lo = 1e9f, hi = -1e9f;
+                for (std::size_t t = 0; t < layer->childCount(); ++t) {
+                    engine::Vec2 mn, mx;
+                    ASSERT_TRUE(layer->child(t)->getComponent<engine::SpriteRenderer>()->worldBounds(mn, mx));
+                    lo = std::min(lo, mn.x);
+                    hi = std::max(hi, mx.x);
+                }
+                ASSERT_LE(lo, x - 9.6f) << name << " leaves the left of the view open, camera at " << x;
+                ASSERT_GE(hi, x + 9.6f) << name << " leaves the right of the view open, camera at " << x;
+            }
+        }
+        EXPECT_EQ(dir, -1) << "crossed the level";
+    }
 }

@@ -6,10 +6,12 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/flight/InputManager.h"
 #include "game/hazards/SphericalMovement.h"
+#include "game/state/GameManager.h"
 #include "tests/fakes/FakeVibration.h"
 #include "tests/game/flight/FlightScenes.h"
 
@@ -265,4 +267,31 @@ TEST(PlayerMovement, WithoutAGameManagerTheScenesOwnSpriteAndEffectStay) {
     ASSERT_NE(sr, nullptr);
     EXPECT_EQ(sr->getSprite().path, "art/player/skin_3");
     EXPECT_EQ(pm->effectPrefabForPlanet.path, "templates/PlanetExplosion");
+}
+
+// The rocket's blast can call endGame in the frame a contact already did.
+// The second call must not make the effects twice, and above all must not
+// toggle the explosion sound the first call has just started back off.
+TEST(PlayerMovement, ASecondEndGameInTheSameFrameChangesNothing) {
+    fakes::FakeVibration vibration;
+    auto g = flighttest::makeGame();
+    const std::string manager = R"(, { "name": "GameManager", "components": [ { "type": "GameManager",
+        "sounds": [ { "name": "Explosion", "audioClip": "audio/explosion" } ],
+        "skins": [ { "image": "art/player/skin_0", "particleEffect": "templates/PlanetExplosion" } ] } ] })";
+    flighttest::loadText(*g, flighttest::level({}, manager));
+    g->frame();
+    PlayerMovement* pm = playerOf(*g);
+    ASSERT_NE(pm, nullptr);
+    GameManager* gm = GameManager::get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->sounds.size(), 1u);
+    ASSERT_TRUE(gm->sounds[0].AS);
+
+    pm->endGame();
+    pm->endGame();
+    g->frame();
+    EXPECT_EQ(g->world().find("Player"), nullptr);
+    EXPECT_EQ(flighttest::countNamed(g->world(), "PlanetExplosion"), 1);
+    EXPECT_EQ(vibration.calls, std::vector<int>{150});
+    EXPECT_TRUE(gm->sounds[0].AS->isPlaying()) << "the explosion is heard";
 }

@@ -113,3 +113,39 @@ TEST(Star, KeysAreComposedWithoutSeparators) {
     EXPECT_EQ(Star::key(5, 2), "planet5star2");
     EXPECT_EQ(Star::key(71, 0), "planet71star0");
 }
+
+// A star pays once: touched by the planet and a moon in the same physics
+// step, or collected twice through a scene binding before its removal takes
+// effect, it hands over one key and makes one effect.
+TEST(Star, AStarTouchedTwiceBeforeItGoesPaysOnce) {
+    struct Case {
+        const char* name;
+        bool byContact;
+    };
+    for (const Case c : {Case{"planet and moon in one step", true}, Case{"two direct calls", false}}) {
+        SCOPED_TRACE(c.name);
+        auto g = flighttest::makeGame();
+        flighttest::PlayerSpec p;
+        p.moons = R"({ "name": "Moon 1", "tag": "Moon", "position": [0.8, 0],
+                       "components": [ { "type": "CircleCollider", "radius": 0.15 } ] })";
+        // Overlapping both the planet and its moon from the start, or far away.
+        const float x = c.byContact ? 0.4f : 0.0f;
+        const float y = c.byContact ? 0.0f : 4.0f;
+        const int scene = flighttest::loadText(
+            *g, flighttest::level(p, std::string(manager) + R"(, { "name": "Star 0", "tag": "Star",
+                "position": [)" + std::to_string(x) + ", " + std::to_string(y) + R"(],
+                "components": [ { "type": "CircleCollider", "radius": 0.6, "isTrigger": true },
+                                { "type": "Star", "particles": "templates/StarCollect" } ] })"));
+        if (!c.byContact) {
+            Star* s = g->world().find("Star 0")->getComponent<Star>();
+            s->thisStarIsCollected();
+            s->thisStarIsCollected();
+        }
+        g->frames(2);
+        EXPECT_EQ(g->world().find("Star 0"), nullptr);
+        EXPECT_EQ(flighttest::countNamed(g->world(), "StarCollect"), 1);
+        GameManager::get()->saveStars();
+        EXPECT_EQ(engine::store().getInt(Star::key(scene, 0)), 1);
+        EXPECT_EQ(engine::store().getInt("cEP"), 1);
+    }
+}
