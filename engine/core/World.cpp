@@ -10,6 +10,23 @@ World* g_current = nullptr;
 // Frame lengths are floats summed into a double clock; a wait of 0.3 s over
 // three 0.1 s frames must end on the third, not the fourth.
 constexpr double kTimeSlack = 1e-5;
+
+// Hooks may reparent or destroy objects and components while a tree is being
+// walked, which shifts the vectors under an index loop: a sibling would be
+// skipped and keep a stale active flag. The walks below go over copies and
+// skip whatever has left the object meanwhile.
+std::vector<Ref<Object>> childrenOf(const Object& o) {
+    std::vector<Ref<Object>> out;
+    out.reserve(o.childCount());
+    for (std::size_t i = 0; i < o.childCount(); ++i) out.emplace_back(o.child(i));
+    return out;
+}
+std::vector<Ref<Component>> componentsOf(const Object& o) {
+    std::vector<Ref<Component>> out;
+    out.reserve(o.componentCount());
+    for (std::size_t i = 0; i < o.componentCount(); ++i) out.emplace_back(o.component(i));
+    return out;
+}
 }
 
 World::World() : previous_(g_current) { g_current = this; }
@@ -117,15 +134,19 @@ void World::runActivationHooks(Object& o) {
     // The flags are already set for the whole batch; this only delivers the
     // hooks, in scene order, skipping whatever an earlier hook switched off.
     if (!o.activeInHierarchy_ || o.destroyPending_) return;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    for (const Ref<Component>& r : componentsOf(o)) {
         if (!o.activeInHierarchy_) return;
-        Component& c = *o.components_[i];
-        wakeComponent(c);
-        enableComponent(c);
+        Component* c = r.get();
+        if (!c || c->object_ != &o) continue;
+        wakeComponent(*c);
+        enableComponent(*c);
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) {
+    for (const Ref<Object>& r : childrenOf(o)) {
         if (!o.activeInHierarchy_) return;
-        runActivationHooks(*o.children_[i]);
+        Object* ch = r.get();
+        // A child reparented by a hook has had its flags and hooks settled
+        // by setParent; it is no longer this walk's business.
+        if (ch && ch->parent_ == &o) runActivationHooks(*ch);
     }
 }
 
@@ -182,29 +203,37 @@ void World::disableComponent(Component& c) {
 void World::activateTree(Object& o) {
     if (o.activeInHierarchy_ || o.destroyPending_) return;
     o.activeInHierarchy_ = true;
-    // Index loops: a hook may add components or children.
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
+    // Components and children added by a hook have been woken as they were
+    // attached; the walk covers the ones that were there before.
+    for (const Ref<Component>& r : componentsOf(o)) {
         if (!o.activeInHierarchy_) return;  // a hook deactivated the object
-        wakeComponent(c);
-        enableComponent(c);
+        Component* c = r.get();
+        if (!c || c->object_ != &o) continue;
+        wakeComponent(*c);
+        enableComponent(*c);
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) {
-        Object& ch = *o.children_[i];
+    for (const Ref<Object>& r : childrenOf(o)) {
         if (!o.activeInHierarchy_) return;
-        if (ch.activeSelf_ && ch.live_) activateTree(ch);
+        Object* ch = r.get();
+        if (ch && ch->parent_ == &o && ch->activeSelf_ && ch->live_) activateTree(*ch);
     }
 }
 
 void World::deactivateTree(Object& o) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        disableComponent(c);
-        stopRoutines(c);
+    for (const Ref<Component>& r : componentsOf(o)) {
+        if (o.activeInHierarchy_) return;  // a hook moved the object somewhere active
+        Component* c = r.get();
+        if (!c || c->object_ != &o) continue;
+        disableComponent(*c);
+        stopRoutines(*c);
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) deactivateTree(*o.children_[i]);
+    for (const Ref<Object>& r : childrenOf(o)) {
+        if (o.activeInHierarchy_) return;
+        Object* ch = r.get();
+        if (ch && ch->parent_ == &o) deactivateTree(*ch);
+    }
 }
 
 // ---------------------------------------------------------------- destroy
@@ -298,20 +327,25 @@ void World::adoptRoot(std::unique_ptr<Object> o) {
 
 void World::teardown(Object& o) {
     // Hooks first for the whole tree (parents before children), then handles.
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        c.destroyPending_ = true;
-        disableComponent(c);
-        stopRoutines(c);
+    const std::vector<Ref<Component>> components = componentsOf(o);
+    for (const Ref<Component>& r : components) {
+        Component* c = r.get();
+        if (!c || c->object_ != &o) continue;
+        c->destroyPending_ = true;
+        disableComponent(*c);
+        stopRoutines(*c);
     }
     o.destroyPending_ = true;
     o.activeInHierarchy_ = false;
-    for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        if (c.created_) {
-            c.created_ = false;
-            c.onDestroy();
+    for (const Ref<Object>& r : childrenOf(o)) {
+        Object* ch = r.get();
+        if (ch && ch->parent_ == &o) teardown(*ch);
+    }
+    for (const Ref<Component>& r : components) {
+        Component* c = r.get();
+        if (c && c->object_ == &o && c->created_) {
+            c->created_ = false;
+            c->onDestroy();
         }
     }
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->objectDestroyed(o);

@@ -509,6 +509,33 @@ void JsonReader::endRecord() {
 
 // ------------------------------------------------------------------ builder
 
+// Every object that "A/B/C" names under `base`, following each child of a
+// repeated name, so that a path two siblings share is found twice.
+void collectPath(Object* base, const std::string& path, std::vector<Object*>& out) {
+    auto slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (std::size_t i = 0; i < base->childCount(); ++i) {
+        Object* c = base->child(i);
+        if (c->name() != head || c->destroyPending()) continue;
+        if (slash == std::string::npos)
+            out.push_back(c);
+        else
+            collectPath(c, path.substr(slash + 1), out);
+    }
+}
+
+// The one object a path names under `base`; null (with `why` set when it is
+// ambiguous) otherwise.
+Object* uniquePath(Object* base, const std::string& path, std::string& why) {
+    std::vector<Object*> hits;
+    collectPath(base, path, hits);
+    if (hits.size() == 1) return hits[0];
+    if (hits.size() > 1)
+        why = "names \"" + path + "\", which " + std::to_string(hits.size()) +
+              " objects are called; give them different names";
+    return nullptr;
+}
+
 Object* Builder::resolvePath(const Scope& scope, const std::string& path, std::string& why) const {
     auto uniqueByName = [&](const std::vector<Object*>& roots, const std::string& name) -> Object* {
         std::vector<Object*> hits;
@@ -526,10 +553,14 @@ Object* Builder::resolvePath(const Scope& scope, const std::string& path, std::s
     if (scope.templateRoot) {
         Object* root = scope.templateRoot;
         if (path.empty() || path == ".") return root;
-        if (Object* o = root->findChild(path)) return o;
+        if (Object* o = uniquePath(root, path, why)) return o;
+        if (!why.empty()) return nullptr;
         if (path == scope.templateName) return root;
-        if (path.rfind(scope.templateName + "/", 0) == 0)
-            if (Object* o = root->findChild(path.substr(scope.templateName.size() + 1))) return o;
+        if (path.rfind(scope.templateName + "/", 0) == 0) {
+            if (Object* o = uniquePath(root, path.substr(scope.templateName.size() + 1), why))
+                return o;
+            if (!why.empty()) return nullptr;
+        }
         if (path.find('/') == std::string::npos)
             if (Object* o = uniqueByName({root}, path)) return o;
     } else {
@@ -538,11 +569,10 @@ Object* Builder::resolvePath(const Scope& scope, const std::string& path, std::s
         std::vector<Object*> hits;
         for (Object* r : scope.roots) {
             if (r->name() != head) continue;
-            if (slash == std::string::npos) {
+            if (slash == std::string::npos)
                 hits.push_back(r);
-            } else if (Object* o = r->findChild(path.substr(slash + 1))) {
-                hits.push_back(o);
-            }
+            else
+                collectPath(r, path.substr(slash + 1), hits);
         }
         if (hits.size() == 1) return hits[0];
         if (hits.size() > 1) {
@@ -571,6 +601,21 @@ Object* Builder::resolveValue(const Scope& scope, const json& v, std::string& wh
     }
     if (v.is_object() && v.contains("$internal") && v["$internal"].is_string())
         return resolvePath(scope, v["$internal"].get<std::string>(), why);
+    if (v.is_object() && v.contains("$internal") && v["$internal"].is_array() && scope.templateRoot) {
+        // A reference inside a copied live tree, by child positions from the
+        // copy's root: names may repeat among siblings, positions do not.
+        Object* o = scope.templateRoot;
+        for (const json& i : v["$internal"]) {
+            if (!i.is_number_unsigned() || i.get<std::size_t>() >= o->childCount()) {
+                o = nullptr;
+                break;
+            }
+            o = o->child(i.get<std::size_t>());
+        }
+        if (o) return o;
+        why = "points at " + brief(v) + ", which the copy does not have";
+        return nullptr;
+    }
     why = "must name an object by its path, got " + brief(v);
     return nullptr;
 }
@@ -737,10 +782,13 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
                 error("object " + objectLabel(path) + ": \"overrides\" must be an object");
             } else {
                 for (auto it = ov->begin(); it != ov->end(); ++it) {
-                    Object* target = (it.key().empty() || it.key() == ".") ? o : o->findChild(it.key());
+                    std::string why;
+                    Object* target = (it.key().empty() || it.key() == ".")
+                                         ? o
+                                         : uniquePath(o, it.key(), why);
                     if (!target) {
                         error("object " + objectLabel(path) + ": override for \"" + it.key() +
-                              "\": the template has no such object");
+                              "\": " + (why.empty() ? "the template has no such object" : why));
                         continue;
                     }
                     if (!it.value().is_object()) {
@@ -814,9 +862,12 @@ bool parseJson(const std::string& file, const std::string& text, json& out, std:
         out = json::parse(text);
         return true;
     } catch (const json::parse_error& e) {
+        // what() reads "[json.exception.parse_error.101] parse error at line
+        // 1, column 43: syntax error ..."; the place is already in front.
         std::string msg = e.what();
-        auto p = msg.find("]: ");
-        if (p != std::string::npos) msg = msg.substr(p + 3);
+        if (auto p = msg.find("] "); p != std::string::npos) msg = msg.substr(p + 2);
+        if (msg.rfind("parse error", 0) == 0)
+            if (auto p = msg.find(": "); p != std::string::npos) msg = msg.substr(p + 2);
         error = file + ":" + positionText(text, e.byte > 0 ? e.byte - 1 : 0) +
                 ": error: not valid JSON: " + msg;
         return false;

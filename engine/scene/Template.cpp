@@ -22,11 +22,19 @@ Object* place(World& w, Object* root, Vec3 position, float rotation) {
     return root;
 }
 
-std::string relativePath(const Object& root, const Object& o) {
-    if (&o == &root) return ".";
-    std::string p = o.name();
-    for (const Object* x = o.parent(); x && x != &root; x = x->parent()) p = x->name() + "/" + p;
-    return p;
+// Where `o` sits under `root` as child positions, counting only the children
+// that are copied (not those being destroyed); null when `o` is not copied.
+json childPositions(const Object& root, const Object& o) {
+    json path = json::array();
+    for (const Object* x = &o; x != &root; x = x->parent()) {
+        if (x->destroyPending()) return nullptr;
+        const Object* p = x->parent();
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < p->childCount() && p->child(i) != x; ++i)
+            if (!p->child(i)->destroyPending()) ++at;
+        path.insert(path.begin(), at);
+    }
+    return path;
 }
 
 json entryFor(const Object& root, const Object& o, JsonWriter& writer) {
@@ -84,8 +92,11 @@ Object* instantiate(const Object& original, Vec3 position, float rotation, Objec
     World& w = original.world();
     JsonWriter writer;
     writer.objectToJson = [&original](const Object* o) -> json {
-        if (o == &original || original.isAncestorOf(*o))
-            return {{"$internal", relativePath(original, *o)}};
+        // By position rather than name: siblings may share a name.
+        if (o == &original || original.isAncestorOf(*o)) {
+            json at = childPositions(original, *o);
+            return at.is_null() ? json(nullptr) : json{{"$internal", at}};
+        }
         return {{"$handle", {o->handleSlot(), o->handleGeneration()}}};
     };
     json entry = entryFor(original, original, writer);

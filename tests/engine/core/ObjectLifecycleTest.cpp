@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,19 @@ public:
     void onDestroy() override { hit("destroy"); }
     void onSceneLoaded(int) override { hit("loaded"); }
     void onSceneUnloaded(int) override { hit("unloaded"); }
+};
+
+// Rearranges the tree from inside a hook: `action` runs when `hook` fires.
+class Rearranger : public Component {
+public:
+    std::string hook;
+    std::function<void(Object&)> action;
+    void fire(const char* h) {
+        if (hook == h && action) action(object());
+    }
+    void onCreate() override { fire("create"); }
+    void onDisable() override { fire("disable"); }
+    void onUpdate() override { fire("update"); }
 };
 
 using Log = std::vector<std::string>;
@@ -104,9 +118,19 @@ TEST_F(LifecycleTest, DestroyFromEachHook) {
         {"in start: no frame calls",
          "start",
          {"A:create", "A:enable", "A:start", "A:disable", "A:destroy"}},
+        {"in enable: never started",
+         "enable",
+         {"A:create", "A:enable", "A:disable", "A:destroy"}},
+        {"in a physics step: no update",
+         "fixed",
+         {"A:create", "A:enable", "A:start", "A:fixed", "A:disable", "A:destroy"}},
         {"in update: no late update",
          "update",
          {"A:create", "A:enable", "A:start", "A:fixed", "A:update", "A:disable", "A:destroy"}},
+        {"in late update: gone before the next frame",
+         "late",
+         {"A:create", "A:enable", "A:start", "A:fixed", "A:update", "A:late", "A:disable",
+          "A:destroy"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +160,124 @@ TEST_F(LifecycleTest, DelayedDestroyTakesEffectAfterItsTime) {
     EXPECT_FALSE(ref);
     // The first sweep of the frame is the one after its physics step.
     EXPECT_EQ(g_log, (Log{"A:fixed", "A:disable", "A:destroy"}));
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsOnGameTime) {
+    auto& o = w.createObject("A");
+    Ref<Object> ref = &o;
+    w.destroy(o, 0.05f);
+    w.time().timeScale = 0.0f;
+    for (int i = 0; i < 10; ++i) w.frame(kStep);
+    EXPECT_TRUE(ref) << "no game time passes at time scale 0";
+    w.time().timeScale = 1.0f;
+    for (int i = 0; i < 3; ++i) w.frame(kStep);
+    EXPECT_FALSE(ref);
+}
+
+// One component destroys another object while the frame walks the
+// components: the victim, later in scene order, takes no further part in
+// that walk, and the ones after it still run.
+TEST_F(LifecycleTest, DestroyWhileTheFrameWalksTheComponents) {
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "destroyImmediate" : "destroy");
+        World world;
+        g_log.clear();
+        auto& killer = world.createObject("K");
+        auto& victim = world.createObject("V");
+        victim.addComponent<Recorder>();
+        world.createObject("C").addComponent<Recorder>();
+        auto* r = killer.addComponent<Rearranger>();
+        Ref<Object> v = &victim;
+        r->hook = "update";
+        r->action = [&world, v, immediate](Object&) {
+            if (!v) return;
+            if (immediate)
+                world.destroyImmediate(*v);
+            else
+                world.destroy(*v);
+        };
+        world.frame(kStep);
+        EXPECT_FALSE(v);
+        Log expected{"V:create", "V:enable", "C:create", "C:enable", "V:start",
+                     "C:start",  "V:fixed",  "C:fixed",  "C:update", "C:late"};
+        // At once, or at the sweep that ends the update walk.
+        expected.insert(expected.begin() + (immediate ? 8 : 9), {"V:disable", "V:destroy"});
+        EXPECT_EQ(g_log, expected);
+    }
+}
+
+// Hooks that move or destroy objects while a tree is being activated or
+// deactivated must not make the walk skip the siblings that come after.
+struct RearrangeCase {
+    const char* name;
+    const char* hook;                        // on "P/A"
+    std::function<void(Object&)> action;     // run on "P/A" from that hook
+    bool deactivateParent;                   // then switch "P" off
+    Log expected;                            // hooks of "P/B" over one frame
+    bool bActive;
+};
+
+TEST_F(LifecycleTest, HooksThatRearrangeTheTreeLeaveNoSiblingBehind) {
+    const RearrangeCase cases[] = {
+        {"a child moves itself to the root on create",
+         "create",
+         [](Object& a) { a.setParent(nullptr); },
+         false,
+         {"B:create", "B:enable", "B:start", "B:fixed", "B:update", "B:late"},
+         true},
+        {"a child destroys itself at once on create",
+         "create",
+         [](Object& a) { a.world().destroyImmediate(a); },
+         false,
+         {"B:create", "B:enable", "B:start", "B:fixed", "B:update", "B:late"},
+         true},
+        {"a child moves itself to the root as its parent goes inactive",
+         "disable",
+         [](Object& a) { a.setParent(nullptr); },
+         true,
+         {"B:create", "B:enable", "B:disable"},
+         false},
+        {"a child destroys itself at once as its parent goes inactive",
+         "disable",
+         [](Object& a) { a.world().destroyImmediate(a); },
+         true,
+         {"B:create", "B:enable", "B:disable"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        g_log.clear();
+        auto& p = world.createStaged("P");
+        auto& a = world.createStaged("A", &p);
+        auto* r = a.addComponent<Rearranger>();
+        r->hook = c.hook;
+        r->action = c.action;
+        auto& b = world.createStaged("B", &p);
+        b.addComponent<Recorder>();
+        world.commitStaged();
+        if (c.deactivateParent) p.setActive(false);
+        world.frame(kStep);
+        EXPECT_EQ(g_log, c.expected);
+        EXPECT_EQ(b.activeInHierarchy(), c.bActive);
+    }
+}
+
+TEST_F(LifecycleTest, AHandleNeverReachesTheObjectThatReusesItsSlot) {
+    auto& old = w.createObject("Old");
+    Ref<Object> stale = &old;
+    Ref<Recorder> staleComponent = old.addComponent<Recorder>();
+    w.destroyImmediate(old);
+    w.frame(kStep);  // frees it, so its slots go back to the table
+    std::vector<Object*> fresh;
+    for (int i = 0; i < 8; ++i) fresh.push_back(&w.createObject("New"));
+    for (Object* o : fresh) o->addComponent<Recorder>();
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(stale.get(), nullptr);
+    EXPECT_FALSE(staleComponent);
+    Ref<Object> now = fresh.front();
+    EXPECT_EQ(now.get(), fresh.front());
+    EXPECT_FALSE(stale == now);
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,124 @@ TEST(Routine, EndsWithItsComponent) {
     w.frame(kDt);
     w.frame(kDt);  // resuming it now would touch a freed component
     SUCCEED();
+}
+
+TEST(Routine, FrameWaitsAndConditionsGoOnAtTimeScaleZero) {
+    World w;
+    auto* r = w.createObject("R").addComponent<Runner>();
+    w.time().timeScale = 0.0f;
+    bool flag = false;
+    r->startRoutine(r->everyFrame(3));
+    r->startRoutine(r->untilFlag(&flag));
+    r->startRoutine(r->waitSeconds(0.01f));
+    flag = true;
+    w.frame(kDt);
+    w.frame(kDt);
+    // Frames still pass while the game clock stands still; only game-time
+    // waits hold.
+    EXPECT_EQ(r->log, (std::vector<std::string>{"tick 0", "begin", "tick 1", "flag", "tick 2"}));
+}
+
+// A routine that ends its own object (or itself) mid-step: the step runs to
+// its next wait, then nothing of it is resumed again.
+class SelfEnder : public Component {
+public:
+    std::function<void(SelfEnder&)> end;
+    int steps = 0;
+    Routine run() {
+        ++steps;
+        co_await nextFrame();
+        ++steps;
+        end(*this);
+        ++steps;  // still inside the same step: the memory must be there
+        co_await nextFrame();
+        ++steps;
+    }
+};
+
+TEST(Routine, ARoutineThatEndsItsOwnObjectIsNotResumedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(SelfEnder&)> end;
+        bool survives;
+    };
+    const Case cases[] = {
+        {"deactivates its object", [](SelfEnder& c) { c.object().setActive(false); }, true},
+        {"destroys its object", [](SelfEnder& c) { c.world().destroy(c.object()); }, false},
+        {"destroys its object at once",
+         [](SelfEnder& c) { c.world().destroyImmediate(c.object()); },
+         false},
+        {"destroys its component at once", [](SelfEnder& c) { c.world().destroyImmediate(c); },
+         false},
+        {"stops every routine of its component", [](SelfEnder& c) { c.stopAllRoutines(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        auto& o = w.createObject("R");
+        auto* e = o.addComponent<SelfEnder>();
+        e->end = c.end;
+        Ref<SelfEnder> ref = e;
+        RoutineId id = e->startRoutine(e->run());
+        int* steps = &e->steps;
+        int seen = 0;
+        for (int i = 0; i < 4; ++i) {
+            w.frame(kDt);
+            if (ref) seen = *steps;
+        }
+        EXPECT_EQ(static_cast<bool>(ref), c.survives);
+        if (c.survives) {
+            EXPECT_EQ(seen, 3) << "the last step never ran";
+            EXPECT_FALSE(ref->routineRunning(id));
+            o.setActive(true);
+            w.frame(kDt);
+            EXPECT_EQ(ref->steps, 3) << "reactivating does not bring it back";
+        }
+    }
+}
+
+// Routines asked for while a component is going away never run; the
+// component's own disable (with its object still active) does not end them.
+TEST(Routine, RoutinesStartedAsTheComponentGoesAway) {
+    // Outlive the component, which the last part of the test destroys.
+    struct Seen {
+        std::vector<RoutineId> ids;
+        int ran = 0;
+    } seen;
+    struct Starter : Component {
+        Seen* seen = nullptr;
+        Routine run() {
+            ++seen->ran;
+            co_await nextFrame();
+            ++seen->ran;
+        }
+        void onDisable() override { seen->ids.push_back(startRoutine(run())); }
+        void onDestroy() override { seen->ids.push_back(startRoutine(run())); }
+    };
+    World w;
+    auto& o = w.createObject("R");
+    auto* s = o.addComponent<Starter>();
+    s->seen = &seen;
+
+    o.setActive(false);  // onDisable with the object inactive
+    ASSERT_EQ(seen.ids.size(), 1u);
+    EXPECT_EQ(seen.ids[0], 0u);
+    EXPECT_EQ(seen.ran, 0);
+
+    o.setActive(true);
+    s->setEnabled(false);  // onDisable of the component alone
+    ASSERT_EQ(seen.ids.size(), 2u);
+    EXPECT_NE(seen.ids[1], 0u);
+    w.frame(kDt);
+    EXPECT_EQ(seen.ran, 2) << "a disabled component's routines go on";
+
+    s->setEnabled(true);
+    w.destroy(o);
+    w.frame(kDt);
+    w.frame(kDt);
+    // onDisable and onDestroy of the teardown each asked for one.
+    EXPECT_EQ(seen.ids, (std::vector<RoutineId>{0, seen.ids[1], 0, 0}));
+    EXPECT_EQ(seen.ran, 2) << "nothing started during the teardown ran";
 }
 
 TEST(Routine, RealSecondsIgnoreTimeScale) {

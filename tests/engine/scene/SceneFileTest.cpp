@@ -77,7 +77,8 @@ struct BrokenCase {
 
 const BrokenCase brokenCases[] = {
     {"truncated JSON", R"({ "format": 1, "objects": [ { "name": "A" )",
-     {"level.json:1:", "not valid JSON"}},
+     {"level.json:1:43: error: not valid JSON: syntax error while parsing object - unexpected end "
+      "of input"}},
     {"no format", R"({ "objects": [] })", {"level.json", "\"format\""}},
     {"unknown component", R"({ "format": 1, "objects": [ { "name": "A",
        "components": [ { "type": "Wobble" } ] } ] })",
@@ -104,12 +105,36 @@ const BrokenCase brokenCases[] = {
        "components": [ { "type": "Probe", "target": "Twin" } ] },
        { "name": "Twin" }, { "name": "Twin" } ] })",
      {"which 2 objects are called"}},
+    {"ambiguous path below a root", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "target": "P/Twin" } ] },
+       { "name": "P", "children": [ { "name": "Twin" }, { "name": "Twin" } ] } ] })",
+     {"Probe on \"A\": \"target\" names \"P/Twin\", which 2 objects are called"}},
     {"missing asset", R"({ "format": 1, "objects": [ { "name": "Launcher",
        "components": [ { "type": "Probe", "spawn": "templates/Nowhere" } ] } ] })",
      {"Probe on \"Launcher\": \"spawn\" missing template \"templates/Nowhere\""}},
     {"template that contains itself", R"({ "format": 1, "objects": [
        { "name": "Loop", "template": "templates/Loop" } ] })",
-     {"contains itself"}},
+     {"object \"Loop\": \"template\"", "Loop.json: error: the template contains itself"}},
+    {"templates that contain each other", R"({ "format": 1, "objects": [
+       { "name": "Holder", "children": [ { "name": "Ping 1", "template": "templates/Ping" } ] } ] })",
+     {"object \"Holder/Ping 1\": \"template\"", "object \"Pong/ToPing\"",
+      "Ping.json: error: the template contains itself"}},
+    {"a field that names a template that contains itself", R"({ "format": 1, "objects": [
+       { "name": "Spawner", "components": [ { "type": "Probe", "spawn": "templates/Ping" } ] } ] })",
+     {"Probe on \"Spawner\": \"spawn\"", "contains itself"}},
+    {"missing template for an object", R"({ "format": 1, "objects": [ { "name": "P",
+       "children": [ { "name": "Q", "template": "templates/Nowhere" } ] } ] })",
+     {"object \"P/Q\": \"template\": missing template \"templates/Nowhere\""}},
+    {"wrong type of a transform key", R"({ "format": 1, "objects": [ { "name": "P",
+       "children": [ { "name": "Q", "position": "up" } ] } ] })",
+     {"object \"P/Q\": \"position\" must be [x, y] or [x, y, z], got \"up\""}},
+    {"unknown field inside a record", R"({ "format": 1, "objects": [ { "name": "GM",
+       "components": [ { "type": "Probe", "entries": [ { "name": "a", "volumee": 1 } ] } ] } ] })",
+     {"Probe on \"GM\": unknown field \"entries[0].volumee\""}},
+    {"dangling reference in an override", R"({ "format": 1, "objects": [
+       { "name": "Moon 1", "template": "templates/Moon",
+         "overrides": { "Pointer": { "Probe": { "target": "Nobody" } } } } ] })",
+     {"Probe on \"Moon 1/Pointer\": \"target\" names \"Nobody\"; no such object"}},
     {"unknown enum name", R"({ "format": 1, "objects": [ { "name": "W",
        "components": [ { "type": "Probe", "mode": "Cubic" } ] } ] })",
      {"\"mode\" must be one of Constant, InverseSquare; got \"Cubic\""}},

@@ -65,6 +65,33 @@ TEST_F(TemplateTest, CopyingALiveObjectRemapsInsideAndKeepsOutside) {
     EXPECT_FLOAT_EQ(cp->radius, 4);
 }
 
+// Effects often hold several children of one name ("Spark", "Spark"); a
+// copy must point at the same one of them as the original, counted among
+// the children that are copied (not those on their way out).
+TEST_F(TemplateTest, CopiesTellApartChildrenOfTheSameName) {
+    auto& root = w.createObject("Effect");
+    auto& leaving = w.createObject("Spark", &root);
+    w.createObject("Spark", &root);
+    auto& third = w.createObject("Spark", &root);
+    auto& deep = w.createObject("Tip", &third);
+    auto* p = root.addComponent<Probe>();
+    p->target = &third;
+    p->partner = deep.addComponent<Probe>();
+    auto* gone = third.addComponent<Probe>();
+    gone->target = &leaving;
+    w.destroy(leaving);
+
+    Object* copy = instantiate(root, {0, 0, 0});
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->childCount(), 2u) << "the child being destroyed is not copied";
+    Object* copyThird = copy->child(1);
+    EXPECT_EQ(copy->getComponent<Probe>()->target.get(), copyThird);
+    EXPECT_EQ(copy->getComponent<Probe>()->partner.get(),
+              copyThird->child(0)->getComponent<Probe>());
+    EXPECT_FALSE(copyThird->getComponent<Probe>()->target)
+        << "a reference to what was not copied reads as missing";
+}
+
 TEST_F(TemplateTest, InstancesInScenesTakeOverridesResolvedInTheScene) {
     std::string err;
     ASSERT_TRUE(buildSceneText(w, "level.json", R"({ "format": 1, "objects": [

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TestComponents.h"
+#include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+namespace {
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerTestComponents();
+        registerTemplateAssets();
+        Assets::instance().clearRoots();
+        Assets::instance().addRoot(std::string(MOONWAKE_TEST_DATA) + "/data");
+        std::string t = (std::filesystem::temp_directory_path() / "moonwake-scenes-XXXXXX").string();
+        dir = mkdtemp(t.data()) ? t : std::string();
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name) << text;
+    }
+    std::string dir;
+};
+
+const char* kIntro = R"({ "format": 1, "objects": [ { "name": "Intro" } ] })";
+const char* kMenu = R"({ "format": 1, "objects": [ { "name": "Menu" } ] })";
+const char* kBroken = R"({ "format": 1, "objects": [ { "name": "Rock",
+    "components": [ { "type": "Probe", "radius": "fast" } ] } ] })";
+
+TEST_F(SceneManagerTest, LoadsByIndexOrNameAtTheEndOfTheFrame) {
+    write("manifest.json", R"({ "format": 1, "scenes": [
+        { "index": 0, "name": "Intro", "file": "intro.json" },
+        { "index": 1, "name": "Menu", "file": "menu.json" },
+        { "index": 2, "file": "broken.json" } ] })");
+    write("intro.json", kIntro);
+    write("menu.json", kMenu);
+    write("broken.json", kBroken);
+    SceneManager scenes;
+    std::string error;
+    ASSERT_TRUE(scenes.loadManifest(dir + "/manifest.json", error)) << error;
+    EXPECT_EQ(scenes.indexOf("broken"), 2) << "the name defaults to the file's stem";
+    World w;
+    w.setSceneSource(&scenes);
+    ASSERT_TRUE(w.loadSceneNow(0, &error)) << error;
+
+    w.loadScene("Menu");
+    EXPECT_NE(w.find("Intro"), nullptr) << "nothing changes before the frame ends";
+    w.frame(0.02f);
+    EXPECT_EQ(w.find("Intro"), nullptr);
+    EXPECT_NE(w.find("Menu"), nullptr);
+    EXPECT_EQ(w.sceneName(), "Menu");
+
+    // A reload by name builds the scene afresh.
+    Ref<Object> first = w.find("Menu");
+    w.loadScene(w.sceneName());
+    w.frame(0.02f);
+    EXPECT_FALSE(first);
+    EXPECT_NE(w.find("Menu"), nullptr);
+
+    // A broken file is refused and the running scene stays as it was.
+    Ref<Object> menu = w.find("Menu");
+    w.loadScene(2);
+    w.frame(0.02f);
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(w.sceneIndex(), 1);
+    EXPECT_EQ(w.find("Rock"), nullptr);
+    EXPECT_NE(w.lastSceneError().find("broken.json: error: Probe on \"Rock\": \"radius\""),
+              std::string::npos)
+        << w.lastSceneError();
+
+    // Out of range, and a name the build does not have: nothing happens.
+    EXPECT_FALSE(w.loadSceneNow(3, &error));
+    EXPECT_NE(error.find("not in the build"), std::string::npos) << error;
+    w.loadScene("Nowhere");
+    w.frame(0.02f);
+    EXPECT_TRUE(menu);
+}
+
+struct ManifestCase {
+    const char* name;
+    const char* text;
+    const char* expected;
+};
+
+TEST_F(SceneManagerTest, ABrokenSceneListSaysWhichEntry) {
+    const ManifestCase cases[] = {
+        {"not JSON", R"({ "format": 1, "scenes": [ )", "not valid JSON"},
+        {"no list", R"({ "format": 1 })", "needs \"scenes\""},
+        {"gap in the indices", R"({ "format": 1, "scenes": [ { "index": 0, "file": "a.json" },
+            { "index": 2, "file": "b.json" } ] })",
+         "scene entry 1 has index 2; indices must run 0, 1, 2"},
+        {"no file", R"({ "format": 1, "scenes": [ { "index": 0 } ] })",
+         "scene entry 0 needs \"index\" (a number) and \"file\" (a text)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("manifest.json", c.text);
+        SceneManager scenes;
+        std::string error;
+        EXPECT_FALSE(scenes.loadManifest(dir + "/manifest.json", error));
+        EXPECT_NE(error.find("manifest.json: error: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+    SceneManager scenes;
+    std::string error;
+    EXPECT_FALSE(scenes.loadManifest(dir + "/none.json", error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+}  // namespace
