@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -50,8 +51,9 @@ protected:
 TEST_F(MoonwakeCommand, HelpListsEveryFlag) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* flag : {"--headless", "--scene", "--frames", "--data-dir", "--input", "--seed",
-                             "--screenshot", "--dump", "--clock", "--ads", "store"})
+    for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--data-dir", "--input",
+                             "--seed", "--screenshot", "--dump", "--clock", "--ads", "--content",
+                             "--help", "store"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
     EXPECT_NE(run("--bogus").status, 0);
     EXPECT_NE(run("--frames many").status, 0);
@@ -70,6 +72,32 @@ TEST_F(MoonwakeCommand, HeadlessRunDumpsTheSceneTree) {
     EXPECT_EQ(cam["tag"], "MainCamera");
     EXPECT_EQ(cam["components"][0]["type"], "Camera");
     EXPECT_TRUE(cam["components"][0]["fields"].contains("orthographicSize"));
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The first level with a short drag, twice from fresh saves: the scene tree
+// after the last frame is the same to the byte.
+TEST_F(MoonwakeCommand, HeadlessRunsOfTheSameSceneInputAndSeedAgree) {
+    std::ofstream(dir / "drag.txt") << "# nudge the player up and to the right\n"
+                                       "30 drag 20 900 540 960 600\n";
+    auto runOnce = [&](const std::string& name, bool withInput) {
+        fs::create_directories(dir / name);
+        std::string dump = (dir / name / "dump.json").string();
+        Result r = run("--headless --scene 2 --frames 80 --seed 7" +
+                       (withInput ? " --input '" + (dir / "drag.txt").string() + "'" : std::string()) +
+                       " --dump '" + dump + "' --data-dir '" + (dir / name).string() + "'");
+        EXPECT_EQ(r.status, 0) << r.output;
+        return slurp(dump);
+    };
+    std::string a = runOnce("a", true);
+    std::string b = runOnce("b", true);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "two runs of the same input differ";
+    EXPECT_FALSE(a == runOnce("c", false)) << "the drag changed nothing, so the test shows nothing";
 }
 
 TEST_F(MoonwakeCommand, ABrokenSceneStopsTheRunWithItsError) {
