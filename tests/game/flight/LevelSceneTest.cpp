@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -41,7 +42,8 @@ const char* kPlay = R"(
 // The whole level at 60 frames a second, as `moonwake --headless` plays it:
 // under the first planet for star 1, between the asteroids, past the spike
 // mine while it is low, over the violet planet through star 2, under the
-// orbiting rock, into the teleport, then star 3 and the finish.
+// orbiting rock, into the teleport, out beyond the view's right edge, then
+// star 3 and the finish.
 const char* kWin = R"(
 5 drag 20 852.9 561.4 1067.1 518.6
 35 drag 20 781.4 522.1 1138.6 557.9
@@ -51,7 +53,7 @@ const char* kWin = R"(
 155 drag 20 852.9 657.9 1067.1 422.1
 185 drag 20 817.1 543.6 1102.9 536.4
 215 drag 20 842.1 593.6 1077.9 486.4
-255 drag 20 781.4 618.6 1138.6 461.4
+255 drag 20 924.3 611.4 995.7 468.6
 285 drag 20 817.1 561.4 1102.9 518.6
 )";
 
@@ -252,16 +254,41 @@ TEST(LevelScene, TheFirstLevelCanBeFinishedWithAllItsStars) {
     GameManager* gm = GameManager::get();
     ASSERT_NE(gm, nullptr);
     script(*g, kWin);
-    bool teleported = false;
+    auto wallsOn = [] {
+        for (auto& b : CameraMovement::instance->borders)
+            if (!b->enabled()) return false;
+        return true;
+    };
+    engine::Object* cam = g->world().find("Main Camera");
+    ASSERT_NE(cam, nullptr);
+    int teleportedAt = -1;
+    int wallsBackAt = -1;
     engine::Object* done = nullptr;
     for (int i = 0; i < 360 && !done; ++i) {
         g->frame();
-        ASSERT_NE(g->world().find("Player"), nullptr) << "destroyed at frame " << i;
-        if (g->world().find("Player")->transform().position().x > 29.0f) teleported = true;
+        engine::Object* player = g->world().find("Player");
+        ASSERT_NE(player, nullptr) << "destroyed at frame " << i;
+        const engine::Vec3 at = player->transform().position();
+        if (at.x > 33.0f && teleportedAt < 0) {
+            teleportedAt = i;
+            EXPECT_FALSE(wallsOn()) << "a teleport switches the walls off";
+        }
+        if (teleportedAt >= 0 && wallsBackAt < 0 && wallsOn()) wallsBackAt = i;
+        // While the walls are on they keep the player in the view.
+        if (wallsOn()) {
+            const engine::Vec3 c = cam->transform().position();
+            ASSERT_LT(std::abs(at.x - c.x), 9.6f) << "left the view at frame " << i;
+            ASSERT_LT(std::abs(at.y - c.y), 5.4f) << "left the view at frame " << i;
+        }
         done = g->world().find("levelCompletedCanvas");
     }
     ASSERT_NE(done, nullptr) << "the finish was not reached";
-    EXPECT_TRUE(teleported);
+    ASSERT_GE(teleportedAt, 0) << "never teleported";
+    // The exit lies beyond the camera's trigger area when the player comes
+    // through, so the player enters the area as the camera catches up, and
+    // the walls are back on within a second.
+    ASSERT_GE(wallsBackAt, 0) << "the walls stayed off";
+    EXPECT_LT(wallsBackAt - teleportedAt, 60);
     auto* stars = g->world().findObjectOfType<StarsManager>();
     ASSERT_NE(stars, nullptr);
     EXPECT_EQ(stars->getNumberOfActiveStars(), 0);
