@@ -268,12 +268,8 @@ void RenderSystem::afterLateUpdate() {
 }
 
 void RenderSystem::collectDrawables() {
-    struct Key {
-        int layer, order, index;
-        Drawable* d;
-    };
-    std::vector<Key> keys;
-    keys.reserve(drawList_.size());
+    std::vector<DrawKey>& keys = scratchKeys_;
+    keys.clear();
     int index = 0;
     world().walk(false, [&](Object& o) {
         for (std::size_t i = 0; i < o.componentCount(); ++i) {
@@ -283,13 +279,23 @@ void RenderSystem::collectDrawables() {
         }
         return true;
     });
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    // Most frames draw the same things in the same scene order with the same
+    // sort keys as the frame before: then the order is the same too, and the
+    // sort (a good part of the frame with thousands of sprites) is skipped.
+    auto same = [](const DrawKey& a, const DrawKey& b) {
+        return a.d == b.d && a.layer == b.layer && a.order == b.order;
+    };
+    if (keys.size() == lastKeys_.size() &&
+        std::equal(keys.begin(), keys.end(), lastKeys_.begin(), same))
+        return;
+    lastKeys_ = keys;
+    std::sort(keys.begin(), keys.end(), [](const DrawKey& a, const DrawKey& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.index < b.index;
     });
     drawList_.clear();
-    for (const Key& k : keys) drawList_.push_back(k.d);
+    for (const DrawKey& k : keys) drawList_.push_back(k.d);
 }
 
 void RenderSystem::render() {
@@ -307,9 +313,15 @@ void RenderSystem::render() {
     // Bars around the logical screen (headless, when the surface is not
     // 16:9) are black; the screen itself takes the camera's background.
     Camera* cam = Camera::main();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    renderer2D_.markSdlPending();
+    // The background fill below covers a 16:9 surface whole; clearing it
+    // first as well would double the cost of the headless frame's biggest
+    // write.
+    const Vec2 bars = letterbox_.offset();
+    if (!surface_ || bars.x > 0.0f || bars.y > 0.0f) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        renderer2D_.markSdlPending();
+    }
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
     bg.a = 1.0f;
     renderer2D_.fillRect({0, 0, Letterbox::logicalWidth, Letterbox::logicalHeight}, bg);

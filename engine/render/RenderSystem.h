@@ -138,7 +138,13 @@ private:
     int videoHeight_ = 0;
     int videoTextureWidth_ = 0;
     int videoTextureHeight_ = 0;
-    std::vector<Drawable*> drawList_;
+    struct DrawKey {
+        int layer, order, index;
+        Drawable* d;
+    };
+    std::vector<Drawable*> drawList_;  // sorted, back to front
+    std::vector<DrawKey> lastKeys_;    // scene order, as drawList_ was sorted from
+    std::vector<DrawKey> scratchKeys_;
     std::vector<Ref<Drawable>> wasVisible_;
     int lastDrawn_ = 0;
     bool frameDrawn_ = false;

@@ -51,8 +51,10 @@ struct Tint {
 // over() on four pixels at once, in 16-bit lanes: the same rounding, so the
 // result matches the scalar path bit for bit.
 inline __m128i div255(__m128i x) {
+    // (t + (t >> 8)) >> 8 with t = x + 128, as one high multiply: t * 257 >> 16
+    // is the same number for every t below 65536 (x is at most 255 * 255).
     x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_mulhi_epu16(x, _mm_set1_epi16(257));
 }
 
 inline __m128i over4(__m128i s, __m128i d) {
@@ -65,13 +67,6 @@ inline __m128i over4(__m128i s, __m128i d) {
     return _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
 }
 
-// Four source pixels times per-channel factors (16-bit lanes, B G R A twice).
-inline __m128i tint4(__m128i s, __m128i m) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), m));
-    __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), m));
-    return _mm_packus_epi16(lo, hi);
-}
 #endif
 
 // One row: out[x] = over(tint(row[col[x]]), out[x]) for x in [x0, x1).
@@ -86,24 +81,80 @@ void blendRow(std::uint32_t* out, const std::uint32_t* row, const int* col, int 
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
     for (; x + 4 <= x1; x += 4) {
-        __m128i s = _mm_set_epi32(static_cast<int>(row[col[x + 3]]), static_cast<int>(row[col[x + 2]]),
-                                  static_cast<int>(row[col[x + 1]]), static_cast<int>(row[col[x]]));
-        if (!tint.identity) s = tint4(s, m);
+        __m128i s =
+            _mm_set_epi32(static_cast<int>(row[col[x + 3]]), static_cast<int>(row[col[x + 2]]),
+                          static_cast<int>(row[col[x + 1]]), static_cast<int>(row[col[x]]));
         __m128i* dst = reinterpret_cast<__m128i*>(out + x);
         // Most sprite pixels are fully clear or fully opaque: neither needs
-        // the destination, whose load is what a frame mostly waits for.
+        // the destination, whose load is what a frame mostly waits for. A
+        // tint keeps clear pixels clear, and opaque ones opaque only at full
+        // alpha.
         __m128i alpha = _mm_and_si128(s, alphaMask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF)
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        if (clear == 0xFFFF) continue;
+        if (!tint.identity) {
+            // Tint and blend in one pass over 16-bit lanes (particles fade by
+            // their tint, so this is their whole cost).
+            __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), m));
+            __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), m));
+            const int solid =
+                tint.a == 255 ? _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) : 0;
+            if (solid == 0xFFFF || (clear | solid) == 0xFFFF) {
+                s = _mm_packus_epi16(lo, hi);
+                if (solid == 0xFFFF) {
+                    _mm_storeu_si128(dst, s);
+                } else {
+                    alignas(16) std::uint32_t px[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(px), s);
+                    for (int k = 0; k < 4; ++k)
+                        if (solid & (1 << (4 * k))) out[x + k] = px[k];
+                }
+                continue;
+            }
+            // Each pixel's tinted alpha in its four lanes, then 255 minus it.
+            const __m128i full = _mm_set1_epi16(255);
+            __m128i invLo =
+                _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(lo, 0xFF), 0xFF));
+            __m128i invHi =
+                _mm_sub_epi16(full, _mm_shufflehi_epi16(_mm_shufflelo_epi16(hi, 0xFF), 0xFF));
+            __m128i d = _mm_loadu_si128(dst);
+            lo = _mm_add_epi16(lo, div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), invLo)));
+            hi = _mm_add_epi16(hi, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), invHi)));
+            _mm_storeu_si128(dst, _mm_packus_epi16(lo, hi));
+            continue;
+        }
+        const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
+        if (solid == 0xFFFF) {
             _mm_storeu_si128(dst, s);
-        else
+        } else if ((clear | solid) == 0xFFFF) {
+            // A hard edge: each pixel is clear or opaque, so the opaque ones
+            // are written one by one and the destination is never read.
+            alignas(16) std::uint32_t px[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(px), s);
+            for (int k = 0; k < 4; ++k)
+                if (solid & (1 << (4 * k))) out[x + k] = px[k];
+        } else {
             _mm_storeu_si128(dst, over4(s, _mm_loadu_si128(dst)));
+        }
     }
 #endif
     for (; x < x1; ++x) {
         std::uint32_t p = row[col[x]];
         out[x] = over(tint.identity ? p : tint.apply(p), out[x]);
     }
+}
+
+inline void prefetchSpan(const std::uint32_t* row, int x0, int x1) {
+#if defined(__SSE2__)
+    // One request per 64-byte line.
+    for (int x = x0; x < x1; x += 16)
+        _mm_prefetch(reinterpret_cast<const char*>(row + x), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + x1 - 1), _MM_HINT_T0);
+#else
+    (void)row;
+    (void)x0;
+    (void)x1;
+#endif
 }
 
 // First pixel whose centre is at or after `edge`.
@@ -123,11 +174,49 @@ void blitAxisAligned(const Target& t, const Source& src, const Quad& q, const Ti
         u = std::clamp(u, 0, src.w - 1);
         columns[static_cast<std::size_t>(x - x0)] = src.x + (q.flipX ? src.w - 1 - u : u);
     }
+    const int* col = columns.data() - x0;
+    // firstAt[k]: the first target pixel whose unflipped sample column is at
+    // least k (x1 when none), so a row's visible columns become a pixel
+    // range without a search.
+    static thread_local std::vector<int> firstAtStore;
+    if (src.spans) {
+        firstAtStore.resize(static_cast<std::size_t>(src.w) + 1);
+        int k = 0;
+        for (int x = x0; x < x1; ++x) {
+            const int u = q.flipX ? src.x + src.w - 1 - col[x] : col[x] - src.x;
+            while (k <= u) firstAtStore[static_cast<std::size_t>(k++)] = x;
+        }
+        while (k <= src.w) firstAtStore[static_cast<std::size_t>(k++)] = x1;
+    }
+    const int* firstAt = firstAtStore.data();
+    // Rows a few ahead are asked for early: sprites land all over the frame,
+    // so their rows are rarely in the cache yet.
+    constexpr int ahead = 3;
+    for (int y = y0; y < std::min(y1, y0 + ahead); ++y)
+        prefetchSpan(t.pixels + static_cast<std::size_t>(y) * t.pitch, x0, x1);
     for (int y = y0; y < y1; ++y) {
+        if (y + ahead < y1)
+            prefetchSpan(t.pixels + static_cast<std::size_t>(y + ahead) * t.pitch, x0, x1);
         int v = std::clamp(static_cast<int>((y + 0.5f - q.y) * sv), 0, src.h - 1);
-        const std::uint32_t* row = src.pixels + static_cast<std::size_t>(src.y + (q.flipY ? src.h - 1 - v : v)) * src.width;
+        const int r = src.y + (q.flipY ? src.h - 1 - v : v);
+        const std::uint32_t* row = src.pixels + static_cast<std::size_t>(r) * src.width;
         std::uint32_t* out = t.pixels + static_cast<std::size_t>(y) * t.pitch;
-        blendRow(out, row, columns.data() - x0, x0, x1, tint);
+        int a = x0, b = x1;
+        if (src.spans) {
+            // Only the target pixels that sample the row's visible columns.
+            int first = std::max(src.spans[2 * r] - src.x, 0);
+            int end = std::min(src.spans[2 * r + 1] - src.x, src.w);
+            if (first >= end) continue;
+            if (q.flipX) {
+                const int f = first;
+                first = src.w - end;
+                end = src.w - f;
+            }
+            a = firstAt[first];
+            b = firstAt[end];
+            if (a >= b) continue;
+        }
+        blendRow(out, row, col, a, b, tint);
     }
 }
 
@@ -215,6 +304,18 @@ void fill(const Target& t, float x, float y, float w, float h, std::uint32_t arg
             std::fill(out + x0, out + x1, argb);
         else
             for (int px = x0; px < x1; ++px) out[px] = over(argb, out[px]);
+    }
+}
+
+void rowSpans(const std::uint32_t* argb, int w, int h, std::int32_t* spans) {
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * w;
+        int first = 0, end = w;
+        while (first < w && !(row[first] >> 24)) ++first;
+        while (end > first && !(row[end - 1] >> 24)) --end;
+        if (first == end) first = end = 0;
+        spans[2 * y] = first;
+        spans[2 * y + 1] = end;
     }
 }
 

@@ -1,16 +1,15 @@
-#include "engine/render/RenderSystem.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/registerRender.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
@@ -91,6 +90,40 @@ TEST(RenderSystem, RaisingTheOrderBringsASpriteToTheFront) {
     s.red->sortingLayer = engine::SortingLayer::Background;
     s.step();
     EXPECT_EQ(capture(*s.rs).at(990, 540), kGreen);
+}
+
+TEST(RenderSystem, DrawOrderFollowsChangesFromFrameToFrame) {
+    // The order is kept from frame to frame while nothing changes; each kind
+    // of change must still show in the very next frame.
+    TwoSprites s;
+    struct Step {
+        const char* what;
+        std::function<void(TwoSprites&)> change;
+        Rgba front;
+    };
+    engine::SpriteRenderer* extra = nullptr;
+    const Step steps[] = {
+        {"green's order is higher", [](TwoSprites&) {}, kGreen},
+        {"unchanged", [](TwoSprites&) {}, kGreen},
+        {"red's order raised", [](TwoSprites& t) { t.red->sortingOrder = 2; }, kRed},
+        {"unchanged again", [](TwoSprites&) {}, kRed},
+        {"green's raised past it", [](TwoSprites& t) { t.green->sortingOrder = 3; }, kGreen},
+        {"green disabled", [](TwoSprites& t) { t.green->setEnabled(false); }, kRed},
+        {"green back", [](TwoSprites& t) { t.green->setEnabled(true); }, kGreen},
+        {"a blue one of the same order, made later",
+         [&](TwoSprites& t) {
+             extra = t.sprite("Blue", solidSprite(0, 0, 255), {0.3f, 0, 0}, 3);
+         },
+         Rgba{0, 0, 255, 255}},
+        {"green moved under the blue one's object: after it in scene order",
+         [&](TwoSprites& t) { t.green->object().setParent(&extra->object()); }, kGreen},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change(s);
+        s.step();
+        EXPECT_EQ(capture(*s.rs).at(990, 540), st.front);
+    }
 }
 
 TEST(RenderSystem, EqualKeysDrawInSceneOrderEveryFrame) {

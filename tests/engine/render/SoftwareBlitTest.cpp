@@ -1,10 +1,13 @@
-#include "engine/render/SoftwareBlit.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "engine/render/SoftwareBlit.h"
 
 using namespace engine::soft;
 
@@ -71,6 +74,67 @@ TEST(SoftwareBlit, AxisAlignedCopiesMatchTheBlendFormulaExactly) {
                     if (x >= 2 && x < 2 + srcW && y >= 1 && y < 4)
                         expected = referenceOver(referenceTint(src[(y - 1) * srcW + x - 2], tint), expected);
                     ASSERT_EQ(canvas.px[y * 32 + x], expected) << "at " << x << "," << y;
+                }
+        }
+    }
+}
+
+// A sprite with clear margins (and a clear row), as round sprites have, drawn
+// scaled, flipped and from part of the image, with and without the row spans
+// that let the blitter skip the clear ends: both must give what plain
+// nearest sampling gives, pixel for pixel.
+TEST(SoftwareBlit, ScaledCopiesSkipClearEndsWithoutChangingAPixel) {
+    std::mt19937 rng(11);
+    const int W = 12, H = 9;
+    auto src = sourcePixels(W * H, rng);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int margin = std::abs(y - H / 2);  // a diamond-ish outline
+            if (x < margin || x >= W - margin || y == 1) src[y * W + x] = 0;
+        }
+    std::vector<std::int32_t> spans(2 * H);
+    rowSpans(src.data(), W, H, spans.data());
+    EXPECT_EQ(spans[2 * 1], 0);  // the clear row
+    EXPECT_EQ(spans[2 * 1 + 1], 0);
+    EXPECT_EQ(spans[2 * 0], 4);
+    EXPECT_EQ(spans[2 * 0 + 1], 8);
+
+    struct Case {
+        const char* name;
+        Quad q;
+        int sx, sy, sw, sh;  // source rectangle
+    };
+    const Case cases[] = {
+        {"shrunk", {3.3f, 2.6f, 8.2f, 6.1f}, 0, 0, W, H},
+        {"grown", {1.7f, 0.4f, 29.0f, 21.5f}, 0, 0, W, H},
+        {"grown and mirrored", {1.2f, 0.9f, 27.5f, 20.0f, 0, 0, 0, true, false}, 0, 0, W, H},
+        {"mirrored both ways", {5.5f, 3.5f, 14.0f, 11.0f, 0, 0, 0, true, true}, 0, 0, W, H},
+        {"part of the image", {2.0f, 2.0f, 20.0f, 15.0f}, 3, 2, 7, 6},
+        {"part, mirrored", {2.5f, 1.5f, 18.0f, 17.0f, 0, 0, 0, true, false}, 2, 1, 8, 7},
+    };
+    const std::uint8_t tint[4] = {200, 255, 90, 230};
+    for (const Case& c : cases) {
+        for (bool withSpans : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withSpans ? ", with spans" : ""));
+            Canvas canvas(40, 30, rng);
+            std::vector<std::uint32_t> before = canvas.px;
+            Source s{src.data(), W, H, c.sx, c.sy, c.sw, c.sh, withSpans ? spans.data() : nullptr};
+            blit(canvas.target(), s, c.q, tint);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    std::uint32_t expected = before[y * 40 + x];
+                    const float cx = x + 0.5f, cy = y + 0.5f;
+                    if (cx >= c.q.x && cx < c.q.x + c.q.w && cy >= c.q.y && cy < c.q.y + c.q.h) {
+                        int u = std::clamp(static_cast<int>((cx - c.q.x) * (float(c.sw) / c.q.w)),
+                                           0, c.sw - 1);
+                        int v = std::clamp(static_cast<int>((cy - c.q.y) * (float(c.sh) / c.q.h)),
+                                           0, c.sh - 1);
+                        if (c.q.flipX) u = c.sw - 1 - u;
+                        if (c.q.flipY) v = c.sh - 1 - v;
+                        const std::uint32_t p = src[(c.sy + v) * W + c.sx + u];
+                        expected = referenceOver(referenceTint(p, tint), expected);
+                    }
+                    ASSERT_EQ(canvas.px[y * 40 + x], expected) << "at " << x << "," << y;
                 }
         }
     }
