@@ -25,16 +25,20 @@ Vec2 windowToLogical(Vec2 windowPixels, const Letterbox& lb) {
     return {l.x, static_cast<float>(Letterbox::logicalHeight) - l.y};
 }
 
-// SDL reports mouse positions in window points; on a HiDPI screen the
-// drawable has more pixels than that. Without a window (tests), 1.
-Vec2 pointsToPixels(Uint32 windowId) {
+// SDL reports mouse positions in window points. The letterbox may be
+// measured in points or in drawable pixels (they differ on HiDPI screens), so
+// the position goes over as a fraction of the window, the way SDL reports
+// touches: the same spot either way. Without a window (tests) positions are
+// taken in the letterbox's own units.
+Vec2 mouseToLetterbox(Uint32 windowId, int x, int y, const Letterbox& lb) {
+    Vec2 p{static_cast<float>(x), static_cast<float>(y)};
     SDL_Window* w = SDL_GetWindowFromID(windowId);
-    if (!w) return {1.0f, 1.0f};
-    int ww = 0, wh = 0, pw = 0, ph = 0;
+    if (!w) return p;
+    int ww = 0, wh = 0;
     SDL_GetWindowSize(w, &ww, &wh);
-    SDL_GetWindowSizeInPixels(w, &pw, &ph);
-    if (ww <= 0 || wh <= 0 || pw <= 0 || ph <= 0) return {1.0f, 1.0f};
-    return {static_cast<float>(pw) / ww, static_cast<float>(ph) / wh};
+    if (ww <= 0 || wh <= 0) return p;
+    return {p.x * static_cast<float>(lb.windowWidth) / static_cast<float>(ww),
+            p.y * static_cast<float>(lb.windowHeight) / static_cast<float>(wh)};
 }
 
 int sdlButtonIndex(Uint8 b) {
@@ -140,22 +144,24 @@ void Input::handleSdlEvent(const void* sdlEvent, const Letterbox& letterbox) {
             if (ev.button.which == SDL_TOUCH_MOUSEID) return;  // made from a finger
             int b = sdlButtonIndex(ev.button.button);
             if (b < 0) return;
-            Vec2 k = pointsToPixels(ev.button.windowID);
             PointerEvent e;
             e.source = PointerEvent::Source::Mouse;
             e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up;
             e.id = b;
-            e.position = windowToLogical({ev.button.x * k.x, ev.button.y * k.y}, letterbox);
+            e.position = windowToLogical(
+                mouseToLetterbox(ev.button.windowID, ev.button.x, ev.button.y, letterbox),
+                letterbox);
             pushPointer(e);
             return;
         }
         case SDL_MOUSEMOTION: {
             if (ev.motion.which == SDL_TOUCH_MOUSEID) return;
-            Vec2 k = pointsToPixels(ev.motion.windowID);
             PointerEvent e;
             e.source = PointerEvent::Source::Mouse;
             e.kind = PointerEvent::Kind::Move;
-            e.position = windowToLogical({ev.motion.x * k.x, ev.motion.y * k.y}, letterbox);
+            e.position = windowToLogical(
+                mouseToLetterbox(ev.motion.windowID, ev.motion.x, ev.motion.y, letterbox),
+                letterbox);
             pushPointer(e);
             return;
         }

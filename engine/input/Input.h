@@ -79,9 +79,10 @@ public:
     static void applySdlHints();
 
     // ---- feeding
-    // An SDL_Event*. Window positions go through `letterbox` (the window's
-    // drawable size); mouse coordinates are scaled from window points to
-    // drawable pixels first.
+    // An SDL_Event*. Positions go through `letterbox`, measured in window
+    // points or in drawable pixels alike: touches come as fractions of the
+    // window, and mouse points are turned into the same fractions first, so
+    // HiDPI screens need nothing more.
     void handleSdlEvent(const void* sdlEvent, const Letterbox& letterbox);
     void pushPointer(const PointerEvent& e);
     // Fed once per frame, before the queue is applied; frame 0 is the first

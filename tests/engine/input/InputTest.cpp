@@ -1,15 +1,14 @@
-#include "engine/input/Input.h"
-
+#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 namespace {
@@ -378,6 +377,85 @@ TEST(Input, TouchAndMouseMapThroughTheLetterbox) {
         byMouse.beginFrame();
         EXPECT_NEAR(byMouse.mousePosition().x, c.logical.x, 0.01f);
         EXPECT_NEAR(byMouse.mousePosition().y, c.logical.y, 0.01f);
+    }
+}
+
+// The app measures its letterbox in window points, but a letterbox in
+// drawable pixels (twice as many on a HiDPI screen) must land the mouse on the
+// same spot: the mouse position is a fraction of the window either way.
+TEST(Input, MouseInAWindowMapsTheSameWhateverUnitsTheLetterboxUses) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("t", 0, 0, 960, 540, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(win, nullptr) << SDL_GetError();
+    struct Case {
+        const char* name;
+        int width, height;  // the letterbox
+        int x, y;           // the mouse, window points
+        Vec2 logical;
+    };
+    const Case cases[] = {
+        {"letterbox in points, centre", 960, 540, 480, 270, {960, 540}},
+        {"letterbox in 2x pixels, centre", 1920, 1080, 480, 270, {960, 540}},
+        {"letterbox in 2x pixels, near the top-left", 1920, 1080, 96, 54, {192, 972}},
+        {"letterbox in points, near the top-left", 960, 540, 96, 54, {192, 972}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Letterbox lb;
+        lb.windowWidth = c.width;
+        lb.windowHeight = c.height;
+        Input in;
+        SDL_Event m{};
+        m.type = SDL_MOUSEBUTTONDOWN;
+        m.button.windowID = SDL_GetWindowID(win);
+        m.button.button = SDL_BUTTON_LEFT;
+        m.button.x = c.x;
+        m.button.y = c.y;
+        in.handleSdlEvent(&m, lb);
+        in.beginFrame();
+        EXPECT_NEAR(in.mousePosition().x, c.logical.x, 0.01f);
+        EXPECT_NEAR(in.mousePosition().y, c.logical.y, 0.01f);
+        ASSERT_EQ(in.touchCount(), 1);  // the click's stand-in touch is there too
+        EXPECT_NEAR(in.touch(0).position.x, c.logical.x, 0.01f);
+    }
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A platform that reports one tap both as a touch and as a click, neither
+// marked as made from the other: still one press, whichever comes first.
+TEST(Input, OneTapReportedAsBothTouchAndClickIsOnePress) {
+    for (bool touchFirst : {true, false}) {
+        SCOPED_TRACE(touchFirst ? "touch first" : "click first");
+        World world;
+        Input in;
+        Counter* counter = world.createObject("target").addComponent<Counter>();
+        world.frame(0.02f);
+        in.setPickFunction([&](Vec2) { return std::vector<Object*>{&counter->object()}; });
+        for (int tap = 0; tap < 2; ++tap) {
+            if (touchFirst) {
+                in.pushPointer(touch(Kind::Down, 500, 300, 0));
+                in.pushPointer(mouse(Kind::Down, 500, 300));
+            } else {
+                in.pushPointer(mouse(Kind::Down, 500, 300));
+                in.pushPointer(touch(Kind::Down, 500, 300, 0));
+            }
+            in.beginFrame();
+            in.beforeUpdate();
+            EXPECT_EQ(in.touchCount(), 1);
+            EXPECT_TRUE(in.mouseButtonDown(0));
+            in.pushPointer(touch(Kind::Up, 500, 300, 0));
+            in.pushPointer(mouse(Kind::Up, 500, 300));
+            in.beginFrame();
+            in.beforeUpdate();
+            EXPECT_TRUE(in.mouseButtonUp(0));
+            in.beginFrame();
+            in.beforeUpdate();
+            EXPECT_EQ(in.touchCount(), 0);
+            EXPECT_FALSE(in.mouseButton(0));
+        }
+        EXPECT_EQ(counter->presses, 2);
     }
 }
 
