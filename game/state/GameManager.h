@@ -45,7 +45,7 @@ public:
     // creates at start-up on its own object.
     struct Sound {
         std::string name;  // the lookup key of playSound, compared exactly
-        float volume = 1.0f;
+        float volume = 0.0f;  // only pitch and priority have defaults of their own
         float pitch = 1.0f;
         int priority = 128;
         bool mute = false;

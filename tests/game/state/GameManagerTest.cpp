@@ -59,6 +59,29 @@ TEST_F(GameManagerTest, CreationSetsUpTheRun) {
     }
 }
 
+// A record that names only its sound: pitch 1 and priority 128 are the
+// record's own defaults, everything else starts at zero, and the audio source
+// gets exactly that.
+TEST(GameManagerSounds, ARecordTakesItsDefaults) {
+    auto game = statetest::makeGame();
+    const int scene = game->addSceneText("Bare sound", R"({ "format": 1, "objects": [
+      { "name": "GameManager", "components": [ { "type": "GameManager",
+        "sounds": [ { "name": "Bare" } ] } ] } ] })");
+    statetest::load(*game, scene);
+    GameManager* gm = GameManager::get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->sounds.size(), 1u);
+    const GameManager::Sound& s = gm->sounds[0];
+    EXPECT_EQ(s.volume, 0.0f);
+    EXPECT_EQ(s.pitch, 1.0f);
+    EXPECT_EQ(s.priority, 128);
+    EXPECT_FALSE(s.mute || s.loop || s.playOnAwake);
+    ASSERT_TRUE(s.AS);
+    EXPECT_EQ(s.AS->volume, 0.0f);
+    EXPECT_EQ(s.AS->pitch, 1.0f);
+    EXPECT_EQ(s.AS->priority, 128);
+}
+
 TEST_F(GameManagerTest, CreationReadsTheSkinAndUnlockKeys) {
     game.reset();
     game = statetest::makeGame();
