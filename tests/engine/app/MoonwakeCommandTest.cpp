@@ -87,7 +87,8 @@ TEST_F(MoonwakeCommand, HeadlessRunsOfTheSameSceneInputAndSeedAgree) {
     auto runOnce = [&](const std::string& name, bool withInput) {
         fs::create_directories(dir / name);
         std::string dump = (dir / name / "dump.json").string();
-        Result r = run("--headless --scene 2 --frames 80 --seed 7" +
+        // A fixed local clock, so nothing depends on the moment of the run.
+        Result r = run("--headless --scene 2 --frames 80 --seed 7 --clock 2027-01-01T12:00:00" +
                        (withInput ? " --input '" + (dir / "drag.txt").string() + "'" : std::string()) +
                        " --dump '" + dump + "' --data-dir '" + (dir / name).string() + "'");
         EXPECT_EQ(r.status, 0) << r.output;
