@@ -601,7 +601,8 @@ Object* Builder::resolveValue(const Scope& scope, const json& v, std::string& wh
     }
     if (v.is_object() && v.contains("$internal") && v["$internal"].is_string())
         return resolvePath(scope, v["$internal"].get<std::string>(), why);
-    if (v.is_object() && v.contains("$internal") && v["$internal"].is_array() && scope.templateRoot) {
+    if (v.is_object() && v.contains("$internal") && v["$internal"].is_array() &&
+        scope.templateRoot) {
         // A reference inside a copied live tree, by child positions from the
         // copy's root: names may repeat among siblings, positions do not.
         Object* o = scope.templateRoot;
@@ -783,9 +784,8 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
             } else {
                 for (auto it = ov->begin(); it != ov->end(); ++it) {
                     std::string why;
-                    Object* target = (it.key().empty() || it.key() == ".")
-                                         ? o
-                                         : uniquePath(o, it.key(), why);
+                    Object* target =
+                        (it.key().empty() || it.key() == ".") ? o : uniquePath(o, it.key(), why);
                     if (!target) {
                         error("object " + objectLabel(path) + ": override for \"" + it.key() +
                               "\": " + (why.empty() ? "the template has no such object" : why));

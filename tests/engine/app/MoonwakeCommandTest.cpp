@@ -51,9 +51,9 @@ protected:
 TEST_F(MoonwakeCommand, HelpListsEveryFlag) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--data-dir", "--input",
-                             "--seed", "--screenshot", "--dump", "--clock", "--ads", "--content",
-                             "--help", "store"})
+    for (const char* flag :
+         {"--headless", "--scene", "--frames", "--dt", "--data-dir", "--input", "--seed",
+          "--screenshot", "--dump", "--clock", "--ads", "--content", "--help", "store"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
     EXPECT_NE(run("--bogus").status, 0);
     EXPECT_NE(run("--frames many").status, 0);
@@ -88,9 +88,10 @@ TEST_F(MoonwakeCommand, HeadlessRunsOfTheSameSceneInputAndSeedAgree) {
         fs::create_directories(dir / name);
         std::string dump = (dir / name / "dump.json").string();
         // A fixed local clock, so nothing depends on the moment of the run.
-        Result r = run("--headless --scene 2 --frames 80 --seed 7 --clock 2027-01-01T12:00:00" +
-                       (withInput ? " --input '" + (dir / "drag.txt").string() + "'" : std::string()) +
-                       " --dump '" + dump + "' --data-dir '" + (dir / name).string() + "'");
+        Result r =
+            run("--headless --scene 2 --frames 80 --seed 7 --clock 2027-01-01T12:00:00" +
+                (withInput ? " --input '" + (dir / "drag.txt").string() + "'" : std::string()) +
+                " --dump '" + dump + "' --data-dir '" + (dir / name).string() + "'");
         EXPECT_EQ(r.status, 0) << r.output;
         return slurp(dump);
     };

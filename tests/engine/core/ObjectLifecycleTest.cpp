@@ -118,9 +118,7 @@ TEST_F(LifecycleTest, DestroyFromEachHook) {
         {"in start: no frame calls",
          "start",
          {"A:create", "A:enable", "A:start", "A:disable", "A:destroy"}},
-        {"in enable: never started",
-         "enable",
-         {"A:create", "A:enable", "A:disable", "A:destroy"}},
+        {"in enable: never started", "enable", {"A:create", "A:enable", "A:disable", "A:destroy"}},
         {"in a physics step: no update",
          "fixed",
          {"A:create", "A:enable", "A:start", "A:fixed", "A:disable", "A:destroy"}},
@@ -210,10 +208,10 @@ TEST_F(LifecycleTest, DestroyWhileTheFrameWalksTheComponents) {
 // deactivated must not make the walk skip the siblings that come after.
 struct RearrangeCase {
     const char* name;
-    const char* hook;                        // on "P/A"
-    std::function<void(Object&)> action;     // run on "P/A" from that hook
-    bool deactivateParent;                   // then switch "P" off
-    Log expected;                            // hooks of "P/B" over one frame
+    const char* hook;                     // on "P/A"
+    std::function<void(Object&)> action;  // run on "P/A" from that hook
+    bool deactivateParent;                // then switch "P" off
+    Log expected;                         // hooks of "P/B" over one frame
     bool bActive;
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -23,7 +22,8 @@ protected:
         registerTemplateAssets();
         Assets::instance().clearRoots();
         Assets::instance().addRoot(std::string(MOONWAKE_TEST_DATA) + "/data");
-        std::string t = (std::filesystem::temp_directory_path() / "moonwake-scenes-XXXXXX").string();
+        std::string t =
+            (std::filesystem::temp_directory_path() / "moonwake-scenes-XXXXXX").string();
         dir = mkdtemp(t.data()) ? t : std::string();
         ASSERT_FALSE(dir.empty());
     }
