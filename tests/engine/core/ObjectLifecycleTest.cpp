@@ -342,6 +342,48 @@ TEST_F(LifecycleTest, SceneLoadKeepsSurvivorsAndReplacesTheRest) {
     EXPECT_EQ(w.sceneIndex(), 1);
 }
 
+// The game manager's rule: the first copy survives scene loads; a copy made
+// when its scene loads again removes itself on creation and takes no part.
+struct Single : Recorder {
+    static inline Single* instance = nullptr;
+    void onCreate() override {
+        Recorder::onCreate();
+        if (instance && instance != this) {
+            world().destroy(object());
+            return;
+        }
+        instance = this;
+        world().dontDestroyOnLoad(object());
+    }
+    void onDestroy() override {
+        Recorder::onDestroy();
+        if (instance == this) instance = nullptr;
+    }
+};
+
+TEST_F(LifecycleTest, ASecondCopyOfASurvivorRemovesItselfOnCreation) {
+    CodeScenes scenes;
+    scenes.builders.push_back([](World& w) { w.createStaged("GM").addComponent<Single>(); });
+    scenes.builders.push_back([](World& w) { w.createStaged("Menu"); });
+    w.setSceneSource(&scenes);
+    ASSERT_TRUE(w.loadSceneNow(0));
+    Single* first = Single::instance;
+    w.loadScene(1);
+    w.frame(kStep);
+    g_log.clear();
+    w.loadScene(0);
+    w.frame(kStep);
+    EXPECT_EQ(Single::instance, first);
+    EXPECT_EQ(w.findObjectsOfType<Single>().size(), 1u);
+    EXPECT_EQ(w.persistentRoots().size(), 1u);
+    // This frame's own calls of the survivor, then the load.
+    EXPECT_EQ(g_log, (Log{"GM:fixed", "GM:update", "GM:late", "GM:unloaded", "GM:create",
+                          "GM:loaded", "GM:destroy"}));
+    w.frame(kStep);
+    EXPECT_EQ(w.find("GM")->getComponent<Single>(), first);
+    Single::instance = nullptr;
+}
+
 TEST_F(LifecycleTest, CreationSeesTheWholeSceneAlreadyInPlace) {
     struct Finder : Component {
         Object* found = nullptr;
