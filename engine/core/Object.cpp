@@ -37,6 +37,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     if (newParent == this || (newParent && isAncestorOf(*newParent))) return;  // no cycles
     Vec3 worldPos = transform_.position();
     float worldRot = transform_.rotation();
+    Vec3 worldScale = transform_.lossyScale();
     std::unique_ptr<Object> self = world_.detach(*this);
     if (!self) return;
     parent_ = newParent;
@@ -47,6 +48,12 @@ void Object::setParent(Object* newParent, bool keepWorld) {
         world_.adoptRoot(std::move(self));
     }
     if (keepWorld) {
+        // Scale first: the local position is measured in the new parent's
+        // scaled units either way, but the object should look the same size.
+        Vec3 ps = newParent ? newParent->transform().lossyScale() : Vec3{1, 1, 1};
+        auto over = [](float a, float b) { return b != 0.0f ? a / b : a; };
+        transform_.setLocalScale(
+            {over(worldScale.x, ps.x), over(worldScale.y, ps.y), over(worldScale.z, ps.z)});
         transform_.setPosition(worldPos);
         transform_.setRotation(worldRot);
     } else {

@@ -41,4 +41,21 @@ TEST(Transform, ReparentingKeepsTheWorldPlaceAndBumpsTheVersion) {
     EXPECT_EQ(c.parent(), &a);
 }
 
+TEST(Transform, ReparentingKeepsTheWorldSizeUnderAScaledParent) {
+    World w;
+    auto& big = w.createObject("Big");
+    big.transform().setLocalScale({2, 4, 1});
+    big.transform().setLocalPosition({3, 0, 0});
+    auto& c = w.createObject("C");
+    c.transform().setLocalScale({1, 2, 1});
+    c.transform().setLocalPosition({5, 4, 0});
+    c.setParent(&big);
+    EXPECT_EQ(c.transform().lossyScale(), (Vec3{1, 2, 1}));
+    EXPECT_EQ(c.transform().position(), (Vec3{5, 4, 0}));
+    EXPECT_EQ(c.transform().localScale(), (Vec3{0.5f, 0.5f, 1}));
+    c.setParent(nullptr);
+    EXPECT_EQ(c.transform().localScale(), (Vec3{1, 2, 1}));
+    EXPECT_EQ(c.transform().position(), (Vec3{5, 4, 0}));
+}
+
 }  // namespace
