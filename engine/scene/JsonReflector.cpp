@@ -65,7 +65,9 @@ void JsonWriter::visit(const char* name, Ref<Object>& v, FieldFlags) { put(name,
 
 void JsonWriter::visit(const char* name, MethodCall& v, FieldFlags) {
     Component* t = v.target.get();
-    if (!t && v.method.empty()) {
+    if (!t) {
+        // A call whose target is gone does nothing; written as no call at
+        // all, so a copy of its object still reads back.
         put(name, nullptr);
         return;
     }
