@@ -590,8 +590,11 @@ std::string defaultDataDir() {
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* pw = getpwuid(getuid());
-        home = pw && pw->pw_dir ? pw->pw_dir : ".";
+        home = pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : nullptr;
     }
+    // No home at all: the same folder the log falls back to, so the save
+    // and the log stay together.
+    if (!home) return ".moonwake/";
     return (fs::path(home) / ".local/share/moonwake").string() + "/";
 }
 
