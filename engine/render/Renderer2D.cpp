@@ -98,7 +98,7 @@ void Renderer2D::drawTextureDirect(const Texture& texture, const Rect& dst, cons
     soft::Target t{pixels_, pitch_, mapping_.windowWidth, mapping_.windowHeight, 0, 0, 0, 0};
     directClip(t.clipX0, t.clipY0, t.clipX1, t.clipY1);
     soft::Source src{texture.softPixels(), texture.width(),  texture.height(),   0, 0,
-                     texture.width(),      texture.height(), texture.softSpans()};
+                     texture.width(),      texture.height()};
     if (how.source) {
         // Only the part inside the texture.
         int x0 = std::max(0, how.source->x), y0 = std::max(0, how.source->y);

@@ -51,10 +51,8 @@ struct Tint {
 // over() on four pixels at once, in 16-bit lanes: the same rounding, so the
 // result matches the scalar path bit for bit.
 inline __m128i div255(__m128i x) {
-    // (t + (t >> 8)) >> 8 with t = x + 128, as one high multiply: t * 257 >> 16
-    // is the same number for every t below 65536 (x is at most 255 * 255).
     x = _mm_add_epi16(x, _mm_set1_epi16(128));
-    return _mm_mulhi_epu16(x, _mm_set1_epi16(257));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
 }
 
 inline __m128i over4(__m128i s, __m128i d) {
@@ -69,9 +67,11 @@ inline __m128i over4(__m128i s, __m128i d) {
 
 #endif
 
-// One row: out[x] = over(tint(row[col[x]]), out[x]) for x in [x0, x1).
-void blendRow(std::uint32_t* out, const std::uint32_t* row, const int* col, int x0, int x1,
-              const Tint& tint) {
+// One row: out[x] = over(tint(row[col[x]]), out[x]) for x in [x0, x1). Two
+// loops, so that the untinted one (most sprites) stays small and tight.
+template <bool Tinted>
+void blendRowAs(std::uint32_t* out, const std::uint32_t* row, const int* col, int x0, int x1,
+                const Tint& tint) {
     int x = x0;
 #if defined(__SSE2__)
     const __m128i m = _mm_set_epi16(static_cast<short>(tint.a), static_cast<short>(tint.r),
@@ -92,7 +92,7 @@ void blendRow(std::uint32_t* out, const std::uint32_t* row, const int* col, int 
         __m128i alpha = _mm_and_si128(s, alphaMask);
         const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
         if (clear == 0xFFFF) continue;
-        if (!tint.identity) {
+        if constexpr (Tinted) {
             // Tint and blend in one pass over 16-bit lanes (particles fade by
             // their tint, so this is their whole cost).
             __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), m));
@@ -122,26 +122,50 @@ void blendRow(std::uint32_t* out, const std::uint32_t* row, const int* col, int 
             hi = _mm_add_epi16(hi, div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), invHi)));
             _mm_storeu_si128(dst, _mm_packus_epi16(lo, hi));
             continue;
-        }
-        const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
-        if (solid == 0xFFFF) {
-            _mm_storeu_si128(dst, s);
-        } else if ((clear | solid) == 0xFFFF) {
-            // A hard edge: each pixel is clear or opaque, so the opaque ones
-            // are written one by one and the destination is never read.
-            alignas(16) std::uint32_t px[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(px), s);
-            for (int k = 0; k < 4; ++k)
-                if (solid & (1 << (4 * k))) out[x + k] = px[k];
         } else {
-            _mm_storeu_si128(dst, over4(s, _mm_loadu_si128(dst)));
+            const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
+            if (solid == 0xFFFF) {
+                _mm_storeu_si128(dst, s);
+            } else if ((clear | solid) == 0xFFFF) {
+                // A hard edge: each pixel is clear or opaque, so the opaque ones
+                // are written one by one and the destination is never read.
+                alignas(16) std::uint32_t px[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(px), s);
+                for (int k = 0; k < 4; ++k)
+                    if (solid & (1 << (4 * k))) out[x + k] = px[k];
+            } else {
+                _mm_storeu_si128(dst, over4(s, _mm_loadu_si128(dst)));
+            }
+        }
+    }
+    if (!Tinted && x < x1) {
+        // The last one to three pixels: clear and opaque ones (the edge of
+        // most sprites) are settled here; only partial alpha goes on below.
+        alignas(16) std::uint32_t px[4] = {0, 0, 0, 0};
+        for (int k = 0; x + k < x1; ++k) px[k] = row[col[x + k]];
+        __m128i alpha =
+            _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(px)), alphaMask);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
+        const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
+        if ((clear | solid) == 0xFFFF) {
+            for (int k = 0; x + k < x1; ++k)
+                if (solid & (1 << (4 * k))) out[x + k] = px[k];
+            return;
         }
     }
 #endif
     for (; x < x1; ++x) {
         std::uint32_t p = row[col[x]];
-        out[x] = over(tint.identity ? p : tint.apply(p), out[x]);
+        out[x] = over(Tinted ? tint.apply(p) : p, out[x]);
     }
+}
+
+void blendRow(std::uint32_t* out, const std::uint32_t* row, const int* col, int x0, int x1,
+              const Tint& tint) {
+    if (tint.identity)
+        blendRowAs<false>(out, row, col, x0, x1, tint);
+    else
+        blendRowAs<true>(out, row, col, x0, x1, tint);
 }
 
 inline void prefetchSpan(const std::uint32_t* row, int x0, int x1) {
@@ -175,20 +199,6 @@ void blitAxisAligned(const Target& t, const Source& src, const Quad& q, const Ti
         columns[static_cast<std::size_t>(x - x0)] = src.x + (q.flipX ? src.w - 1 - u : u);
     }
     const int* col = columns.data() - x0;
-    // firstAt[k]: the first target pixel whose unflipped sample column is at
-    // least k (x1 when none), so a row's visible columns become a pixel
-    // range without a search.
-    static thread_local std::vector<int> firstAtStore;
-    if (src.spans) {
-        firstAtStore.resize(static_cast<std::size_t>(src.w) + 1);
-        int k = 0;
-        for (int x = x0; x < x1; ++x) {
-            const int u = q.flipX ? src.x + src.w - 1 - col[x] : col[x] - src.x;
-            while (k <= u) firstAtStore[static_cast<std::size_t>(k++)] = x;
-        }
-        while (k <= src.w) firstAtStore[static_cast<std::size_t>(k++)] = x1;
-    }
-    const int* firstAt = firstAtStore.data();
     // Rows a few ahead are asked for early: sprites land all over the frame,
     // so their rows are rarely in the cache yet.
     constexpr int ahead = 3;
@@ -201,22 +211,7 @@ void blitAxisAligned(const Target& t, const Source& src, const Quad& q, const Ti
         const int r = src.y + (q.flipY ? src.h - 1 - v : v);
         const std::uint32_t* row = src.pixels + static_cast<std::size_t>(r) * src.width;
         std::uint32_t* out = t.pixels + static_cast<std::size_t>(y) * t.pitch;
-        int a = x0, b = x1;
-        if (src.spans) {
-            // Only the target pixels that sample the row's visible columns.
-            int first = std::max(src.spans[2 * r] - src.x, 0);
-            int end = std::min(src.spans[2 * r + 1] - src.x, src.w);
-            if (first >= end) continue;
-            if (q.flipX) {
-                const int f = first;
-                first = src.w - end;
-                end = src.w - f;
-            }
-            a = firstAt[first];
-            b = firstAt[end];
-            if (a >= b) continue;
-        }
-        blendRow(out, row, col, a, b, tint);
+        blendRow(out, row, col, x0, x1, tint);
     }
 }
 
@@ -304,18 +299,6 @@ void fill(const Target& t, float x, float y, float w, float h, std::uint32_t arg
             std::fill(out + x0, out + x1, argb);
         else
             for (int px = x0; px < x1; ++px) out[px] = over(argb, out[px]);
-    }
-}
-
-void rowSpans(const std::uint32_t* argb, int w, int h, std::int32_t* spans) {
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t* row = argb + static_cast<std::size_t>(y) * w;
-        int first = 0, end = w;
-        while (first < w && !(row[first] >> 24)) ++first;
-        while (end > first && !(row[end - 1] >> 24)) --end;
-        if (first == end) first = end = 0;
-        spans[2 * y] = first;
-        spans[2 * y + 1] = end;
     }
 }
 

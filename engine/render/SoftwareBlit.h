@@ -16,10 +16,6 @@ struct Source {
     const std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     int x = 0, y = 0, w = 0, h = 0;  // the rectangle to draw
-    // Optional, from rowSpans(): per image row, the first column that is not
-    // fully clear and one past the last. Unrotated copies then skip the clear
-    // ends of each row (round sprites are a fifth clear) and clear rows.
-    const std::int32_t* spans = nullptr;
 };
 
 struct Quad {
@@ -42,9 +38,5 @@ void fill(const Target& target, float x, float y, float w, float h, std::uint32_
 
 // Straight-alpha RGBA bytes -> premultiplied ARGB words.
 void premultiply(const std::uint8_t* rgba, std::uint32_t* argb, int count);
-
-// Source::spans for premultiplied rows: 2 * h entries (first, end) per row; a
-// clear row gets (0, 0).
-void rowSpans(const std::uint32_t* argb, int w, int h, std::int32_t* spans);
 
 }  // namespace engine::soft

@@ -68,16 +68,9 @@ const std::uint32_t* Texture::softPixels() const {
     if (softDirty_) {
         soft_.resize(static_cast<std::size_t>(width_) * height_);
         soft::premultiply(rgba_.data(), soft_.data(), width_ * height_);
-        softSpans_.resize(static_cast<std::size_t>(height_) * 2);
-        soft::rowSpans(soft_.data(), width_, height_, softSpans_.data());
         softDirty_ = false;
     }
     return soft_.data();
-}
-
-const std::int32_t* Texture::softSpans() const {
-    softPixels();
-    return softSpans_.data();
 }
 
 SDL_Texture* Texture::upload(SDL_Renderer* renderer, unsigned rendererId) const {

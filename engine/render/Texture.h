@@ -42,8 +42,6 @@ public:
     SDL_Texture* upload(SDL_Renderer* renderer, unsigned rendererId) const;
     // Premultiplied ARGB words for the headless blitter, made on first use.
     const std::uint32_t* softPixels() const;
-    // Made with softPixels(): each row's visible columns (soft::rowSpans).
-    const std::int32_t* softSpans() const;
 
 private:
     Texture() = default;
@@ -56,7 +54,6 @@ private:
     mutable int gpuHeight_ = 0;
     mutable bool dirty_ = true;
     mutable std::vector<std::uint32_t> soft_;
-    mutable std::vector<std::int32_t> softSpans_;
     mutable bool softDirty_ = true;
 };
 

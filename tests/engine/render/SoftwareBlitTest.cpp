@@ -79,11 +79,10 @@ TEST(SoftwareBlit, AxisAlignedCopiesMatchTheBlendFormulaExactly) {
     }
 }
 
-// A sprite with clear margins (and a clear row), as round sprites have, drawn
-// scaled, flipped and from part of the image, with and without the row spans
-// that let the blitter skip the clear ends: both must give what plain
-// nearest sampling gives, pixel for pixel.
-TEST(SoftwareBlit, ScaledCopiesSkipClearEndsWithoutChangingAPixel) {
+// Scaled, mirrored and partial copies sample the nearest source pixel, with
+// clear margins and a clear row as round sprites have: pixel for pixel what
+// plain nearest sampling and the blend formula give.
+TEST(SoftwareBlit, ScaledMirroredAndPartialCopiesSampleTheNearestPixel) {
     std::mt19937 rng(11);
     const int W = 12, H = 9;
     auto src = sourcePixels(W * H, rng);
@@ -92,12 +91,6 @@ TEST(SoftwareBlit, ScaledCopiesSkipClearEndsWithoutChangingAPixel) {
             const int margin = std::abs(y - H / 2);  // a diamond-ish outline
             if (x < margin || x >= W - margin || y == 1) src[y * W + x] = 0;
         }
-    std::vector<std::int32_t> spans(2 * H);
-    rowSpans(src.data(), W, H, spans.data());
-    EXPECT_EQ(spans[2 * 1], 0);  // the clear row
-    EXPECT_EQ(spans[2 * 1 + 1], 0);
-    EXPECT_EQ(spans[2 * 0], 4);
-    EXPECT_EQ(spans[2 * 0 + 1], 8);
 
     struct Case {
         const char* name;
@@ -112,13 +105,13 @@ TEST(SoftwareBlit, ScaledCopiesSkipClearEndsWithoutChangingAPixel) {
         {"part of the image", {2.0f, 2.0f, 20.0f, 15.0f}, 3, 2, 7, 6},
         {"part, mirrored", {2.5f, 1.5f, 18.0f, 17.0f, 0, 0, 0, true, false}, 2, 1, 8, 7},
     };
-    const std::uint8_t tint[4] = {200, 255, 90, 230};
+    const std::uint8_t tints[][4] = {{255, 255, 255, 255}, {200, 255, 90, 230}};
     for (const Case& c : cases) {
-        for (bool withSpans : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (withSpans ? ", with spans" : ""));
+        for (const auto& tint : tints) {
+            SCOPED_TRACE(std::string(c.name) + (tint[3] == 255 ? "" : ", tinted"));
             Canvas canvas(40, 30, rng);
             std::vector<std::uint32_t> before = canvas.px;
-            Source s{src.data(), W, H, c.sx, c.sy, c.sw, c.sh, withSpans ? spans.data() : nullptr};
+            Source s{src.data(), W, H, c.sx, c.sy, c.sw, c.sh};
             blit(canvas.target(), s, c.q, tint);
             for (int y = 0; y < 30; ++y)
                 for (int x = 0; x < 40; ++x) {

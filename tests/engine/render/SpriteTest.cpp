@@ -133,6 +133,7 @@ TEST_F(SpriteFiles, BadFilesSayWhatIsWrong) {
 
 TEST_F(SpriteFiles, SceneAssetPathsResolveThroughRegisteredLoader) {
     png("ships/hull", 10, 10);
+    text("ships/hull.sprite.json", R"({"sprites": {"fin": {"rect": [2, 3, 4, 5]}}})");
     engine::registerRender();
     engine::Assets& assets = engine::Assets::instance();
     // The asset registry is shared by the whole program: put its roots back.
@@ -152,6 +153,12 @@ TEST_F(SpriteFiles, SceneAssetPathsResolveThroughRegisteredLoader) {
     ASSERT_TRUE(data) << error;
     EXPECT_EQ(static_cast<Sprite*>(data.get())->rect.w, 10);
     EXPECT_FALSE(assets.load("sprite", "ships/nothing", error));
+    // A scene names an atlas's sub-sprite as "file#name", without the extension.
+    auto fin = assets.load("sprite", "ships/hull#fin", error);
+    ASSERT_TRUE(fin) << error;
+    EXPECT_EQ(static_cast<Sprite*>(fin.get())->rect, (ImageRect{2, 3, 4, 5}));
+    EXPECT_FALSE(assets.load("sprite", "ships/hull#wing", error));
+    EXPECT_NE(error.find("wing"), std::string::npos) << error;
 }
 
 TEST(Sprite, SoftDotFadesFromCentreToRim) {
