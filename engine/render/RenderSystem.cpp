@@ -324,9 +324,12 @@ void RenderSystem::render() {
     }
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
     bg.a = 1.0f;
+    // The background and the world are drawn as one batch (in parallel
+    // bands when headless); the overlays come after, one by one.
+    renderer2D_.beginBatch();
     renderer2D_.fillRect({0, 0, Letterbox::logicalWidth, Letterbox::logicalHeight}, bg);
-
     drawWorld();
+    renderer2D_.endBatch();
     drawOverlays();
 
     if (canvas_) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/BandPool.h"
 #include "engine/render/SoftwareBlit.h"
 #include "engine/render/Texture.h"
 
@@ -136,8 +137,59 @@ void Renderer2D::drawTextureDirect(const Texture& texture, const Rect& dst, cons
     q.centreX = pivot.x * r.w;
     q.centreY = (1.0f - pivot.y) * r.h;
     const std::uint8_t tint[4] = {c.r, c.g, c.b, c.a};
-    soft::blit(t, src, q, tint);
     ++drawCalls_;
+    if (batching_) {
+        DirectOp op;
+        op.target = t;
+        op.source = src;
+        op.quad = q;
+        for (int i = 0; i < 4; ++i) op.tint[i] = tint[i];
+        // Rows it can reach: the quad itself, or, turned, the circle round
+        // its pivot through its farthest corner.
+        float top = q.y, bottom = q.y + q.h;
+        if (q.angle != 0.0f) {
+            float cy = q.y + q.centreY;
+            float dx = std::max(q.centreX, q.w - q.centreX), dy = std::max(q.centreY, q.h - q.centreY);
+            float reach = std::sqrt(dx * dx + dy * dy);
+            top = cy - reach;
+            bottom = cy + reach;
+        }
+        op.rowFrom = static_cast<int>(std::floor(top)) - 1;
+        op.rowTo = static_cast<int>(std::ceil(bottom)) + 1;
+        batch_.push_back(op);
+        return;
+    }
+    soft::blit(t, src, q, tint);
+}
+
+void Renderer2D::beginBatch() { batching_ = pixels_ != nullptr; }
+
+void Renderer2D::endBatch() {
+    flushBatch();
+    batching_ = false;
+}
+
+void Renderer2D::flushBatch() {
+    if (batch_.empty()) return;
+    const int height = mapping_.windowHeight;
+    BandPool& pool = BandPool::instance();
+    // A few small draws are not worth waking the workers for.
+    const int bands = batch_.size() < 64 ? 1 : pool.threads() * 2;
+    pool.run(bands, [&](int b) {
+        const int y0 = height * b / bands, y1 = height * (b + 1) / bands;
+        for (const DirectOp& op : batch_) {
+            if (op.rowTo <= y0 || op.rowFrom >= y1) continue;
+            soft::Target t = op.target;
+            t.clipY0 = std::max(t.clipY0, y0);
+            t.clipY1 = std::min(t.clipY1, y1);
+            if (t.clipY0 >= t.clipY1) continue;
+            if (op.fill)
+                soft::fill(t, op.x, op.y, op.w, op.h, op.argb);
+            else
+                soft::blit(t, op.source, op.quad, op.tint);
+        }
+    });
+    batch_.clear();
 }
 
 void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const TextureDraw& how) {
@@ -147,6 +199,7 @@ void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const Text
         drawTextureDirect(texture, dst, how, c);
         return;
     }
+    flushBatch();
     SDL_Texture* t = texture.upload(renderer_, rendererId_);
     if (!t) return;
     SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -188,6 +241,7 @@ void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const Text
 
 void Renderer2D::drawSdlTexture(SDL_Texture* texture, const Rect& dst) {
     if (!renderer_ || !texture) return;
+    flushBatch();
     SDL_FRect r = toTarget(mapping_, dst);
     SDL_RenderCopyF(renderer_, texture, nullptr, &r);
     sdlPending_ = true;
@@ -204,10 +258,25 @@ void Renderer2D::fillRect(const Rect& rect, Color color) {
         auto pm = [&](Uint8 v) { return static_cast<std::uint32_t>((v * c.a + 127) / 255); };
         std::uint32_t argb = (static_cast<std::uint32_t>(c.a) << 24) | (pm(c.r) << 16) |
                              (pm(c.g) << 8) | pm(c.b);
-        soft::fill(t, r.x, r.y, r.w, r.h, argb);
         ++drawCalls_;
+        if (batching_) {
+            DirectOp op;
+            op.fill = true;
+            op.target = t;
+            op.x = r.x;
+            op.y = r.y;
+            op.w = r.w;
+            op.h = r.h;
+            op.argb = argb;
+            op.rowFrom = static_cast<int>(std::floor(r.y)) - 1;
+            op.rowTo = static_cast<int>(std::ceil(r.y + r.h)) + 1;
+            batch_.push_back(op);
+            return;
+        }
+        soft::fill(t, r.x, r.y, r.w, r.h, argb);
         return;
     }
+    flushBatch();
     // Opaque fills need no blending, which the software renderer does slowly.
     SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -333,6 +402,7 @@ void Renderer2D::drawFilled(const Texture& texture, const Rect& dst, const Image
         }
     }
     if (verts.empty()) return;
+    flushBatch();
     SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     sdlPending_ = true;
     ++drawCalls_;

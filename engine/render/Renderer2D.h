@@ -5,6 +5,7 @@
 #include "engine/core/Letterbox.h"
 #include "engine/core/Vec.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SoftwareBlit.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -97,6 +98,12 @@ public:
     void attachPixels(std::uint32_t* pixels, int pitchPixels);
     // SDL drew (or queued) something the direct path must not overtake.
     void markSdlPending() { sdlPending_ = true; }
+    // Headless: direct draws between these two calls are gathered and then
+    // run in horizontal bands on a few threads. Each band draws every
+    // gathered item in order, so the picture is the same as drawing them
+    // one by one; anything that goes through SDL in between runs them first.
+    void beginBatch();
+    void endBatch();
     void setCamera(const Camera* c);
     // An SDL texture the caller owns (the video frame), untinted.
     void drawSdlTexture(SDL_Texture* texture, const Rect& dst);
@@ -113,6 +120,20 @@ private:
     void drawTextureDirect(const Texture& texture, const Rect& dst, const TextureDraw& how,
                            SDL_Color c);
     void directClip(int& x0, int& y0, int& x1, int& y1) const;
+    void flushBatch();
+
+    struct DirectOp {
+        bool fill = false;
+        soft::Target target;
+        soft::Source source;
+        soft::Quad quad;
+        std::uint8_t tint[4]{};
+        float x = 0, y = 0, w = 0, h = 0;  // fills
+        std::uint32_t argb = 0;
+        int rowFrom = 0, rowTo = 0;  // target rows it may touch, for the bands
+    };
+    std::vector<DirectOp> batch_;
+    bool batching_ = false;
 
     SDL_Renderer* renderer_ = nullptr;
     unsigned rendererId_ = 0;

@@ -156,3 +156,41 @@ TEST(Renderer2D, TextureChangesReachTheScreen) {
     w.step();
     EXPECT_EQ(capture(*w.rs).at(50, 50), kGreen);
 }
+
+namespace {
+
+// Many overlapping, tinted, turned and mirrored sprites: enough of them that
+// the batch is drawn in bands on several threads.
+void scatter(Renderer2D& r, const std::shared_ptr<Texture>& tex) {
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 600; ++i) {
+        Renderer2D::TextureDraw how;
+        how.tint = {next(), next(), next(), 0.3f + 0.7f * next()};
+        how.rotation = next() < 0.5f ? 0.0f : 360.0f * next();
+        how.flipX = next() < 0.3f;
+        float size = 20.0f + 200.0f * next();
+        r.drawTexture(*tex, Rect{1900.0f * next() - 60.0f, 1060.0f * next() - 60.0f, size, size * 0.7f},
+                      how);
+        if (i % 97 == 0) r.fillRect({1800.0f * next(), 1000.0f * next(), 90, 40}, {1, 1, 0, 0.5f});
+    }
+}
+
+TEST(Renderer2DBatch, BandsOnSeveralThreadsDrawTheSamePictureAsOneByOne) {
+    std::vector<std::uint8_t> px(64 * 64 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 37) % 251);
+    auto tex = Texture::fromRGBA(px.data(), 64, 64);
+    Frame one = drawn([&](Renderer2D& r) { scatter(r, tex); });
+    Frame bands = drawn([&](Renderer2D& r) {
+        r.beginBatch();
+        scatter(r, tex);
+        r.endBatch();
+    });
+    ASSERT_EQ(one.rgba.size(), bands.rgba.size());
+    EXPECT_TRUE(one.rgba == bands.rgba);
+}
+
+}  // namespace
