@@ -289,11 +289,13 @@ void World::dontDestroyOnLoad(Object& o) {
 }
 
 std::unique_ptr<Object> World::detach(Object& o) {
+    // From the back: a scene is torn down last object first, which makes
+    // each lookup immediate instead of a walk over every root.
     auto take = [&](std::vector<std::unique_ptr<Object>>& list) -> std::unique_ptr<Object> {
-        for (auto it = list.begin(); it != list.end(); ++it) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
             if (it->get() == &o) {
                 std::unique_ptr<Object> u = std::move(*it);
-                list.erase(it);
+                list.erase(std::next(it).base());
                 return u;
             }
         }
