@@ -130,17 +130,24 @@ void World::goLive(Object& o) {
     o.refreshActive(parentActive);
 }
 
-void World::runActivationHooks(Object& o) {
-    // The flags are already set for the whole batch; this only delivers the
-    // hooks, in scene order, skipping whatever an earlier hook switched off.
-    if (!o.activeInHierarchy_ || o.destroyPending_) return;
+bool World::wakeComponentsOf(Object& o) {
+    // The components the object had when the walk began; one that a hook
+    // destroyed or moved elsewhere is skipped.
     for (const Ref<Component>& r : componentsOf(o)) {
-        if (!o.activeInHierarchy_) return;
+        if (!o.activeInHierarchy_) return false;
         Component* c = r.get();
         if (!c || c->object_ != &o) continue;
         wakeComponent(*c);
         enableComponent(*c);
     }
+    return o.activeInHierarchy_;
+}
+
+void World::runActivationHooks(Object& o) {
+    // The flags are already set for the whole batch; this only delivers the
+    // hooks, in scene order, skipping whatever an earlier hook switched off.
+    if (!o.activeInHierarchy_ || o.destroyPending_) return;
+    if (!wakeComponentsOf(o)) return;
     for (const Ref<Object>& r : childrenOf(o)) {
         if (!o.activeInHierarchy_) return;
         Object* ch = r.get();
@@ -205,13 +212,7 @@ void World::activateTree(Object& o) {
     o.activeInHierarchy_ = true;
     // Components and children added by a hook have been woken as they were
     // attached; the walk covers the ones that were there before.
-    for (const Ref<Component>& r : componentsOf(o)) {
-        if (!o.activeInHierarchy_) return;  // a hook deactivated the object
-        Component* c = r.get();
-        if (!c || c->object_ != &o) continue;
-        wakeComponent(*c);
-        enableComponent(*c);
-    }
+    if (!wakeComponentsOf(o)) return;  // a hook deactivated the object
     for (const Ref<Object>& r : childrenOf(o)) {
         if (!o.activeInHierarchy_) return;
         Object* ch = r.get();

@@ -195,6 +195,7 @@ private:
     void rebuildComponentList();
     void goLive(Object& o);
     void runActivationHooks(Object& o);
+    bool wakeComponentsOf(Object& o);
     void activateTree(Object& o);
     void deactivateTree(Object& o);
     void wakeComponent(Component& c);
