@@ -101,8 +101,8 @@ void paintSphere(Image& img, float cx, float cy, float r, const SphereLook& look
                 col.g = sp.albedo.g * (amb + diff * sun.g) + look.night.g * nightMix;
                 col.b = sp.albedo.b * (amb + diff * sun.b) + look.night.b * nightMix;
                 if (sp.specular > 0 && ndl > 0) {
-                    float spec = sp.specular * std::pow(std::max(0.0f, n.dot(kHalf)), sp.shininess);
-                    col = col + Rgba{spec, spec, spec * 0.95f, 0};
+                    float shine = sp.specular * std::pow(std::max(0.0f, n.dot(kHalf)), sp.shininess);
+                    col = col + Rgba{shine, shine, shine * 0.95f, 0};
                 }
                 float fres = std::pow(1.0f - std::max(0.0f, n.z), 2.5f);
                 float planar = std::sqrt(n.x * n.x + n.y * n.y);

@@ -1,5 +1,5 @@
 // clipgen: draws the game's video clips with cairo and encodes them with
-// libavcodec (MPEG-4 part 2 in an .mp4 file, which every FFmpeg build can
+// libavcodec (the MPEG-4 Visual codec in an .mp4 file, which every FFmpeg build can
 // both write and read):
 //   test_clip.mp4  64 x 36, 10 frames at 10 fps: a moving square, for tests
 //   intro.mp4      960 x 540, 6 s at 30 fps: a small planet with circling
