@@ -15,6 +15,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/registerRender.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/SceneAutoLoad.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/Store.h"
@@ -45,6 +46,7 @@ void registerEverything() {
     if (done) return;
     done = true;
     registerTemplateAssets();
+    registerSceneComponents();
     registerPhysics();
     registerRender();
     registerAnimation();

@@ -306,6 +306,24 @@ TEST(LevelScene, TheFirstLevelCanBeFinishedWithAllItsStars) {
     EXPECT_EQ(engine::store().getInt("cEP"), 3);
 }
 
+// Until the real game-over screen arrives, the level's stand-in restarts the
+// level two seconds after the player is destroyed, so the level can be
+// played again and again.
+TEST(LevelScene, ALostRunStartsTheLevelAgainAfterTwoSeconds) {
+    auto g = openLevel();
+    g->frames(5);
+    auto* pm = g->world().findObjectOfType<PlayerMovement>();
+    ASSERT_NE(pm, nullptr);
+    pm->endGame();
+    g->frames(95);  // 1.9 s of 0.02 s frames
+    EXPECT_EQ(g->world().findObjectOfType<PlayerMovement>(), nullptr);
+    EXPECT_NE(g->world().find("gameOverCanvas"), nullptr);
+    g->frames(10);
+    EXPECT_NE(g->world().findObjectOfType<PlayerMovement>(), nullptr) << "the level was not restarted";
+    EXPECT_EQ(g->world().find("gameOverCanvas"), nullptr);
+    EXPECT_EQ(g->world().sceneIndex(), kLevel);
+}
+
 // The background layers move by depth x the frame's duration of the camera's
 // movement, so at a low frame rate the deepest ones run ahead of the camera.
 // Whatever the frame rate, the tiled layers still fill the view while the
