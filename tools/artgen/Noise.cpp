@@ -96,7 +96,10 @@ float Noise::ridged(float x, float y, float z, int octaves, float gain, int peri
 
 uint32_t Noise::hash3(int x, int y, int z) const {
     uint32_t h = perm[(perm[(perm[x & 255] + (y & 255)) & 511] + (z & 255)) & 511];
-    h = h * 0x45d9f3bu + static_cast<uint32_t>(x * 73856093 ^ y * 19349663 ^ z * 83492791);
+    // Unsigned: the products wrap, as a hash wants, instead of overflowing.
+    const uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y),
+                   uz = static_cast<uint32_t>(z);
+    h = h * 0x45d9f3bu + ((ux * 73856093u) ^ (uy * 19349663u) ^ (uz * 83492791u));
     h ^= h >> 16;
     h *= 0x45d9f3bu;
     h ^= h >> 16;
