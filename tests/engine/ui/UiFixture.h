@@ -17,6 +17,7 @@
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/registerUi.h"
+#include "tests/engine/render/RenderFixtures.h"
 
 namespace ui_test {
 
@@ -156,26 +157,9 @@ inline std::string clickTo(const std::string& method) {
 
 inline const char* kGame = R"({ "name": "Game", "components": [ { "type": "Probe" } ] })";
 
-struct Rgba {
-    int r, g, b, a;
-    bool operator==(const Rgba&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
-}
-// The last frame, read with a bottom-left origin.
-struct Frame {
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    Rgba at(int x, int y) const {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-inline Frame capture(engine::RenderSystem& rs) {
-    Frame f;
-    EXPECT_TRUE(rs.readPixels(f.rgba, f.w, f.h));
-    return f;
-}
+// Frames are read the way the render tests read them.
+using render_test::Rgba;
+using render_test::Frame;
+using render_test::capture;
 
 }  // namespace ui_test

@@ -15,32 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/artgen/PngFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kArt = fs::path(MOONWAKE_GENERATED_DIR) / "art";
 
-struct Png {
-    int width{}, height{};
-    bool hasAlpha{};
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-Png readPng(const fs::path& path) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    Png out;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    out.hasAlpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    img.format = PNG_FORMAT_RGBA;
-    out.rgba.resize(PNG_IMAGE_SIZE(img));
-    png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr);
-    return out;
-}
+using artgen_test::Png;
+inline Png readPng(const fs::path& path) { return artgen_test::readPng(path.string()); }
 
 nlohmann::json readJson(const fs::path& p) {
     std::ifstream f(p);

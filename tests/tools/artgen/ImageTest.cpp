@@ -9,31 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/artgen/PngFile.h"
+
 using artgen::Image;
 using artgen::Rgba;
 
 namespace {
 
-struct Png {
-    int width{}, height{};
-    bool hasAlpha{};
-    std::vector<uint8_t> rgba;  // always expanded to RGBA for the checks
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-Png readPng(const std::string& path) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    Png out;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    out.hasAlpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    img.format = PNG_FORMAT_RGBA;
-    out.rgba.resize(PNG_IMAGE_SIZE(img));
-    png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr);
-    return out;
-}
+using artgen_test::Png;
+using artgen_test::readPng;
 
 class ImageFile : public ::testing::Test {
 protected:
