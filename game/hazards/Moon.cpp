@@ -2,6 +2,7 @@
 
 #include "engine/core/Letterbox.h"
 #include "engine/core/Object.h"
+#include "engine/core/World.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Reflect.h"
@@ -20,6 +21,28 @@ void Moon::reflect(engine::Reflector& r) {
 void Moon::onCreate() {
     col = object().getComponent<engine::CircleCollider>();
     measureView();
+}
+
+// Not on creation: the scene is still waking its objects then, and the
+// pointer, still to be woken as the moon's child, would be left out. A
+// pointer placed elsewhere in the scene is the scene's, and is left alone.
+void Moon::onStart() {
+    if (!moonPositionPointer || !object().isAncestorOf(*moonPositionPointer)) return;
+    moonPositionPointer->setParent(nullptr);
+    ownsPointer = true;
+}
+
+void Moon::onEnable() { showPointer(true); }
+void Moon::onDisable() { showPointer(false); }
+
+void Moon::showPointer(bool shown) {
+    // Before onStart a child pointer follows the moon's activity anyway.
+    if (ownsPointer && moonPositionPointer && !moonPositionPointer->destroyPending())
+        moonPositionPointer->setActive(shown);
+}
+
+void Moon::onDestroy() {
+    if (ownsPointer && moonPositionPointer) world().destroy(*moonPositionPointer);
 }
 
 // The distances from the camera's centre to the middle of the screen's right

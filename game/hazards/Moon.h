@@ -10,6 +10,12 @@ class Reflector;
 // On each of the player's moons: while the moon is out of the camera's view
 // it parks a pointer on the view's edge, and its collider is a trigger, so the
 // moon slips through the level's border walls instead of snagging on them.
+//
+// The pointer is written as the moon's child, but a child is carried and
+// turned by everything that moves the moon after the pointer was placed (its
+// own circling, the player's flight). So on its first frame the moon lets go
+// of it: the pointer becomes a root of the scene that the moon still owns,
+// shown and hidden with the moon and destroyed with it.
 class Moon : public engine::Component {
 public:
     // Scene field, required: the pointer shown on the view's edge.
@@ -17,6 +23,10 @@ public:
 
     void reflect(engine::Reflector& r) override;
     void onCreate() override;           // finds the collider, measures the view
+    void onStart() override;            // lets go of the pointer
+    void onEnable() override;           // shows the pointer
+    void onDisable() override;          // hides it
+    void onDestroy() override;          // and destroys it
     void onUpdate() override;           // places the pointer
     void onBecameVisible() override;    // solid again
     void onBecameInvisible() override;  // trigger while out of sight
@@ -27,6 +37,7 @@ public:
 
 private:
     void measureView();
+    void showPointer(bool shown);
 
     engine::Ref<engine::CircleCollider> col;
     // World units from the view's centre to its side (x) and top (y) edges,
@@ -34,4 +45,5 @@ private:
     float x = 0.0f;
     float y = 0.0f;
     bool measured = false;
+    bool ownsPointer = false;  // let go of as the moon's child, so ours to hide and destroy
 };

@@ -135,3 +135,78 @@ TEST(Moon, ColliderIsATriggerWhileTheMoonIsOffScreen) {
     EXPECT_EQ(s.pointerAt(), Vec2(9999, 9999));
     EXPECT_FLOAT_EQ(s.pointerTurn(), 0);
 }
+
+namespace {
+
+// The shipped moon, circling a centre fast enough that a pointer carried by
+// the moon would visibly turn and trail within a frame.
+std::string circlingMoonScene(Vec2 centre) {
+    return std::string(R"({ "format": 1, "objects": [)") + cameraObject + R"(,
+      { "name": "Centre", "position": [)" +
+           std::to_string(centre.x) + "," + std::to_string(centre.y) + R"(] },
+      { "template": "templates/Moon", "name": "Moon 1", "position": [)" +
+           std::to_string(centre.x + 1.5f) + "," + std::to_string(centre.y) + R"(],
+        "components": [ { "type": "SphericalMovement", "center": "Centre",
+                          "rotationSpeedInRadians": 12 } ] } ] })";
+}
+
+}  // namespace
+
+// The pointer's place and turn are the ones worked out from the moon's
+// position when Moon ran, whatever the moon's circling does afterwards in
+// the same frame.
+TEST(Moon, ThePointerIsNotCarriedByTheCirclingMoon) {
+    struct Case {
+        const char* name;
+        Vec2 centre;
+        bool side;  // beyond a side edge (turned 90) or only the top (not turned)
+    };
+    const Case cases[] = {
+        {"beyond the right edge", {cam.x + edgeX + 4, 2}, true},
+        {"beyond the left edge", {cam.x - edgeX - 4, 3}, true},
+        {"above the top edge", {4, cam.y + edgeY + 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = hazardstest::loadScene(circlingMoonScene(c.centre));
+        engine::Object& moon = hazardstest::object(*game, "Moon 1");
+        engine::Ref<engine::Object> pointer = moon.getComponent<Moon>()->moonPositionPointer;
+        ASSERT_TRUE(pointer);
+        game->frame();  // let go of the pointer, measure the view
+        for (int f = 0; f < 30; ++f) {
+            const Vec2 m = moon.transform().position().xy();
+            game->frame();
+            ASSERT_GT(engine::distance(moon.transform().position().xy(), m), 0.1f);
+            const Vec2 expected = !c.side              ? Vec2{m.x, cam.y + edgeY}
+                                  : c.centre.x > cam.x ? Vec2{cam.x + edgeX, m.y}
+                                                       : Vec2{cam.x - edgeX, m.y};
+            const engine::Vec3 at = pointer->transform().position();
+            EXPECT_NEAR(at.x, expected.x, 1e-4) << "frame " << f;
+            EXPECT_FLOAT_EQ(at.y, expected.y) << "frame " << f;
+            EXPECT_EQ(at.z, 0.0f);
+            EXPECT_EQ(pointer->transform().rotation(), c.side ? 90.0f : 0.0f) << "frame " << f;
+        }
+    }
+}
+
+// Once let go of, the pointer still goes with the moon: hidden while the
+// moon is inactive, destroyed with it.
+TEST(Moon, ThePointerIsHiddenAndDestroyedWithTheMoon) {
+    auto game = hazardstest::loadScene(circlingMoonScene({cam.x + edgeX + 4, 2}));
+    engine::Object& moon = hazardstest::object(*game, "Moon 1");
+    engine::Ref<engine::Object> pointer = moon.getComponent<Moon>()->moonPositionPointer;
+    game->frame();
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->parent(), nullptr);
+    EXPECT_TRUE(pointer->activeInHierarchy());
+
+    moon.setActive(false);
+    EXPECT_FALSE(pointer->activeInHierarchy());
+    moon.setActive(true);
+    EXPECT_TRUE(pointer->activeInHierarchy());
+
+    game->world().destroy(moon);
+    game->frame();
+    game->frame();
+    EXPECT_FALSE(pointer);
+}
