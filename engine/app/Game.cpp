@@ -18,6 +18,7 @@
 #include "engine/scene/SceneAutoLoad.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
 #include "engine/ui/UiAdPresenter.h"
 #include "engine/ui/registerUi.h"
@@ -116,6 +117,8 @@ bool Game::init(std::string& error) {
     world_->random().seed(options_.seed);
     registerEverything();
     assets.clearCache();
+    // After the registration, which declares the values the game reads.
+    if (!settings().load(options_.contentDir + "/settings.json", error)) return false;
 
     if (options_.memoryStore) {
         store_ = Store::openInMemory();

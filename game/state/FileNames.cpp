@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
 
 const std::string FileNames::currentSector = "cS";
@@ -16,8 +17,7 @@ const std::string FileNames::numberOfAntiObsRockets = "noaobstr";
 const std::string FileNames::isGameCompleted = "igc";
 const std::string FileNames::newGamePlus = "ngps";
 const std::string FileNames::HasRateUsPanelBeenShown = "hasra";
-// A setting of the advertising account, not save data.
-const std::string FileNames::googlePlayID = "3150412";
+std::string FileNames::googlePlayID() { return engine::settings().text("adverts.gameId"); }
 
 std::string FileNames::planet(int level) { return "planet" + std::to_string(level); }
 std::string FileNames::planetStar(int level, int star) {

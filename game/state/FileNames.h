@@ -25,8 +25,9 @@ public:
     static const std::string isGameCompleted;          // "igc", int flag
     static const std::string newGamePlus;              // "ngps", int; nothing writes it
     static const std::string HasRateUsPanelBeenShown;  // "hasra", int flag
-    // Not a store key: the advertising service's game identifier.
-    static const std::string googlePlayID;
+    // Not a store key: the advertising service's game identifier, a setting
+    // of the build ("adverts.gameId" in content/settings.json).
+    static std::string googlePlayID();
 
     // Composed keys. L is a level's scene index (2..71), K a star's position
     // in its level's star list, S a skin number, P a position in the game

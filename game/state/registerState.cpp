@@ -1,9 +1,12 @@
 #include "game/state/registerState.h"
 
 #include "engine/scene/Registry.h"
+#include "engine/scene/Settings.h"
 #include "game/state/GameManager.h"
 
 void registerState() {
+    // FileNames::googlePlayID.
+    engine::settings().declare("adverts.gameId", engine::Settings::Kind::Text);
     // The operations a scene's buttons or animation events may call.
     engine::ComponentRegistry::instance()
         .add<GameManager>("GameManager")

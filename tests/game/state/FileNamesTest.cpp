@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
 #include "game/state/FileNames.h"
+#include "game/state/registerState.h"
 
 namespace {
 
@@ -86,8 +88,20 @@ TEST_F(FileNamesTest, KeysAreTheShortFixedTexts) {
         {FileNames::particlesHasBeenShown(0), "particlesHasBeenShown0"},
     };
     for (const auto& [key, text] : expected) EXPECT_EQ(key, text);
-    EXPECT_EQ(FileNames::googlePlayID.size(), 7u);
-    EXPECT_EQ(FileNames::googlePlayID.find_first_not_of("0123456789"), std::string::npos);
+}
+
+// The advertising game identifier is a setting of the build: seven decimal
+// digits in the shipped content/settings.json.
+TEST_F(FileNamesTest, TheAdvertisingGameIdentifierComesFromTheShippedSettings) {
+    registerState();
+    std::string err;
+    ASSERT_TRUE(engine::settings().load(std::string(MOONWAKE_CONTENT_DIR) + "/settings.json", err))
+        << err;
+    const std::string id = FileNames::googlePlayID();
+    EXPECT_EQ(id.size(), 7u);
+    EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
+    engine::settings().clear();
+    EXPECT_EQ(FileNames::googlePlayID(), "");
 }
 
 TEST_F(FileNamesTest, EveryKeyReadsItsZeroValueInAFreshStore) {

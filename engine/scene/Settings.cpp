@@ -1,0 +1,175 @@
+#include "engine/scene/Settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+using json = nlohmann::json;
+
+const json* lookup(const json& root, std::string_view path) {
+    const json* at = &root;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t dot = path.find('.', start);
+        if (dot == std::string_view::npos) dot = path.size();
+        const std::string key(path.substr(start, dot - start));
+        if (!at->is_object()) return nullptr;
+        auto it = at->find(key);
+        if (it == at->end()) return nullptr;
+        at = &*it;
+        start = dot + 1;
+    }
+    return at;
+}
+
+const char* kindName(Settings::Kind k) {
+    switch (k) {
+        case Settings::Kind::Text:
+            return "a text";
+        case Settings::Kind::Integer:
+            return "a whole number";
+        case Settings::Kind::Number:
+            return "a number";
+        case Settings::Kind::Bool:
+            return "true or false";
+        case Settings::Kind::Object:
+            return "an object";
+        case Settings::Kind::Array:
+            return "an array";
+    }
+    return "?";
+}
+
+bool isKind(const json& v, Settings::Kind k) {
+    switch (k) {
+        case Settings::Kind::Text:
+            return v.is_string();
+        case Settings::Kind::Integer:
+            return v.is_number_integer();
+        case Settings::Kind::Number:
+            return v.is_number();
+        case Settings::Kind::Bool:
+            return v.is_boolean();
+        case Settings::Kind::Object:
+            return v.is_object();
+        case Settings::Kind::Array:
+            return v.is_array();
+    }
+    return false;
+}
+
+// A value as the file wrote it, cut short for a message.
+std::string shown(const json& v) {
+    std::string s = v.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
+}
+
+}  // namespace
+
+Settings& Settings::instance() {
+    static Settings s;
+    return s;
+}
+
+Settings::Settings() : values_(std::make_unique<json>(json::object())) {}
+Settings::~Settings() = default;
+
+void Settings::declare(std::string path, Kind kind, bool required) {
+    auto it = std::find_if(declared_.begin(), declared_.end(),
+                           [&](const Declaration& d) { return d.path == path; });
+    if (it != declared_.end()) {
+        it->kind = kind;
+        it->required = required;
+        return;
+    }
+    declared_.push_back({std::move(path), kind, required});
+}
+
+bool Settings::load(const std::string& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        clear();
+        return true;
+    }
+    std::ifstream in(file);
+    if (!in) {
+        error = file + ": error: cannot open the settings";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return loadText(file, text.str(), error);
+}
+
+bool Settings::loadText(const std::string& file, const std::string& text, std::string& error) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = file + ": error: not valid JSON (" + e.what() + ")";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = file + ": error: the settings must be one JSON object";
+        return false;
+    }
+    std::vector<std::string> problems;
+    auto format = doc.find("format");
+    if (format == doc.end() || !format->is_number_integer() || format->get<int>() != 1)
+        problems.push_back(file + ": error: needs \"format\": 1");
+    for (const Declaration& d : declared_) {
+        const json* v = lookup(doc, d.path);
+        if (!v) {
+            if (d.required) problems.push_back(file + ": error: missing \"" + d.path + "\"");
+            continue;
+        }
+        if (!isKind(*v, d.kind))
+            problems.push_back(file + ": error: \"" + d.path + "\" must be " + kindName(d.kind) +
+                               ", got " + shown(*v));
+    }
+    if (!problems.empty()) {
+        error.clear();
+        for (const std::string& p : problems) error += p + "\n";
+        error += file + ": " + std::to_string(problems.size()) +
+                 (problems.size() == 1 ? " error" : " errors") + ", settings not read";
+        return false;
+    }
+    *values_ = std::move(doc);
+    file_ = file;
+    return true;
+}
+
+void Settings::clear() {
+    *values_ = json::object();
+    file_.clear();
+}
+
+const nlohmann::json* Settings::find(std::string_view path) const { return lookup(*values_, path); }
+
+std::string Settings::text(std::string_view path) const {
+    const json* v = find(path);
+    return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+long long Settings::integer(std::string_view path) const {
+    const json* v = find(path);
+    return v && v->is_number_integer() ? v->get<long long>() : 0;
+}
+
+double Settings::number(std::string_view path) const {
+    const json* v = find(path);
+    return v && v->is_number() ? v->get<double>() : 0.0;
+}
+
+bool Settings::flag(std::string_view path) const {
+    const json* v = find(path);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+}  // namespace engine
