@@ -67,22 +67,10 @@ void InputManager::onUpdate() {
         return;
     }
 
-    bool drag = true;
-    if (in.mouseButtonDown(0)) {
-        previousPointerPosition = in.mousePosition();
-        startingPos = toWorld(previousPointerPosition);
-        registerPointerMovement = true;
-    } else if (!registerPointerMovement) {
-        dir = {};
-        drag = false;
-    }
-    if (drag) dragStep(in.mousePosition());
-    if (in.mouseButtonUp(0)) {
-        registerPointerMovement = false;
-        currentPos = {};
-        startingPos = {};
-        dir = {};
-    }
+    // No finger down. The engine presents a held mouse button as touch 0,
+    // so a mouse drag has taken the touch path above; without one nothing
+    // is gathered.
+    dir = {};
 }
 
 void InputManager::dragStep(engine::Vec2 screen) {

@@ -5,8 +5,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Vec.h"
 
-// Turns the dragging finger (or, with no finger down, the dragging mouse)
-// into a swipe offset in world units. Each frame adds the pointer's world
+// Turns the dragging finger into a swipe offset in world units. A mouse
+// drag arrives as a finger too: the engine turns a held mouse button into
+// touch 0. Each frame adds the pointer's world
 // movement since the previous frame, capped at `maxSpeed` and scaled by
 // `multiplier`; the player's physics step consumes it through `movePlayer`.
 class InputManager : public engine::Component {
@@ -39,7 +40,6 @@ public:
 private:
     void dragStep(engine::Vec2 screen);
 
-    bool registerPointerMovement = false;  // a mouse drag is in progress
     engine::Vec2 dir;              // world units gathered since the last physics step
     engine::Vec2 startingPos;      // world point under the pointer at the last sample
     engine::Vec2 currentPos;

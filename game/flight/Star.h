@@ -19,9 +19,6 @@ public:
     // Called by PlayerMovement on a trigger contact.
     void thisStarIsCollected();
 
-    // "planet<scene>star<i>", the star's store key.
-    static std::string key(int sceneIndex, int starIndex);
-
 private:
     int index = 0;
 };

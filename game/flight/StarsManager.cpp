@@ -3,6 +3,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/store/Store.h"
 #include "game/flight/Star.h"
+#include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
 
 void StarsManager::reflect(engine::Reflector& r) { engine::field(r, "stars", stars); }
@@ -15,7 +16,7 @@ void StarsManager::onStart() {
         engine::Object* star = stars[i].get();
         if (!star) continue;
         const int n = static_cast<int>(i);
-        if (engine::store().getInt(Star::key(scene, n)) != 0) {
+        if (engine::store().getInt(FileNames::planetStar(scene, n)) != 0) {
             star->setActive(false);
         } else {
             star->setActive(true);

@@ -25,6 +25,18 @@ public:
             co_await nextFrame();
         }
     }
+    // Counts its frames outside the component, and says when its own state
+    // is freed, so a test can watch it after the component is gone.
+    Routine countFrames(int* frames, bool* freed) {
+        struct Freed {
+            bool* flag;
+            ~Freed() { *flag = true; }
+        } guard{freed};
+        for (;;) {
+            ++*frames;
+            co_await nextFrame();
+        }
+    }
     Routine untilFlag(bool* flag) {
         co_await until([flag] { return *flag; });
         log.push_back("flag");
@@ -101,11 +113,19 @@ TEST(Routine, EndsWithItsComponent) {
     World w;
     auto& o = w.createObject("R");
     auto* r = o.addComponent<Runner>();
-    r->startRoutine(r->everyFrame(100));
-    w.destroy(*r);
+    int frames = 0;
+    bool freed = false;
+    r->startRoutine(r->countFrames(&frames, &freed));
     w.frame(kDt);
-    w.frame(kDt);  // resuming it now would touch a freed component
-    SUCCEED();
+    w.frame(kDt);
+    ASSERT_EQ(frames, 3) << "the first step at once, then one per frame";
+    ASSERT_FALSE(freed);
+
+    w.destroy(*r);
+    for (int i = 0; i < 3; ++i) w.frame(kDt);
+    EXPECT_EQ(frames, 3) << "a routine of a destroyed component must not resume";
+    EXPECT_TRUE(freed) << "the routine's state goes with its component";
+    EXPECT_EQ(o.getComponent<Runner>(), nullptr);
 }
 
 TEST(Routine, FrameWaitsAndConditionsGoOnAtTimeScaleZero) {

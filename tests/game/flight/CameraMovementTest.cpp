@@ -31,7 +31,7 @@ std::string followCamera() {
 
 TEST(CameraMovement, WaitsLeftOfItsPlaceThenFollowsInsideItsBordersAtItsHeight) {
     auto g = flighttest::makeGame();
-    flighttest::PlayerSpec p;
+    flighttest::PlayerSetup p;
     p.position = {0.5f, 0};
     flighttest::loadText(*g, flighttest::level(p, "", followCamera()));
     engine::Object* cam = g->world().find("Main Camera");
@@ -99,7 +99,7 @@ TEST(CameraMovement, HoldsForAFollowPointAtTheOriginOrAStoppedClock) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto g = flighttest::makeGame();
-        flighttest::PlayerSpec p;
+        flighttest::PlayerSetup p;
         p.position = {c.playerX, 0};
         const std::string cameraJson = R"({ "name": "Main Camera", "tag": "MainCamera", "position": [5, 0, -10],
           "components": [

@@ -62,14 +62,14 @@ inline engine::Vec2 screenOf(engine::Vec2 world) {
     return {960.0f + 100.0f * world.x, 540.0f + 100.0f * world.y};
 }
 
-struct PlayerSpec {
+struct PlayerSetup {
     engine::Vec2 position{0, 0};
     std::string moons;  // children JSON, without the brackets
     std::string extra;  // more components JSON, with a leading comma
     bool effects = true;
 };
 
-inline std::string player(const PlayerSpec& p) {
+inline std::string player(const PlayerSetup& p) {
     return R"({ "name": "Player", "tag": "Player", "position": [)" + std::to_string(p.position.x) +
            ", " + std::to_string(p.position.y) + R"(],
       "components": [
@@ -89,7 +89,7 @@ inline std::string player(const PlayerSpec& p) {
 
 // Camera, player, input manager, `objects` (JSON objects with a leading
 // comma), then the two stand-in screens.
-inline std::string level(const PlayerSpec& p, const std::string& objects = "",
+inline std::string level(const PlayerSetup& p, const std::string& objects = "",
                          const std::string& cameraJson = camera()) {
     return R"({ "format": 1, "objects": [ )" + cameraJson + ", " + player(p) +
            R"(, { "name": "Input", "components": [ { "type": "InputManager" } ] })" + objects +
@@ -97,12 +97,13 @@ inline std::string level(const PlayerSpec& p, const std::string& objects = "",
                 { "name": "levelCompletedCanvas", "active": false } ] })";
 }
 
-inline void push(engine::PointerEvent::Kind kind, engine::Vec2 world, int finger = 0) {
+inline void push(engine::PointerEvent::Kind kind, engine::Vec2 world, int finger = 0,
+                 engine::PointerEvent::Source source = engine::PointerEvent::Source::Touch) {
     engine::PointerEvent e;
     e.kind = kind;
     e.position = screenOf(world);
     e.id = finger;
-    e.source = engine::PointerEvent::Source::Touch;
+    e.source = source;
     engine::Input::current().pushPointer(e);
 }
 

@@ -11,6 +11,8 @@ namespace {
 
 // A level without a player, so nothing empties the offset: what one frame
 // adds is read straight after it.
+// Finger -1 is the mouse's left button.
+constexpr int mouse = -1;
 struct Step {
     Kind kind;
     Vec2 at;
@@ -45,6 +47,18 @@ TEST(InputManager, SwipeOffsetTable) {
           {{Kind::Move, {0.2f, 0}, 0}, {Kind::Move, {-1, -1}, 1}}},
          {0.28f, 0}},
         {"a lifted finger clears", {{{Kind::Down, {0, 0}, 0}}, {{Kind::Move, {0.5f, 0}, 0}}, {{Kind::Up, {0.5f, 0}, 0}}}, {0, 0}},
+        // The mouse steers as the first finger does (the engine makes a held
+        // button touch 0): the same offsets, cleared on release.
+        {"a mouse drag adds as a finger does",
+         {{{Kind::Down, {0, 0}, mouse}}, {{Kind::Move, {0.5f, 0}, mouse}}, {{Kind::Move, {0.5f, 2.5f}, mouse}}},
+         {0.7f, 1.12f}},
+        {"a mouse held still discards the offset",
+         {{{Kind::Down, {0, 0}, mouse}}, {{Kind::Move, {0.5f, 0}, mouse}}, {}}, {0, 0}},
+        {"the mouse button's release clears",
+         {{{Kind::Down, {0, 0}, mouse}}, {{Kind::Move, {0.5f, 0}, mouse}}, {{Kind::Up, {0.5f, 0}, mouse}}},
+         {0, 0}},
+        {"a mouse moved with no button adds nothing",
+         {{{Kind::Move, {0.5f, 0}, mouse}}, {{Kind::Move, {1.5f, 0}, mouse}}}, {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,7 +67,10 @@ TEST(InputManager, SwipeOffsetTable) {
                                      R"(, { "name": "Input", "components": [ { "type": "InputManager" } ] } ] })");
         g->frame();
         for (const auto& frame : c.frames) {
-            for (const auto& s : frame) flighttest::push(s.kind, s.at, s.finger);
+            for (const auto& s : frame)
+                flighttest::push(s.kind, s.at, s.finger < 0 ? 0 : s.finger,
+                                 s.finger < 0 ? engine::PointerEvent::Source::Mouse
+                                              : engine::PointerEvent::Source::Touch);
             g->frame();
         }
         auto* im = g->world().findObjectOfType<InputManager>();

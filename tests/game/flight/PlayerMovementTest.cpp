@@ -12,6 +12,7 @@
 #include "game/flight/InputManager.h"
 #include "game/hazards/SphericalMovement.h"
 #include "game/state/GameManager.h"
+#include "tests/engine/core/SmoothDampReference.h"
 #include "tests/fakes/FakeVibration.h"
 #include "tests/game/flight/FlightScenes.h"
 
@@ -19,25 +20,6 @@ using engine::Vec2;
 using Kind = engine::PointerEvent::Kind;
 
 namespace {
-
-// The smooth-damp of the movement law written out again from its formula,
-// with an unlimited maximum speed, to check the game against.
-Vec2 referenceSmoothDamp(Vec2 current, Vec2 target, Vec2& velocity, float smoothTime, float dt) {
-    const float T = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / T;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const Vec2 change = current - target;
-    const Vec2 t2 = current - change;
-    const Vec2 temp = (velocity + change * omega) * dt;
-    velocity = (velocity - temp * omega) * e;
-    Vec2 out = t2 + (change + temp) * e;
-    if (engine::dot(target - current, out - target) > 0) {
-        out = target;
-        velocity = {};
-    }
-    return out;
-}
 
 PlayerMovement* playerOf(engine::Game& g) {
     return g.world().findObjectOfType<PlayerMovement>();
@@ -47,7 +29,7 @@ PlayerMovement* playerOf(engine::Game& g) {
 
 TEST(PlayerMovement, WithoutInputOrWellsTheObjectStaysExactlyAtItsStart) {
     auto g = flighttest::makeGame();
-    flighttest::PlayerSpec p;
+    flighttest::PlayerSetup p;
     p.position = {-2.5f, 1.25f};
     flighttest::loadText(*g, flighttest::level(p));
     g->frames(120);
@@ -89,7 +71,7 @@ TEST(PlayerMovement, ADragMovesTheTargetAndTheObjectFollowsBySmoothDamp) {
         g->frame();
         // The physics step consumed the previous frame's drag, then moved.
         target += pending;
-        pos = referenceSmoothDamp(pos, target, vel, 0.05f, 0.02f);
+        pos = reference::smoothDamp(pos, target, vel, 0.05f, 0.02f);
         pending = scripted ? Vec2{script[frame].addsToTarget, 0.0f} : Vec2{};
 
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -156,7 +138,7 @@ TEST(PlayerMovement, AWallStopsTheObjectAndDropsTheTargetBeyondIt) {
 TEST(PlayerMovement, AMoonTouchingAnObstacleDestroysTheWholeObjectWithEffects) {
     fakes::FakeVibration vibration;
     auto g = flighttest::makeGame();
-    flighttest::PlayerSpec p;
+    flighttest::PlayerSetup p;
     p.moons = R"({ "name": "Moon 1", "tag": "Moon", "position": [1.0, 0],
                    "components": [ { "type": "CircleCollider", "radius": 0.15 },
                                    { "type": "SphericalMovement", "center": "Player",
@@ -207,7 +189,7 @@ TEST(PlayerMovement, AMoonTouchingAnObstacleDestroysTheWholeObjectWithEffects) {
 
 TEST(PlayerMovement, AfterTheFinishSwipesNoLongerMoveTheTargetButWellsStillDo) {
     auto g = flighttest::makeGame();
-    flighttest::PlayerSpec p;
+    flighttest::PlayerSetup p;
     p.moons = R"({ "name": "Moon 1", "tag": "Moon", "position": [0.8, 0],
                    "components": [ { "type": "SphericalMovement", "center": "Player",
                                      "rotationSpeedInRadians": 2.0 } ] })";

@@ -6,6 +6,7 @@
 #include "engine/store/Store.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/flight/StarsManager.h"
+#include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
 #include "tests/game/flight/FlightScenes.h"
 
@@ -68,7 +69,7 @@ TEST(Star, ACollectedStarCountsForNothingWhenTheRunEndsInDestruction) {
     std::string err;
     ASSERT_TRUE(g->loadScene(scene, err)) << err;
     g->frames(2);
-    EXPECT_FALSE(engine::store().has(Star::key(scene, 0)));
+    EXPECT_FALSE(engine::store().has(FileNames::planetStar(scene, 0)));
     EXPECT_EQ(engine::store().getInt("cEP"), 0);
     ASSERT_NE(g->world().find("Star 0"), nullptr);
     EXPECT_EQ(g->world().findObjectOfType<StarsManager>()->getNumberOfActiveStars(), 3);
@@ -78,7 +79,7 @@ TEST(Star, ACollectedStarCountsForNothingWhenTheRunEndsInDestruction) {
     g->frames(10);
     ASSERT_EQ(g->world().find("Star 0"), nullptr);
     GameManager::get()->saveStars();
-    EXPECT_EQ(engine::store().getInt(Star::key(scene, 0)), 1);
+    EXPECT_EQ(engine::store().getInt(FileNames::planetStar(scene, 0)), 1);
 }
 
 TEST(Star, StarsOfAnEarlierCompletedRunStartHiddenAndTheOthersAreNumbered) {
@@ -87,8 +88,8 @@ TEST(Star, StarsOfAnEarlierCompletedRunStartHiddenAndTheOthersAreNumbered) {
     // (loading the first copy makes the manager) and mark stars of the second.
     flighttest::loadText(*g, starLevel());
     const int scene = g->addSceneText("Stars again", starLevel());
-    engine::store().setInt(Star::key(scene, 0), 1);
-    engine::store().setInt(Star::key(scene, 2), 1);
+    engine::store().setInt(FileNames::planetStar(scene, 0), 1);
+    engine::store().setInt(FileNames::planetStar(scene, 2), 1);
     std::string err;
     ASSERT_TRUE(g->loadScene(scene, err)) << err;
     g->frame();
@@ -106,12 +107,7 @@ TEST(Star, StarsOfAnEarlierCompletedRunStartHiddenAndTheOthersAreNumbered) {
     g->frame();
     EXPECT_EQ(stars->getNumberOfActiveStars(), 0);
     GameManager::get()->saveStars();
-    EXPECT_EQ(engine::store().getInt(Star::key(scene, 1)), 1);
-}
-
-TEST(Star, KeysAreComposedWithoutSeparators) {
-    EXPECT_EQ(Star::key(5, 2), "planet5star2");
-    EXPECT_EQ(Star::key(71, 0), "planet71star0");
+    EXPECT_EQ(engine::store().getInt(FileNames::planetStar(scene, 1)), 1);
 }
 
 // A star pays once: touched by the planet and a moon in the same physics
@@ -125,7 +121,7 @@ TEST(Star, AStarTouchedTwiceBeforeItGoesPaysOnce) {
     for (const Case c : {Case{"planet and moon in one step", true}, Case{"two direct calls", false}}) {
         SCOPED_TRACE(c.name);
         auto g = flighttest::makeGame();
-        flighttest::PlayerSpec p;
+        flighttest::PlayerSetup p;
         p.moons = R"({ "name": "Moon 1", "tag": "Moon", "position": [0.8, 0],
                        "components": [ { "type": "CircleCollider", "radius": 0.15 } ] })";
         // Overlapping both the planet and its moon from the start, or far away.
@@ -145,7 +141,7 @@ TEST(Star, AStarTouchedTwiceBeforeItGoesPaysOnce) {
         EXPECT_EQ(g->world().find("Star 0"), nullptr);
         EXPECT_EQ(flighttest::countNamed(g->world(), "StarCollect"), 1);
         GameManager::get()->saveStars();
-        EXPECT_EQ(engine::store().getInt(Star::key(scene, 0)), 1);
+        EXPECT_EQ(engine::store().getInt(FileNames::planetStar(scene, 0)), 1);
         EXPECT_EQ(engine::store().getInt("cEP"), 1);
     }
 }

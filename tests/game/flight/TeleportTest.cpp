@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "game/flight/CameraMovement.h"
 #include "game/flight/PlayerMovement.h"
@@ -62,8 +64,13 @@ TEST(Teleport, MovesObjectAndTargetToTheExitAndSwitchesOffTheWalls) {
     });
     EXPECT_EQ(effects, 2);
     // The smooth-damp velocity was kept: the object runs on a little past the
-    // exit and settles back on it.
-    g->frames(40);
+    // exit (on the side it was heading to, +x) and settles back on it.
+    float furthest = pm->transform().position().x;
+    for (int i = 0; i < 40; ++i) {
+        g->frame();
+        furthest = std::max(furthest, pm->transform().position().x);
+    }
+    EXPECT_GT(furthest, -3.0f + 0.01f) << "ran on past the exit";
     EXPECT_NEAR(pm->transform().position().x, -3.0f, 1e-3f);
     EXPECT_NEAR(pm->transform().position().y, 2.5f, 1e-3f);
 }

@@ -64,7 +64,7 @@ TEST_F(SectorManagerTest, ResetFlagClearsTheCountersAtTheNextSectorCreation) {
     statetest::load(*game, 1);
     EXPECT_EQ(SectorManagerBaseClass::numberOfCompletedPlanets, 0);
     EXPECT_FALSE(SectorManagerBaseClass::resetVariables);
-    EXPECT_GT(SectorManagerBaseClass::numberOfPlanets, 0);
+    EXPECT_EQ(SectorManagerBaseClass::numberOfPlanets, 70) << "every marker of the seven sectors";
 }
 
 TEST_F(SectorManagerTest, SetCamPosCentresOnTheSectorsFirstPlanetAndPreselects) {

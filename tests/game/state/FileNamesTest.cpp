@@ -32,27 +32,51 @@ struct KeyCase {
     Type type;
 };
 
-// Every key of the save data, fixed and composed (with sample numbers).
-const std::vector<KeyCase>& allKeys() {
+// Every key FileNames gives the game: the fixed ones, and the composed ones
+// over every level (2..71) with three stars each, every skin (0..19) and ten
+// sectors.
+const std::vector<KeyCase>& fileNamesKeys() {
+    static const std::vector<KeyCase> keys = [] {
+        std::vector<KeyCase> k = {
+            {"currentSector", FileNames::currentSector, Type::Int},
+            {"mainVolume", FileNames::mainVolume, Type::Float},
+            {"currentEP", FileNames::currentEP, Type::Int},
+            {"currentskinIndex", FileNames::currentskinIndex, Type::Int},
+            {"gameHasBeenStarted", FileNames::gameHasBeenStarted, Type::Int},
+            {"skinsBannerHasBeenShown", FileNames::skinsBannerHasBeenShown, Type::Int},
+            {"allPlanetsAreUnlocked", FileNames::allPlanetsAreUnlocked, Type::Int},
+            {"numberOfMoonShields", FileNames::numberOfMoonShields, Type::Int},
+            {"numberOfAntiObsRockets", FileNames::numberOfAntiObsRockets, Type::Int},
+            {"isGameCompleted", FileNames::isGameCompleted, Type::Int},
+            {"newGamePlus", FileNames::newGamePlus, Type::Int},
+            {"HasRateUsPanelBeenShown", FileNames::HasRateUsPanelBeenShown, Type::Int},
+        };
+        auto n = [](const char* f, int a) {
+            return std::string(f) + "(" + std::to_string(a) + ")";
+        };
+        for (int level = 2; level <= 71; ++level) {
+            k.push_back({n("planet", level), FileNames::planet(level), Type::Int});
+            k.push_back({n("levelTime", level), FileNames::levelTime(level), Type::Float});
+            for (int star = 0; star < 3; ++star)
+                k.push_back({n("planetStar", level) + " star " + std::to_string(star),
+                             FileNames::planetStar(level, star), Type::Int});
+        }
+        for (int skin = 0; skin <= 19; ++skin)
+            k.push_back({n("skin", skin), FileNames::skin(skin), Type::Int});
+        for (int sector = 0; sector < 10; ++sector) {
+            k.push_back({n("adInSector", sector), FileNames::adInSector(sector), Type::Int});
+            k.push_back({n("particlesHasBeenShown", sector),
+                         FileNames::particlesHasBeenShown(sector), Type::Int});
+        }
+        return k;
+    }();
+    return keys;
+}
+
+// Keys the shop and the daily rewards keep outside FileNames; the erases
+// must take them too.
+const std::vector<KeyCase>& otherKeys() {
     static const std::vector<KeyCase> keys = {
-        {"currentSector", FileNames::currentSector, Type::Int},
-        {"mainVolume", FileNames::mainVolume, Type::Float},
-        {"currentEP", FileNames::currentEP, Type::Int},
-        {"currentskinIndex", FileNames::currentskinIndex, Type::Int},
-        {"gameHasBeenStarted", FileNames::gameHasBeenStarted, Type::Int},
-        {"skinsBannerHasBeenShown", FileNames::skinsBannerHasBeenShown, Type::Int},
-        {"allPlanetsAreUnlocked", FileNames::allPlanetsAreUnlocked, Type::Int},
-        {"numberOfMoonShields", FileNames::numberOfMoonShields, Type::Int},
-        {"numberOfAntiObsRockets", FileNames::numberOfAntiObsRockets, Type::Int},
-        {"isGameCompleted", FileNames::isGameCompleted, Type::Int},
-        {"newGamePlus", FileNames::newGamePlus, Type::Int},
-        {"HasRateUsPanelBeenShown", FileNames::HasRateUsPanelBeenShown, Type::Int},
-        {"planet(12)", FileNames::planet(12), Type::Int},
-        {"planetStar(12, 0)", FileNames::planetStar(12, 0), Type::Int},
-        {"levelTime(12)", FileNames::levelTime(12), Type::Float},
-        {"skin(7)", FileNames::skin(7), Type::Int},
-        {"adInSector(3)", FileNames::adInSector(3), Type::Int},
-        {"particlesHasBeenShown(4)", FileNames::particlesHasBeenShown(4), Type::Int},
         {"shop day", "cD", Type::String},
         {"last reward time", "LastRewardTime", Type::String},
         {"last reward", "LastReward", Type::Int},
@@ -104,9 +128,13 @@ TEST_F(FileNamesTest, TheAdvertisingGameIdentifierComesFromTheShippedSettings) {
     EXPECT_EQ(FileNames::googlePlayID(), "");
 }
 
+// A fresh install reads "not done yet" under every key the game composes,
+// and no two of them are the same text (one would overwrite the other).
 TEST_F(FileNamesTest, EveryKeyReadsItsZeroValueInAFreshStore) {
-    for (const auto& k : allKeys()) {
+    std::set<std::string> seen;
+    for (const auto& k : fileNamesKeys()) {
         SCOPED_TRACE(k.field);
+        EXPECT_TRUE(seen.insert(k.key).second) << "\"" << k.key << "\" is composed twice";
         EXPECT_FALSE(store->has(k.key));
         switch (k.type) {
             case Type::Int:
@@ -120,13 +148,16 @@ TEST_F(FileNamesTest, EveryKeyReadsItsZeroValueInAFreshStore) {
                 break;
         }
     }
+    EXPECT_EQ(seen.size(), 12u + 70u * 5u + 20u + 2u * 10u);
 }
 
 // A save with every key set (skins 0..19 owned in part, one key at 2), the
 // shop timer stored under "cS".
 void fillEverything() {
     engine::Store& s = engine::store();
-    for (const auto& k : allKeys()) {
+    std::vector<KeyCase> all = fileNamesKeys();
+    all.insert(all.end(), otherKeys().begin(), otherKeys().end());
+    for (const auto& k : all) {
         switch (k.type) {
             case Type::Int:
                 s.setInt(k.key, 1);

@@ -369,12 +369,13 @@ int Completer::progressFd = -1;
 
 constexpr int kStartingEP = 5;
 
-// The body of the child process (run through this test program with the
-// variables below set); skipped in an ordinary run.
-TEST(GameManagerCompletion, ChildProcess) {
+// The body of the child process: this test program run again with the
+// variables below set. It runs from a global environment, before any test,
+// so it is not a test of its own and stays out of the test list.
+void runCompletionChild() {
     const char* dir = std::getenv("MOONWAKE_COMPLETION_DIR");
     const char* fd = std::getenv("MOONWAKE_COMPLETION_FD");
-    if (!dir || !fd) GTEST_SKIP() << "runs only as the completion test's child process";
+    if (!dir || !fd) return;
     Completer::progressFd = std::atoi(fd);
     engine::ComponentRegistry::instance().add<Completer>("Completer");
     engine::GameOptions o;
@@ -388,6 +389,13 @@ TEST(GameManagerCompletion, ChildProcess) {
     for (int i = 0; i < 200; ++i) game->frame();
     std::_Exit(0);
 }
+
+class CompletionChild : public ::testing::Environment {
+public:
+    void SetUp() override { runCompletionChild(); }
+};
+[[maybe_unused]] ::testing::Environment* const completionChild =
+    ::testing::AddGlobalTestEnvironment(new CompletionChild);
 
 // Checks the saved game in `dir`: every level is either completed with all
 // its stars or untouched, completions run 2, 3, ... without a gap, and EP is
@@ -441,9 +449,11 @@ TEST(GameManagerCompletion, KilledAtAnyPointTheSaveHoldsWholeCompletions) {
             ::close(pipeFds[0]);
             ::dup2(devNull, 1);
             ::dup2(devNull, 2);
-            ::execl("/proc/self/exe", "test_game_state",
-                    "--gtest_filter=GameManagerCompletion.ChildProcess",
-                    static_cast<char*>(nullptr));
+            ::execl(
+                "/proc/self/exe", "test_game_state",
+                // Environments are set up only when a test is to run.
+                "--gtest_filter=GameManagerCompletion.KilledAtAnyPointTheSaveHoldsWholeCompletions",
+                static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::unsetenv("MOONWAKE_COMPLETION_DIR");
