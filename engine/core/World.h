@@ -76,6 +76,8 @@ public:
     void commitStaged();
     void discardStaged();
     bool hasStaged() const { return !staged_.empty(); }
+    // The staged roots, for tools that check a built scene without running it.
+    const std::vector<std::unique_ptr<Object>>& stagedRoots() const { return staged_; }
 
     // Destroy takes effect at the next sweep of the frame (see above);
     // with a delay, at the first sweep at least `seconds` of game time later.
