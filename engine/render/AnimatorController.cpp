@@ -1,11 +1,11 @@
 #include "engine/render/AnimatorController.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/scene/ContentJson.h"
 
 namespace engine {
 
@@ -15,48 +15,28 @@ using json = nlohmann::json;
 using Type = AnimatorController::Parameter::Type;
 using Mode = AnimatorController::Condition::Mode;
 
-// What a value is, for "expected ..., got ..." messages.
-std::string describe(const json& v) {
-    std::string text = v.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    switch (v.type()) {
-        case json::value_t::string: return "the text " + text;
-        case json::value_t::boolean: return text;
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "the number " + text;
-        case json::value_t::array: return "an array " + text;
-        case json::value_t::object: return "an object";
-        case json::value_t::null: return "null";
-        default: return text;
-    }
-}
+std::string describe(const json& v) { return describeJson(v); }
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
 // Reads one controller file, collecting every problem rather than stopping
-// at the first, so that one run of the checker shows them all.
+// at the first, so that one run of the checker shows them all. Every value
+// goes through the checked reads of engine/scene/ContentJson.h.
 class Parser {
 public:
-    explicit Parser(const std::string& file) : file_(file) {}
+    explicit Parser(const std::string& file) : errors_(file) {}
 
     std::shared_ptr<AnimatorController> parse(const json& root);
-    const std::vector<std::string>& errors() const { return errors_; }
+    const ContentErrors& errors() const { return errors_; }
 
 private:
-    void fail(const std::string& where, const std::string& what) {
-        errors_.push_back(file_ + ": error: " + (where.empty() ? "" : where + ": ") + what);
-    }
+    void fail(const std::string& where, const std::string& what) { errors_.add(where, what); }
 
     // Reports fields that no reader knows (usually a typo, which would
     // otherwise be silently ignored).
     void checkKeys(const json& obj, const std::string& where,
                    std::initializer_list<const char*> known) {
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool ok = std::any_of(known.begin(), known.end(),
-                                  [&](const char* k) { return it.key() == k; });
-            if (!ok) fail(where, "unknown field " + inQuotes(it.key()));
-        }
+        if (obj.is_object()) JsonFields(obj, where, errors_).refuseUnknown(known);
     }
 
     bool object(const json& v, const std::string& where) {
@@ -66,57 +46,28 @@ private:
     }
 
     // Optional fields keep `out` when absent; each returns false when the
-    // field is present but unusable (already reported).
+    // field is present but unusable (already reported). Numbers must be
+    // finite and of a sane size; callers check their own narrower ranges.
     bool number(const json& obj, const char* key, float& out, const std::string& where,
                 bool isRequired = false) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (isRequired) fail(where, "missing required field " + inQuotes(key));
-            return !isRequired;
-        }
-        if (!it->is_number()) {
-            fail(where, inQuotes(key) + " must be a number, got " + describe(*it));
-            return false;
-        }
-        out = it->get<float>();
-        return true;
+        return JsonFields(obj, where, errors_).number(key, out, anyNumber, need(isRequired));
     }
     bool boolean(const json& obj, const char* key, bool& out, const std::string& where) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return true;
-        if (!it->is_boolean()) {
-            fail(where, inQuotes(key) + " must be true or false, got " + describe(*it));
-            return false;
-        }
-        out = it->get<bool>();
-        return true;
+        return JsonFields(obj, where, errors_).boolean(key, out);
     }
     bool text(const json& obj, const char* key, std::string& out, const std::string& where,
               bool isRequired = false) {
-        auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (isRequired) fail(where, "missing required field " + inQuotes(key));
-            return !isRequired;
-        }
-        if (!it->is_string()) {
-            fail(where, inQuotes(key) + " must be a text, got " + describe(*it));
-            return false;
-        }
-        out = it->get<std::string>();
-        return true;
+        return JsonFields(obj, where, errors_).text(key, out, need(isRequired));
     }
     const json* array(const json& obj, const char* key, const std::string& where,
                       bool isRequired = false) {
+        return JsonFields(obj, where, errors_).array(key, need(isRequired));
+    }
+    static Need need(bool isRequired) { return isRequired ? Need::required : Need::optional; }
+    // A field already read, for messages.
+    static std::string valueOf(const json& obj, const char* key) {
         auto it = obj.find(key);
-        if (it == obj.end()) {
-            if (isRequired) fail(where, "missing required field " + inQuotes(key));
-            return nullptr;
-        }
-        if (!it->is_array()) {
-            fail(where, inQuotes(key) + " must be an array, got " + describe(*it));
-            return nullptr;
-        }
-        return &*it;
+        return it == obj.end() ? std::string("nothing") : describe(*it);
     }
 
     std::shared_ptr<AnimationClip> parseClip(const json& j, const std::string& name,
@@ -130,8 +81,7 @@ private:
     bool parseCondition(const json& j, const AnimatorController& c,
                         AnimatorController::Condition& out, const std::string& where);
 
-    const std::string& file_;
-    std::vector<std::string> errors_;
+    ContentErrors errors_;
     std::vector<std::pair<std::string, std::shared_ptr<AnimationClip>>> namedClips_;
 };
 
@@ -176,7 +126,7 @@ void Parser::parseCurve(const json& j, AnimationClip& clip, const std::string& w
     const PropertyName* prop = nullptr;
     for (const auto& p : propertyNames)
         if (propName == p.name) prop = &p;
-    if (!propName.empty() && !prop) {
+    if (ok && !prop) {
         fail(where, "\"property\" must be one of position, scale, rotation, color, alpha, "
                     "active, sprite (or an axis such as position.x), got " + inQuotes(propName));
         ok = false;
@@ -197,6 +147,10 @@ void Parser::parseCurve(const json& j, AnimationClip& clip, const std::string& w
     }
 
     bool isActive = prop->props[0] == AnimatedProperty::Active;
+    bool isScale = prop->props[0] == AnimatedProperty::ScaleX ||
+                   prop->props[0] == AnimatedProperty::ScaleY ||
+                   prop->props[0] == AnimatedProperty::ScaleZ;
+    NumberRange range = isScale ? scaleRange : anyNumber;
     bool isSprite = prop->props[0] == AnimatedProperty::Sprite;
     int components = prop->minComponents == 0 ? 1 : -1;  // vectors: set by the first key
     std::vector<Track> tracks(prop->maxComponents == 0 ? 1 : prop->maxComponents);
@@ -215,11 +169,11 @@ void Parser::parseCurve(const json& j, AnimationClip& clip, const std::string& w
         float t = 0.0f;
         if (!number(key, "time", t, kw, true)) continue;
         if (t < 0.0f) {
-            fail(kw, "\"time\" must not be negative, got " + describe(key["time"]));
+            fail(kw, "\"time\" must not be negative, got " + valueOf(key, "time"));
             continue;
         }
         if (t < lastTime) {
-            fail(kw, "keys must be in time order; " + describe(key["time"]) +
+            fail(kw, "keys must be in time order; " + valueOf(key, "time") +
                          " comes after " + std::to_string(lastTime));
             continue;
         }
@@ -236,7 +190,7 @@ void Parser::parseCurve(const json& j, AnimationClip& clip, const std::string& w
             }
             SpriteFrame f;
             f.time = t;
-            f.sprite = v->get<std::string>();
+            f.sprite = v->get_ref<const std::string&>();
             tracks[0].frames.push_back(std::move(f));
         } else if (isActive) {
             if (!v->is_boolean()) {
@@ -245,14 +199,24 @@ void Parser::parseCurve(const json& j, AnimationClip& clip, const std::string& w
             }
             tracks[0].curve.keys.push_back({t, v->get<bool>() ? 1.0f : 0.0f});
         } else if (prop->minComponents == 0) {
-            if (!v->is_number()) {
-                fail(kw, "\"value\" must be a number, got " + describe(*v));
+            float x = 0.0f;
+            std::string why;
+            if (!readNumber(*v, x, why, range)) {
+                fail(kw, "\"value\" " + why);
                 continue;
             }
-            tracks[0].curve.keys.push_back({t, v->get<float>()});
+            tracks[0].curve.keys.push_back({t, x});
         } else {
-            bool numbers = v->is_array() &&
-                           std::all_of(v->begin(), v->end(), [](const json& e) { return e.is_number(); });
+            float xs[4] = {};
+            std::string why;
+            bool numbers = v->is_array() && v->size() <= 4;
+            std::size_t at = 0;
+            for (; numbers && at < v->size(); ++at)
+                if (!readNumber((*v)[at], xs[at], why, range)) break;
+            if (!why.empty()) {
+                fail(kw, "\"value\"[" + std::to_string(at) + "] " + why);
+                continue;
+            }
             int n = numbers ? static_cast<int>(v->size()) : 0;
             if (!numbers || n < prop->minComponents || n > prop->maxComponents) {
                 fail(kw, "\"value\" must be an array of " + std::to_string(prop->minComponents) +
@@ -267,7 +231,7 @@ void Parser::parseCurve(const json& j, AnimationClip& clip, const std::string& w
                 continue;
             }
             for (int c = 0; c < n; ++c)
-                tracks[c].curve.keys.push_back({t, (*v)[c].get<float>()});
+                tracks[c].curve.keys.push_back({t, xs[c]});
         }
         clip.length = std::max(clip.length, t);
     }
@@ -283,7 +247,7 @@ void Parser::parseEvent(const json& j, AnimationClip& clip, const std::string& w
     bool ok = number(j, "time", e.time, where, true);
     ok = text(j, "method", e.method, where, true) && ok;
     if (ok && e.time < 0.0f) {
-        fail(where, "\"time\" must not be negative, got " + describe(j["time"]));
+        fail(where, "\"time\" must not be negative, got " + valueOf(j, "time"));
         ok = false;
     }
     if (ok && e.method.empty()) {
@@ -291,11 +255,18 @@ void Parser::parseEvent(const json& j, AnimationClip& clip, const std::string& w
         ok = false;
     }
     if (auto a = j.find("argument"); a != j.end()) {
+        std::string why;
+        int whole = 0;
+        float x = 0.0f;
+        bool read = true;
         if (a->is_boolean()) e.argument = a->get<bool>();
-        else if (a->is_number_integer()) e.argument = a->get<int>();
-        else if (a->is_number()) e.argument = a->get<float>();
-        else if (a->is_string()) e.argument = a->get<std::string>();
-        else {
+        else if (a->is_number_integer() && (read = readWhole(*a, whole, why))) e.argument = whole;
+        else if (a->is_number_float() && (read = readNumber(*a, x, why))) e.argument = x;
+        else if (a->is_string()) e.argument = a->get_ref<const std::string&>();
+        else if (!read) {
+            fail(where, "\"argument\" " + why);
+            ok = false;
+        } else {
             fail(where, "\"argument\" must be true/false, a number or a text, got " + describe(*a));
             ok = false;
         }
@@ -322,10 +293,10 @@ std::shared_ptr<AnimationClip> Parser::parseClip(const json& j, const std::strin
     if (j.contains("length")) {
         float given = 0.0f;
         if (number(j, "length", given, where)) {
-            if (given < 0.0f) fail(where, "\"length\" must not be negative, got " + describe(j["length"]));
+            if (given < 0.0f) fail(where, "\"length\" must not be negative, got " + valueOf(j, "length"));
             else if (given < lastEvent)
                 fail(where, "an event at " + std::to_string(lastEvent) +
-                                " s lies beyond \"length\" " + describe(j["length"]));
+                                " s lies beyond \"length\" " + valueOf(j, "length"));
             else length = given;
         }
     }
@@ -361,18 +332,9 @@ void Parser::parseParameter(const json& j, AnimatorController& c, const std::str
             case Type::Trigger:
                 fail(w, "a trigger has no \"default\"");
                 break;
-            case Type::Bool:
-                if (d->is_boolean()) p.defaultBool = d->get<bool>();
-                else fail(w, "\"default\" must be true or false, got " + describe(*d));
-                break;
-            case Type::Int:
-                if (d->is_number_integer()) p.defaultInt = d->get<int>();
-                else fail(w, "\"default\" must be a whole number, got " + describe(*d));
-                break;
-            case Type::Float:
-                if (d->is_number()) p.defaultFloat = d->get<float>();
-                else fail(w, "\"default\" must be a number, got " + describe(*d));
-                break;
+            case Type::Bool: boolean(j, "default", p.defaultBool, w); break;
+            case Type::Int: JsonFields(j, w, errors_).whole("default", p.defaultInt); break;
+            case Type::Float: number(j, "default", p.defaultFloat, w); break;
         }
     }
     c.parameters.push_back(std::move(p));
@@ -430,7 +392,7 @@ bool Parser::parseCondition(const json& j, const AnimatorController& c,
                 fail(w, inQuotes(opName) + " must be true or false, got " + describe(*value));
                 return false;
             }
-            out.threshold = value->get<bool>() ? 1.0f : 0.0f;
+            out.threshold = value->get<bool>() ? 1.0f : 0.0f;  // checked just above
             return true;
         case Type::Int:
         case Type::Float:
@@ -438,14 +400,13 @@ bool Parser::parseCondition(const json& j, const AnimatorController& c,
                 fail(w, "give one of \"equals\", \"notEquals\", \"greater\", \"less\"");
                 return false;
             }
-            if (!value->is_number() || (p.type == Type::Int && !value->is_number_integer())) {
-                fail(w, inQuotes(opName) + " must be " +
-                            (p.type == Type::Int ? "a whole number" : "a number") + ", got " +
-                            describe(*value));
-                return false;
+            if (p.type == Type::Int) {
+                int whole = 0;
+                if (!JsonFields(j, w, errors_).whole(opName, whole)) return false;
+                out.threshold = static_cast<float>(whole);
+                return true;
             }
-            out.threshold = value->get<float>();
-            return true;
+            return number(j, opName, out.threshold, w);
     }
     return false;
 }
@@ -478,15 +439,15 @@ void Parser::parseTransition(const json& j, const AnimatorController& c,
     ok = number(j, "offset", t.offset, where) && ok;
     ok = boolean(j, "canTransitionToSelf", t.canTransitionToSelf, where) && ok;
     if (t.exitTime < 0.0f) {
-        fail(where, "\"exitTime\" must not be negative, got " + describe(j["exitTime"]));
+        fail(where, "\"exitTime\" must not be negative, got " + valueOf(j, "exitTime"));
         ok = false;
     }
     if (t.duration < 0.0f) {
-        fail(where, "\"duration\" must not be negative, got " + describe(j["duration"]));
+        fail(where, "\"duration\" must not be negative, got " + valueOf(j, "duration"));
         ok = false;
     }
     if (t.offset < 0.0f || t.offset > 1.0f) {
-        fail(where, "\"offset\" must lie in 0..1, got " + describe(j["offset"]));
+        fail(where, "\"offset\" must lie in 0..1, got " + valueOf(j, "offset"));
         ok = false;
     }
     if (const json* conds = array(j, "conditions", where)) {
@@ -511,7 +472,7 @@ void Parser::parseLayer(const json& j, AnimatorController& c, const std::string&
     text(j, "name", layer.name, where);
     std::string w = where + " " + inQuotes(layer.name);
     if (number(j, "weight", layer.weight, w) && (layer.weight < 0.0f || layer.weight > 1.0f))
-        fail(w, "\"weight\" must lie in 0..1, got " + describe(j["weight"]));
+        fail(w, "\"weight\" must lie in 0..1, got " + valueOf(j, "weight"));
 
     if (const json* states = array(j, "states", w, true)) {
         if (states->empty()) fail(w, "\"states\" is empty; a layer needs at least one state");
@@ -528,10 +489,10 @@ void Parser::parseLayer(const json& j, AnimatorController& c, const std::string&
                 continue;
             }
             if (number(sj, "speed", s.speed, sw) && s.speed < 0.0f)
-                fail(sw, "\"speed\" must not be negative, got " + describe(sj["speed"]));
+                fail(sw, "\"speed\" must not be negative, got " + valueOf(sj, "speed"));
             if (auto cl = sj.find("clip"); cl != sj.end()) {
                 if (cl->is_string()) {
-                    std::string name = cl->get<std::string>();
+                    const std::string& name = cl->get_ref<const std::string&>();
                     auto found = std::find_if(namedClips_.begin(), namedClips_.end(),
                                               [&](const auto& nc) { return nc.first == name; });
                     if (found == namedClips_.end())
@@ -547,11 +508,10 @@ void Parser::parseLayer(const json& j, AnimatorController& c, const std::string&
             layer.states.push_back(std::move(s));
         }
     }
-    if (auto d = j.find("defaultState"); d != j.end()) {
-        if (!d->is_string())
-            fail(w, "\"defaultState\" must be a text, got " + describe(*d));
-        else if ((layer.defaultState = layer.stateIndex(d->get<std::string>())) < 0) {
-            fail(w, "\"defaultState\" names " + inQuotes(d->get<std::string>()) +
+    std::string defaultState;
+    if (text(j, "defaultState", defaultState, w) && j.contains("defaultState")) {
+        if ((layer.defaultState = layer.stateIndex(defaultState)) < 0) {
+            fail(w, "\"defaultState\" names " + inQuotes(defaultState) +
                         "; the layer has no such state");
             layer.defaultState = 0;
         }
@@ -566,11 +526,12 @@ std::shared_ptr<AnimatorController> Parser::parse(const json& root) {
     if (!object(root, "")) return nullptr;
     checkKeys(root, "", {"format", "parameters", "clips", "layers"});
     auto c = std::make_shared<AnimatorController>();
-    c->file = file_;
-    auto f = root.find("format");
-    if (f == root.end()) fail("", "missing required field \"format\"");
-    else if (!f->is_number_integer() || f->get<int>() != 1)
-        fail("", "\"format\" must be 1, got " + describe(*f));
+    c->file = errors_.file();
+    int format = 0;
+    std::string why;
+    if (!root.contains("format")) fail("", "missing required field \"format\"");
+    else if (!readWhole(root["format"], format, why) || format != 1)
+        fail("", "\"format\" must be 1, got " + describe(root["format"]));
 
     if (const json* params = array(root, "parameters", ""))
         for (std::size_t i = 0; i < params->size(); ++i)
@@ -607,49 +568,22 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const std::stri
                                                                  const std::string& file,
                                                                  std::string& error) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Turn the byte offset into the line:column that editors jump to.
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string msg = e.what();
-        if (auto p = msg.find("] "); p != std::string::npos) msg = msg.substr(p + 2);
-        error = file + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                ": error: not valid JSON: " + msg;
-        return nullptr;
-    }
+    if (!parseJsonText(file, text, root, error)) return nullptr;
     Parser parser(file);
     auto controller = parser.parse(root);
     if (controller) {
         error.clear();
         return controller;
     }
-    std::ostringstream out;
-    for (const auto& e : parser.errors()) out << e << "\n";
-    std::size_t n = parser.errors().size();
-    out << file << ": " << n << (n == 1 ? " error" : " errors") << ", animation not loaded";
-    error = out.str();
+    error = parser.errors().report("animation not loaded");
     return nullptr;
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::fromFile(const std::string& file,
                                                                  std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": error: cannot open the animation file";
-        return nullptr;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return fromJson(text.str(), file, error);
+    std::string text;
+    if (!readTextFile(file, text, error)) return nullptr;
+    return fromJson(text, file, error);
 }
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Template.h"
 
@@ -21,11 +22,7 @@ using json = nlohmann::json;
 
 constexpr int kFormat = 1;
 
-std::string brief(const json& j) {
-    std::string s = j.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
+std::string brief(const json& j) { return describeJson(j); }
 
 const char* typeWord(const json& j) {
     switch (j.type()) {
@@ -100,6 +97,7 @@ private:
     void fail(const char* name, const std::string& what);
     void checkLeftovers(const Frame& fr);
     bool readFloat(const json& j, float& out, const char* name);
+    bool readText(const json& j, std::string& out, const char* name);
 
     Builder& b_;
     const Scope& scope_;
@@ -109,9 +107,9 @@ private:
 
 class Builder {
 public:
-    Builder(World& w, std::string file) : world_(w), file_(std::move(file)) {}
+    Builder(World& w, std::string file) : errors(file), world_(w), file_(std::move(file)) {}
 
-    std::vector<std::string> errors;
+    ContentErrors errors;
     std::deque<Scope> scopes;
     std::vector<PendingRef> refs;
     std::vector<std::string> templateStack;  // files being expanded, for cycles
@@ -119,7 +117,7 @@ public:
     World& world() { return world_; }
     const std::string& file() const { return file_; }
 
-    void error(const std::string& msg) { errors.push_back(file_ + ": error: " + msg); }
+    void error(const std::string& msg) { errors.add("", msg); }
 
     Object* buildEntry(const json& entry, Object* parent, Scope& scope, const std::string& ptr,
                        const std::string& parentPath);
@@ -137,6 +135,13 @@ private:
 };
 
 std::string objectLabel(const std::string& path) { return "\"" + path + "\""; }
+
+// A template root's name as its file gives it; one that is not a text is
+// reported where the root is built, and counts as the default here.
+std::string rootName(const json& root) {
+    auto it = root.is_object() ? root.find("name") : root.end();
+    return it != root.end() && it->is_string() ? it->get<std::string>() : std::string("Object");
+}
 
 // ------------------------------------------------------------------ reader
 
@@ -189,41 +194,31 @@ std::vector<std::string> JsonReader::leftovers(const std::set<std::string>& allo
 void JsonReader::visit(const char* name, bool& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
-    if (!j->is_boolean()) return fail(name, std::string("must be true or false, got ") + brief(*j));
-    v = j->get<bool>();
+    std::string why;
+    if (!readBool(*j, v, why)) fail(name, why);
 }
 
 void JsonReader::visit(const char* name, int& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
-    if (j->is_number_integer()) {
-        long long x = j->get<long long>();
-        if (x < INT32_MIN || x > INT32_MAX) return fail(name, "is out of range: " + brief(*j));
-        v = static_cast<int>(x);
-        return;
-    }
-    if (j->is_number_float()) {
-        double d = j->get<double>();
-        if (std::floor(d) == d && std::fabs(d) < 2147483648.0) {
-            v = static_cast<int>(d);
-            return;
-        }
-    }
-    fail(name, std::string("must be a whole number, got ") + brief(*j));
+    std::string why;
+    if (!readWhole(*j, v, why)) fail(name, why);
 }
 
+// Every number a component reads must be finite and of a sane size: these
+// values reach physics and drawing, where one infinity or 1e30 breaks a body
+// or a whole frame far from the file that caused it.
 bool JsonReader::readFloat(const json& j, float& out, const char* name) {
-    if (j.is_number()) {
-        out = j.get<float>();
-        return true;
-    }
-    if (j.is_string()) {
-        const std::string& s = j.get_ref<const std::string&>();
-        if (s == "inf") { out = INFINITY; return true; }
-        if (s == "-inf") { out = -INFINITY; return true; }
-        if (s == "nan") { out = NAN; return true; }
-    }
-    fail(name, std::string("must be a number, got ") + brief(j));
+    std::string why;
+    if (engine::readNumber(j, out, why)) return true;
+    fail(name, why);
+    return false;
+}
+
+bool JsonReader::readText(const json& j, std::string& out, const char* name) {
+    std::string why;
+    if (engine::readText(j, out, why)) return true;
+    fail(name, why);
     return false;
 }
 
@@ -236,19 +231,14 @@ void JsonReader::visit(const char* name, float& v, FieldFlags f) {
 void JsonReader::visit(const char* name, double& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
-    float x = 0;
-    if (j->is_number()) {
-        v = j->get<double>();
-        return;
-    }
-    if (readFloat(*j, x, name)) v = x;
+    std::string why;
+    if (!readNumber(*j, v, why)) fail(name, why);
 }
 
 void JsonReader::visit(const char* name, std::string& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
-    if (!j->is_string()) return fail(name, std::string("must be a text, got ") + brief(*j));
-    v = j->get<std::string>();
+    readText(*j, v, name);
 }
 
 void JsonReader::visit(const char* name, Vec2& v, FieldFlags f) {
@@ -258,6 +248,9 @@ void JsonReader::visit(const char* name, Vec2& v, FieldFlags f) {
         return fail(name, std::string("must be [x, y], got ") + brief(*j));
     Vec2 r;
     if (readFloat((*j)[0], r.x, name) && readFloat((*j)[1], r.y, name)) v = r;
+    // A third number (a z written by habit) is checked and dropped.
+    float z = 0;
+    if (j->size() == 3) readFloat((*j)[2], z, name);
 }
 
 void JsonReader::visit(const char* name, Vec3& v, FieldFlags f) {
@@ -298,7 +291,7 @@ void JsonReader::visit(const char* name, Color& v, FieldFlags f) {
     if (!j) return;
     if (j->is_string()) {
         Color c;
-        if (parseHex(j->get<std::string>(), c)) {
+        if (parseHex(j->get_ref<const std::string&>(), c)) {
             v = c;
             return;
         }
@@ -341,10 +334,7 @@ void JsonReader::visitComponentRef(const char* name, const ComponentRefSlot& slo
     if (j->is_object()) {
         if (!j->contains("object")) return fail(name, "needs an \"object\" to point at");
         objectPart = (*j)["object"];
-        if (j->contains("component")) {
-            if (!(*j)["component"].is_string()) return fail(name, "\"component\" must be a text");
-            typeName = (*j)["component"].get<std::string>();
-        }
+        if (j->contains("component") && !readText((*j)["component"], typeName, name)) return;
     }
     ComponentRefSlot s = slot;
     b_.refs.push_back({&scope_, objectPart,
@@ -378,18 +368,22 @@ void JsonReader::visit(const char* name, MethodCall& v, FieldFlags f) {
             it.key() != "argument")
             fail(name, "has an unknown key \"" + it.key() + "\"");
     }
-    v.method = (*j)["method"].get<std::string>();
+    v.method = (*j)["method"].get_ref<const std::string&>();
     std::string typeName;
-    if (j->contains("component")) {
-        if (!(*j)["component"].is_string()) return fail(name, "\"component\" must be a text");
-        typeName = (*j)["component"].get<std::string>();
-    }
+    if (j->contains("component") && !readText((*j)["component"], typeName, name)) return;
     if (j->contains("argument")) {
         const json& a = (*j)["argument"];
+        int whole = 0;
+        float x = 0;
+        std::string why;
         if (a.is_boolean()) v.argument = a.get<bool>();
-        else if (a.is_number_integer()) v.argument = a.get<int>();
-        else if (a.is_number()) v.argument = a.get<float>();
-        else if (a.is_string()) v.argument = a.get<std::string>();
+        else if (a.is_number_integer()) {
+            if (!readWhole(a, whole, why)) return fail(name, "argument " + why);
+            v.argument = whole;
+        } else if (a.is_number()) {
+            if (!readFloat(a, x, name)) return;
+            v.argument = x;
+        } else if (a.is_string()) v.argument = a.get_ref<const std::string&>();
         else if (a.is_object() && a.contains("object")) {
             v.argument = Ref<Object>();
             MethodCall* call = &v;
@@ -433,7 +427,7 @@ void JsonReader::visitAsset(const char* name, AssetRefBase& v, const char* kind,
         return;
     }
     if (!j->is_string()) return fail(name, std::string("must name a ") + kind + ", got " + brief(*j));
-    std::string path = j->get<std::string>();
+    std::string path = j->get_ref<const std::string&>();
     if (std::string(kind) == "template") {
         for (const auto& t : b_.templateStack) {
             if (t == path) return fail(name, "names template \"" + path + "\", which contains itself");
@@ -453,7 +447,7 @@ void JsonReader::visitEnum(const char* name, int& v, std::span<const char* const
     const json* j = get(name, f);
     if (!j) return;
     if (j->is_string()) {
-        std::string s = j->get<std::string>();
+        const std::string& s = j->get_ref<const std::string&>();
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (s == names[i]) {
                 v = static_cast<int>(i);
@@ -588,30 +582,33 @@ Object* Builder::resolvePath(const Scope& scope, const std::string& path, std::s
 }
 
 Object* Builder::resolveValue(const Scope& scope, const json& v, std::string& why) const {
-    if (v.is_string()) return resolvePath(scope, v.get<std::string>(), why);
+    if (v.is_string()) return resolvePath(scope, v.get_ref<const std::string&>(), why);
+    long long slot = 0, gen = 0;
+    std::string bad;
     if (v.is_object() && v.contains("$handle") && v["$handle"].is_array() &&
-        v["$handle"].size() == 2) {
+        v["$handle"].size() == 2 && readWhole(v["$handle"][0], slot, bad, 0, UINT32_MAX) &&
+        readWhole(v["$handle"][1], gen, bad, 0, UINT32_MAX)) {
         // A reference out of a copied live tree: keep pointing at the original.
-        auto slot = v["$handle"][0].get<std::uint32_t>();
-        auto gen = v["$handle"][1].get<std::uint32_t>();
-        if (Tracked* t = detail::resolveSlot(slot, gen))
+        if (Tracked* t = detail::resolveSlot(static_cast<std::uint32_t>(slot),
+                                             static_cast<std::uint32_t>(gen)))
             if (auto* o = dynamic_cast<Object*>(t)) return o;
         why = "points at an object that no longer exists";
         return nullptr;
     }
     if (v.is_object() && v.contains("$internal") && v["$internal"].is_string())
-        return resolvePath(scope, v["$internal"].get<std::string>(), why);
+        return resolvePath(scope, v["$internal"].get_ref<const std::string&>(), why);
     if (v.is_object() && v.contains("$internal") && v["$internal"].is_array() &&
         scope.templateRoot) {
         // A reference inside a copied live tree, by child positions from the
         // copy's root: names may repeat among siblings, positions do not.
         Object* o = scope.templateRoot;
         for (const json& i : v["$internal"]) {
-            if (!i.is_number_unsigned() || i.get<std::size_t>() >= o->childCount()) {
+            long long at = 0;
+            if (!readWhole(i, at, bad, 0, static_cast<long long>(o->childCount()) - 1)) {
                 o = nullptr;
                 break;
             }
-            o = o->child(i.get<std::size_t>());
+            o = o->child(static_cast<std::size_t>(at));
         }
         if (o) return o;
         why = "points at " + brief(v) + ", which the copy does not have";
@@ -624,62 +621,60 @@ Object* Builder::resolveValue(const Scope& scope, const json& v, std::string& wh
 void Builder::resolveRefs() {
     for (auto& r : refs) {
         if (r.value.is_null()) {
-            if (!r.nullable) errors.push_back(file_ + ": error: " + r.where + " must name an object");
+            if (!r.nullable) error(r.where + " must name an object");
             continue;
         }
         std::string why;
         Object* o = resolveValue(*r.scope, r.value, why);
         if (!o) {
-            errors.push_back(file_ + ": error: " + r.where + " " + why);
+            error(r.where + " " + why);
             continue;
         }
         std::string bad = r.apply(o);
-        if (!bad.empty()) errors.push_back(file_ + ": error: " + r.where + " " + bad);
+        if (!bad.empty()) error(r.where + " " + bad);
     }
     refs.clear();
 }
 
 void Builder::applyTransform(Object& o, const json& entry, const std::string& where) {
-    auto readVec = [&](const char* key, Vec3 def, bool allowScalar) -> Vec3 {
+    // Positions, rotations and scales go straight to physics and drawing:
+    // each number must be finite and of a sane size (engine/scene/ContentJson.h).
+    auto readVec = [&](const char* key, Vec3 def, bool allowScalar, NumberRange range) -> Vec3 {
         auto it = entry.find(key);
         if (it == entry.end()) return def;
         const json& j = *it;
+        std::string why;
+        float x[3] = {def.x, def.y, def.z};
         if (allowScalar && j.is_number()) {
-            float s = j.get<float>();
-            return {s, s, s};
-        }
-        if (j.is_array() && (j.size() == 2 || j.size() == 3)) {
-            bool ok = true;
-            for (auto& e : j) ok = ok && e.is_number();
-            if (ok) {
-                return {j[0].get<float>(), j[1].get<float>(),
-                        j.size() == 3 ? j[2].get<float>() : def.z};
+            if (!readNumber(j, x[0], why, range)) {
+                error(where + ": \"" + key + "\" " + why);
+                return def;
             }
+            return {x[0], x[0], x[0]};
+        }
+        if (j.is_array() && (j.size() == 2 || j.size() == 3) &&
+            std::all_of(j.begin(), j.end(), [](const json& e) { return e.is_number(); })) {
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                if (!readNumber(j[i], x[i], why, range)) {
+                    error(where + ": \"" + key + "\"[" + std::to_string(i) + "] " + why);
+                    return def;
+                }
+            }
+            return {x[0], x[1], x[2]};
         }
         error(where + ": \"" + key + "\" must be [x, y] or [x, y, z], got " + brief(j));
         return def;
     };
     Transform& t = o.transform();
-    t.setLocalPosition(readVec("position", t.localPosition(), false));
-    t.setLocalScale(readVec("scale", t.localScale(), true));
-    if (auto it = entry.find("rotation"); it != entry.end()) {
-        if (it->is_number())
-            t.setLocalRotation(it->get<float>());
-        else
-            error(where + ": \"rotation\" must be a number of degrees, got " + brief(*it));
-    }
-    if (auto it = entry.find("tag"); it != entry.end()) {
-        if (it->is_string())
-            o.setTag(it->get<std::string>());
-        else
-            error(where + ": \"tag\" must be a text, got " + brief(*it));
-    }
-    if (auto it = entry.find("active"); it != entry.end()) {
-        if (it->is_boolean())
-            o.setActive(it->get<bool>());
-        else
-            error(where + ": \"active\" must be true or false, got " + brief(*it));
-    }
+    t.setLocalPosition(readVec("position", t.localPosition(), false, anyNumber));
+    t.setLocalScale(readVec("scale", t.localScale(), true, scaleRange));
+    JsonFields fields(entry, where, errors);
+    float degrees = t.localRotation();
+    if (fields.has("rotation") && fields.number("rotation", degrees)) t.setLocalRotation(degrees);
+    std::string tag;
+    if (fields.has("tag") && fields.text("tag", tag)) o.setTag(tag);
+    bool active = true;
+    if (fields.has("active") && fields.boolean("active", active)) o.setActive(active);
 }
 
 void Builder::readComponent(Component& c, const json& fields, const Scope& scope,
@@ -688,12 +683,9 @@ void Builder::readComponent(Component& c, const json& fields, const Scope& scope
     c.reflect(reader);
     for (const std::string& k : reader.leftovers(allowed))
         error(where + ": unknown field \"" + k + "\"");
-    if (auto it = fields.find("enabled"); it != fields.end()) {
-        if (it->is_boolean())
-            c.setEnabled(it->get<bool>());
-        else
-            error(where + ": \"enabled\" must be true or false, got " + brief(*it));
-    }
+    bool enabled = true;
+    JsonFields own(fields, where, errors);
+    if (own.has("enabled") && own.boolean("enabled", enabled)) c.setEnabled(enabled);
 }
 
 void Builder::addComponents(Object& o, const json& list, Scope& scope, const std::string& ptr) {
@@ -710,7 +702,7 @@ void Builder::addComponents(Object& o, const json& list, Scope& scope, const std
                   " needs a \"type\" (" + cptr + ")");
             continue;
         }
-        std::string type = cj["type"].get<std::string>();
+        const std::string& type = cj["type"].get_ref<const std::string&>();
         std::unique_ptr<Component> c = reg.make(type);
         if (!c) {
             error("object " + objectLabel(o.path()) + ": unknown component type \"" + type + "\"");
@@ -732,12 +724,7 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
                                                      "scale", "components", "children", "template",
                                                      "overrides"};
     std::string name = "Object";
-    if (auto it = entry.find("name"); it != entry.end()) {
-        if (it->is_string())
-            name = it->get<std::string>();
-        else
-            error("object at " + ptr + ": \"name\" must be a text, got " + brief(*it));
-    }
+    JsonFields(entry, "object at " + ptr, errors).text("name", name);
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         if (!objectKeys.count(it.key()))
@@ -750,7 +737,7 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
             error("object " + objectLabel(path) + ": \"template\" must name a template");
             return nullptr;
         }
-        std::string tname = t->get<std::string>();
+        const std::string& tname = t->get_ref<const std::string&>();
         for (const auto& s : templateStack) {
             if (s == tname) {
                 error("object " + objectLabel(path) + ": template \"" + tname +
@@ -770,7 +757,7 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
         const json& root = *static_cast<const json*>(tmpl->rootEntry());
         scopes.push_back({});
         Scope& inner = scopes.back();
-        inner.templateName = root.value("name", std::string("Object"));
+        inner.templateName = rootName(root);
         o = buildEntry(root, parent, inner, tmpl->file() + "#", parentPath);
         templateStack.pop_back();
         if (!o) return nullptr;
@@ -844,46 +831,12 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
     return o;
 }
 
-std::string positionText(const std::string& text, std::size_t byte) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return std::to_string(line) + ":" + std::to_string(col);
-}
-
 bool parseJson(const std::string& file, const std::string& text, json& out, std::string& error) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
-        // what() reads "[json.exception.parse_error.101] parse error at line
-        // 1, column 43: syntax error ..."; the place is already in front.
-        std::string msg = e.what();
-        if (auto p = msg.find("] "); p != std::string::npos) msg = msg.substr(p + 2);
-        if (msg.rfind("parse error", 0) == 0)
-            if (auto p = msg.find(": "); p != std::string::npos) msg = msg.substr(p + 2);
-        error = file + ":" + positionText(text, e.byte > 0 ? e.byte - 1 : 0) +
-                ": error: not valid JSON: " + msg;
-        return false;
-    }
+    return parseJsonText(file, text, out, error);
 }
 
 bool readFile(const std::string& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": error: cannot open the file";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+    return readTextFile(file, text, error);
 }
 
 bool checkFormat(const std::string& file, const json& doc, std::string& error) {
@@ -892,25 +845,18 @@ bool checkFormat(const std::string& file, const json& doc, std::string& error) {
         return false;
     }
     auto f = doc.find("format");
-    if (f == doc.end() || !f->is_number_integer()) {
+    std::string why;
+    long long format = 0;
+    if (f == doc.end() || !readWhole(*f, format, why)) {
         error = file + ": error: missing \"format\": " + std::to_string(kFormat);
         return false;
     }
-    if (f->get<int>() != kFormat) {
-        error = file + ": error: format " + std::to_string(f->get<int>()) +
+    if (format != kFormat) {
+        error = file + ": error: format " + std::to_string(format) +
                 " is not one this build reads (it reads " + std::to_string(kFormat) + ")";
         return false;
     }
     return true;
-}
-
-std::string summarise(const std::string& file, const std::vector<std::string>& errors,
-                      const char* what) {
-    std::string out;
-    for (auto& e : errors) out += e + "\n";
-    out += file + ": " + std::to_string(errors.size()) + (errors.size() == 1 ? " error, " : " errors, ") +
-           what;
-    return out;
 }
 
 // Detaches and frees what a failed build staged.
@@ -940,7 +886,7 @@ bool buildSceneText(World& world, const std::string& file, const std::string& te
     }
     b.resolveRefs();
     if (!b.errors.empty()) {
-        error = summarise(file, b.errors, "scene not loaded");
+        error = b.errors.report("scene not loaded");
         return false;
     }
     return true;
@@ -958,12 +904,12 @@ Object* buildTemplateCopy(World& world, const std::string& file, const void* roo
     Builder b(world, file);
     b.scopes.push_back({});
     Scope& scope = b.scopes.back();
-    scope.templateName = root.value("name", std::string("Object"));
+    scope.templateName = rootName(root);
     Object* o = b.buildEntry(root, parent, scope, "#", parent ? parent->path() : "");
     if (o) scope.templateRoot = o;
     b.resolveRefs();
     if (!b.errors.empty()) {
-        error = summarise(file, b.errors, "template not copied");
+        error = b.errors.report("template not copied");
         discardBuilt(world, o);
         return nullptr;
     }

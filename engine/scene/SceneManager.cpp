@@ -1,10 +1,11 @@
 #include "engine/scene/SceneManager.h"
 
 #include <filesystem>
-#include <fstream>
+#include <climits>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/ContentJson.h"
 #include "engine/scene/SceneFile.h"
 
 namespace engine {
@@ -12,40 +13,43 @@ namespace engine {
 bool SceneManager::loadManifest(const std::string& manifestFile, std::string& error) {
     using json = nlohmann::json;
     entries_.clear();
-    std::ifstream in(manifestFile);
-    if (!in) {
+    std::string text;
+    json doc;
+    if (!readTextFile(manifestFile, text, error)) {
         error = manifestFile + ": error: cannot open the scene list";
         return false;
     }
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::parse_error& e) {
-        error = manifestFile + ": error: not valid JSON (" + e.what() + ")";
-        return false;
-    }
-    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-        error = manifestFile + ": error: needs \"scenes\": [ ... ]";
-        return false;
-    }
+    if (!parseJsonText(manifestFile, text, doc, error)) return false;
+    ContentErrors errors(manifestFile);
+    JsonFields top(doc, "the scene list", errors);
+    top.refuseUnknown({"format", "scenes"});
+    const json* list = top.array("scenes", Need::required);
     auto dir = std::filesystem::path(manifestFile).parent_path();
-    const json& list = doc["scenes"];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& e = list[i];
-        std::string where = manifestFile + ": error: scene entry " + std::to_string(i);
-        if (!e.is_object() || !e.contains("index") || !e["index"].is_number_integer() ||
-            !e.contains("file") || !e["file"].is_string()) {
-            error = where + " needs \"index\" (a number) and \"file\" (a text)";
-            return false;
+    for (std::size_t i = 0; list && i < list->size(); ++i) {
+        JsonFields e((*list)[i], "scene entry " + std::to_string(i), errors);
+        if (!e.isObject()) continue;
+        e.refuseUnknown({"index", "name", "file"});
+        int index = -1;
+        std::string file, name;
+        bool ok = e.whole("index", index, 0, INT_MAX, Need::required);
+        ok = e.text("file", file, Need::required) && ok;
+        if (ok && file.empty()) {
+            e.fail("file", "is empty");
+            ok = false;
         }
-        int index = e["index"].get<int>();
+        if (ok) name = std::filesystem::path(file).stem().string();
+        ok = e.text("name", name) && ok;
+        if (!ok) continue;
         if (index != static_cast<int>(i)) {
-            error = where + " has index " + std::to_string(index) + "; indices must run 0, 1, 2, ...";
-            return false;
+            e.fail("index", "is " + std::to_string(index) + "; indices must run 0, 1, 2, ...");
+            continue;
         }
-        std::string file = e["file"].get<std::string>();
-        std::string name = e.value("name", std::filesystem::path(file).stem().string());
         entries_.push_back({index, name, (dir / file).string(), {}});
+    }
+    if (!errors.empty()) {
+        entries_.clear();
+        error = errors.report("scene list not loaded");
+        return false;
     }
     return true;
 }

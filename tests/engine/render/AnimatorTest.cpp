@@ -409,6 +409,63 @@ TEST_F(AnimatorTest, MalformedControllersAreRefusedWithTheFileAndField) {
     EXPECT_NE(error.find("3 errors, animation not loaded"), std::string::npos) << error;
 }
 
+// Files that once crashed the loader, and numbers that would reach drawing
+// and physics unchecked: each is refused with the place and the field.
+TEST_F(AnimatorTest, HostileControllersAreRefusedNotCrashed) {
+    auto curve = [](const std::string& c) {
+        return R"({"format": 1, "layers": [ { "states": [ { "name": "A", "clip": { "curves": [ )" + c +
+               " ] } } ] } ]}";
+    };
+    struct Case {
+        const char* name;
+        std::string json;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {"an empty property", curve(R"({ "property": "", "keys": [ { "time": 0, "value": 1 } ] })"),
+         {"curve 0: \"property\" must be one of"}},
+        {"a property that is not a text", curve(R"({ "property": 3, "keys": [ { "time": 0, "value": 1 } ] })"),
+         {"curve 0: \"property\" must be a text, got 3"}},
+        {"a scale of 1e20", curve(R"({ "property": "scale", "keys": [ { "time": 0, "value": [1e20, 1] } ] })"),
+         {"curve 0, key 0: \"value\"[0] must be a number from -1000 to 1000, got 1e+20"}},
+        {"a position of -1e308", curve(R"({ "property": "position.x", "keys": [ { "time": 0, "value": -1e308 } ] })"),
+         {"curve 0, key 0: \"value\" must be a number from -1000000 to 1000000"}},
+        {"a key time beyond float", curve(R"({ "property": "alpha", "keys": [ { "time": 1e39, "value": 1 } ] })"),
+         {"curve 0, key 0: \"time\" must be a number from"}},
+        {"an event argument past int",
+         R"({"format": 1, "layers": [ { "states": [ { "name": "A", "clip": {
+             "events": [ { "time": 0, "method": "ping", "argument": 99999999999 } ] } } ] } ]})",
+         {"event 0: \"argument\" must be a whole number from"}},
+        {"an int default past int",
+         R"({"format": 1, "parameters": [ { "name": "n", "type": "int", "default": 1e12 } ],
+             "layers": [ { "states": [ { "name": "A" } ] } ]})",
+         {"parameter 0 \"n\": \"default\" must be a whole number from"}},
+        {"a threshold that is not a number",
+         R"({"format": 1, "parameters": [ { "name": "f", "type": "float" } ],
+             "layers": [ { "states": [ { "name": "A" } ],
+             "transitions": [ { "from": "A", "to": "A", "conditions": [ { "parameter": "f", "less": "x" } ] } ] } ]})",
+         {"condition 0 on \"f\": \"less\" must be a number, got \"x\""}},
+        {"a default state that is not a text",
+         R"({"format": 1, "layers": [ { "defaultState": 1, "states": [ { "name": "A" } ] } ]})",
+         {"\"defaultState\" must be a text, got 1"}},
+        {"a format past int", R"({"format": 1e30, "layers": [ { "states": [ { "name": "A" } ] } ]})",
+         {"\"format\" must be 1"}},
+        {"nested far too deep",
+         R"({"format": 1, "layers": )" + std::string(200000, '[') + std::string(200000, ']') + "}",
+         {"test.anim.json:1:", "nested more than 64 deep"}},
+        {"a value nested deep inside the cap", curve(R"({ "property": "alpha", "keys": [ { "time": 0, "value": )" +
+                                                     std::string(40, '[') + std::string(40, ']') + " } ] }"),
+         {"\"value\" must be a number, got [[[[["}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(AnimatorController::fromJson(c.json, "test.anim.json", error));
+        for (const char* e : c.expected) EXPECT_NE(error.find(e), std::string::npos) << error;
+        EXPECT_LT(error.size(), 500u) << "messages stay short";
+    }
+}
+
 // The example at the top of AnimatorController.h is what people copy; it
 // must stay a file the loader takes.
 TEST(AnimatorControllerDoc, HeaderExampleLoads) {

@@ -143,6 +143,92 @@ const BrokenCase brokenCases[] = {
      {"which has no component with a method \"explode\""}},
 };
 
+// Values that once crashed the loader or reached physics and drawing: each
+// is a content error naming the file, the object and the field.
+std::string deep(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+const BrokenCase hostileCases[] = {
+    {"a position of -1e308", R"({ "format": 1, "objects": [ { "name": "P", "position": [-1e308, 0] } ] })",
+     {"level.json: error: object \"P\": \"position\"[0] must be a number from -1000000 to 1000000, "
+      "got -1e+308"}},
+    {"a scale of 1e20", R"({ "format": 1, "objects": [ { "name": "P", "scale": 1e20 } ] })",
+     {"object \"P\": \"scale\" must be a number from -1000 to 1000, got 1e+20"}},
+    {"a scale vector beyond the range", R"({ "format": 1, "objects": [ { "name": "P", "scale": [1, 5000] } ] })",
+     {"object \"P\": \"scale\"[1] must be a number from -1000 to 1000"}},
+    {"a number too large for a double", R"({ "format": 1, "objects": [ { "name": "P", "position": [0, 1e400] } ] })",
+     {"level.json:1:60: error: not valid JSON: number overflow parsing '1e400'"}},
+    {"a rotation of 1e30", R"({ "format": 1, "objects": [ { "name": "P", "rotation": 1e30 } ] })",
+     {"object \"P\": \"rotation\" must be a number from"}},
+    {"a float field of 1e300", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "radius": 1e300 } ] } ] })",
+     {"Probe on \"A\": \"radius\" must be a number from -1000000 to 1000000, got 1e+300"}},
+    {"an infinity written as text", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "radius": "inf" } ] } ] })",
+     {"Probe on \"A\": \"radius\" must be a number, got \"inf\""}},
+    {"a vector beyond float", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "offset": [1e39, 0] } ] } ] })",
+     {"Probe on \"A\": \"offset\" must be a number from"}},
+    {"a colour beyond the range", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "tint": [1e30, 0, 0] } ] } ] })",
+     {"Probe on \"A\": \"tint\" must be a number from"}},
+    {"a whole number past int", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "count": 1e30 } ] } ] })",
+     {"Probe on \"A\": \"count\" must be a whole number from -2147483648 to 2147483647"}},
+    {"an unsigned number past int", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "numbers": [18446744073709551615] } ] } ] })",
+     {"Probe on \"A\": \"numbers[0]\" must be a whole number from"}},
+    {"a call argument past int", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "onClick": { "target": "A", "method": "poke",
+         "argument": 99999999999 } } ] } ] })",
+     {"Probe on \"A\": \"onClick\" argument must be a whole number from"}},
+    {"a name that is not a text", R"({ "format": 1, "objects": [ { "name": 7 } ] })",
+     {"object at /objects/0: \"name\" must be a text, got 7"}},
+    {"a tag, an active flag and an enabled flag of the wrong type", R"({ "format": 1, "objects": [
+       { "name": "A", "tag": 3, "active": "yes", "components": [ { "type": "Probe", "enabled": 1 } ] } ] })",
+     {"object \"A\": \"tag\" must be a text, got 3", "object \"A\": \"active\" must be true or false",
+      "Probe on \"A\": \"enabled\" must be true or false, got 1", "3 errors"}},
+    {"a component type that is not a text", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": 5 } ] } ] })",
+     {"object \"A\": component 0 needs a \"type\""}},
+    {"a handle of texts", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "target": { "$handle": ["a", 1] } } ] } ] })",
+     {"Probe on \"A\": \"target\" must name an object by its path"}},
+    {"a component reference naming its type with a number", R"({ "format": 1, "objects": [ { "name": "A",
+       "components": [ { "type": "Probe", "partner": { "object": "A", "component": 4 } } ] } ] })",
+     {"Probe on \"A\": \"partner\" must be a text, got 4"}},
+    {"a template root whose name is not a text", R"({ "format": 1, "objects": [
+       { "name": "X", "template": "templates/NamedSeven" } ] })",
+     {"NamedSeven.json: error: object at #: \"name\" must be a text, got 7"}},
+    {"a format past int", R"({ "format": 1e30, "objects": [] })", {"level.json: error: missing \"format\""}},
+};
+
+TEST_F(SceneFileTest, HostileValuesAreContentErrorsNotCrashes) {
+    for (const auto& c : hostileCases) {
+        SCOPED_TRACE(c.name);
+        std::string err = load(c.text);
+        ASSERT_FALSE(err.empty());
+        for (const char* e : c.expected) EXPECT_NE(err.find(e), std::string::npos) << err;
+        EXPECT_TRUE(w.sceneRoots().empty()) << "nothing of a refused scene is kept";
+    }
+}
+
+TEST_F(SceneFileTest, NestingIsCappedAndMessagesStayShort) {
+    // Deep enough to exhaust the stack of any recursive walk, were it parsed.
+    std::string err = load(R"({ "format": 1, "objects": [ { "name": "A", "components": [
+       { "type": "Probe", "label": )" + deep(100000) + " } ] } ] }");
+    EXPECT_NE(err.find("level.json:2:"), std::string::npos) << err;
+    EXPECT_NE(err.find("arrays and objects nested more than 64 deep"), std::string::npos) << err;
+
+    // Within the cap, a wrong value nested deep or very long is described
+    // in a few dozen characters.
+    err = load(R"({ "format": 1, "objects": [ { "name": "A", "components": [
+       { "type": "Probe", "label": )" + deep(50) + R"(, "numbers": ")" + std::string(100000, 'x') +
+               "\" } ] } ] }");
+    EXPECT_NE(err.find("\"label\" must be a text, got [[[[[[[[[["), std::string::npos) << err;
+    EXPECT_NE(err.find("\"numbers\" must be an array"), std::string::npos) << err;
+    EXPECT_LT(err.size(), 400u) << err;
+}
+
 TEST_F(SceneFileTest, BrokenFilesAreRefusedWithOneClearError) {
     for (const auto& c : brokenCases) {
         SCOPED_TRACE(c.name);

@@ -100,12 +100,28 @@ struct ManifestCase {
 TEST_F(SceneManagerTest, ABrokenSceneListSaysWhichEntry) {
     const ManifestCase cases[] = {
         {"not JSON", R"({ "format": 1, "scenes": [ )", "not valid JSON"},
-        {"no list", R"({ "format": 1 })", "needs \"scenes\""},
+        {"no list", R"({ "format": 1 })", "the scene list: missing required field \"scenes\""},
+        {"a list that is not one", R"({ "format": 1, "scenes": 3 })",
+         "the scene list: \"scenes\" must be an array, got 3"},
         {"gap in the indices", R"({ "format": 1, "scenes": [ { "index": 0, "file": "a.json" },
             { "index": 2, "file": "b.json" } ] })",
-         "scene entry 1 has index 2; indices must run 0, 1, 2"},
+         "scene entry 1: \"index\" is 2; indices must run 0, 1, 2"},
         {"no file", R"({ "format": 1, "scenes": [ { "index": 0 } ] })",
-         "scene entry 0 needs \"index\" (a number) and \"file\" (a text)"},
+         "scene entry 0: missing required field \"file\""},
+        {"a name that is not a text", R"({ "format": 1, "scenes": [
+            { "index": 0, "name": 7, "file": "a.json" } ] })",
+         "scene entry 0: \"name\" must be a text, got 7"},
+        {"a file that is not a text", R"({ "format": 1, "scenes": [ { "index": 0, "file": [1] } ] })",
+         "scene entry 0: \"file\" must be a text, got [1]"},
+        {"an index past int", R"({ "format": 1, "scenes": [ { "index": 4294967296, "file": "a.json" } ] })",
+         "scene entry 0: \"index\" must be a whole number from 0 to 2147483647, got 4294967296"},
+        {"an entry that is not an object", R"({ "format": 1, "scenes": [ "a.json" ] })",
+         "scene entry 0: must be an object, got \"a.json\""},
+        {"a typo in an entry", R"({ "format": 1, "scenes": [ { "index": 0, "file": "a.json", "nmae": "A" } ] })",
+         "scene entry 0: unknown field \"nmae\""},
+        {"nested too deep", R"({ "format": 1, "scenes": [ { "index": 0, "file": "a.json", "x":
+            [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[ )",
+         "nested more than 64 deep"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +129,10 @@ TEST_F(SceneManagerTest, ABrokenSceneListSaysWhichEntry) {
         SceneManager scenes;
         std::string error;
         EXPECT_FALSE(scenes.loadManifest(dir + "/manifest.json", error));
-        EXPECT_NE(error.find("manifest.json: error: "), std::string::npos) << error;
+        EXPECT_NE(error.find("manifest.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(" error: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(scenes.sceneCount(), 0) << "a refused list keeps no entries";
     }
     SceneManager scenes;
     std::string error;
