@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/ContentJson.h"
 
 namespace engine {
 namespace {
@@ -64,11 +67,7 @@ bool isKind(const json& v, Settings::Kind k) {
 }
 
 // A value as the file wrote it, cut short for a message.
-std::string shown(const json& v) {
-    std::string s = v.dump();
-    if (s.size() > 40) s = s.substr(0, 37) + "...";
-    return s;
-}
+std::string shown(const json& v) { return describeJson(v); }
 
 }  // namespace
 
@@ -109,19 +108,16 @@ bool Settings::load(const std::string& file, std::string& error) {
 
 bool Settings::loadText(const std::string& file, const std::string& text, std::string& error) {
     json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = file + ": error: not valid JSON (" + e.what() + ")";
-        return false;
-    }
+    if (!parseJsonText(file, text, doc, error)) return false;
     if (!doc.is_object()) {
         error = file + ": error: the settings must be one JSON object";
         return false;
     }
     std::vector<std::string> problems;
     auto format = doc.find("format");
-    if (format == doc.end() || !format->is_number_integer() || format->get<int>() != 1)
+    long long formatNumber = 0;
+    std::string why;
+    if (format == doc.end() || !readWhole(*format, formatNumber, why) || formatNumber != 1)
         problems.push_back(file + ": error: needs \"format\": 1");
     for (const Declaration& d : declared_) {
         const json* v = lookup(doc, d.path);
@@ -129,9 +125,18 @@ bool Settings::loadText(const std::string& file, const std::string& text, std::s
             if (d.required) problems.push_back(file + ": error: missing \"" + d.path + "\"");
             continue;
         }
-        if (!isKind(*v, d.kind))
+        if (!isKind(*v, d.kind)) {
             problems.push_back(file + ": error: \"" + d.path + "\" must be " + kindName(d.kind) +
                                ", got " + shown(*v));
+            continue;
+        }
+        // Numbers as the content checks them everywhere: finite, of a sane
+        // size, and integers that fit the reader's 64 bits.
+        long long whole = 0;
+        double x = 0;
+        if ((d.kind == Settings::Kind::Integer && !readWhole(*v, whole, why)) ||
+            (d.kind == Settings::Kind::Number && !readNumber(*v, x, why)))
+            problems.push_back(file + ": error: \"" + d.path + "\" " + why);
     }
     if (!problems.empty()) {
         error.clear();

@@ -58,7 +58,12 @@ TEST_F(SettingsFixture, RefusesAFileThatBreaksADeclarationAndKeepsWhatItHad) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"not JSON", "{ \"format\": 1, ", {"bad.json: error: not valid JSON"}},
+        {"not JSON", "{ \"format\": 1, ", {"bad.json:1:16: error: not valid JSON"}},
+        {"a number past a double", R"({ "format": 1, "physics": { "gravity": 1e400 } })",
+         {"bad.json:1:40: error: not valid JSON: number overflow parsing '1e400'"}},
+        {"a number of no sane size", R"({ "format": 1, "adverts": { "gameId": "1", "placements": { "skip": "v" } },
+              "physics": { "gravity": -1e30 } })",
+         {"bad.json: error: \"physics.gravity\" must be a number from -1000000 to 1000000, got -1e+30"}},
         {"not an object", "[1, 2]", {"bad.json: error: the settings must be one JSON object"}},
         {"no format",
          R"({ "adverts": { "gameId": "1", "placements": { "skip": "v" } }, "physics": { "gravity": 1 } })",
