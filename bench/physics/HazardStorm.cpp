@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/scene/Settings.h"
 #include "engine/scene/Template.h"
 
 namespace storm {
@@ -157,6 +159,10 @@ void registerStorm() {
     engine::registerTemplateAssets();
     engine::ComponentRegistry::instance().add<StormHazard>("StormHazard");
     engine::Assets::instance().addRoot(MOONWAKE_STORM_DIR);
+    // The game's own layers: the hazards do not meet one another.
+    std::string error;
+    if (!engine::settings().load(MOONWAKE_CONTENT_DIR "/settings.json", error))
+        throw std::runtime_error(error);
 }
 
 const engine::Template& loadTemplate(const char* name) {
@@ -183,6 +189,7 @@ Result runEngine(int steps) {
         {
             engine::Object& p = w.createObject("Player");
             p.setTag("Player");
+            p.setLayer(engine::Layers::current().find("Player"));
             const Vec2 at = playerPath(0);
             p.transform().setPosition({at.x, at.y, 0.0f});
             auto* rb = p.addComponent<engine::Rigidbody>();

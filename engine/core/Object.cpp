@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -32,6 +33,20 @@ void Object::refreshActive(bool parentActive) {
     for (auto& c : children_) c->refreshActive(activeInHierarchy_);
 }
 
+void Object::setLayer(int layer) {
+    if (layer < 0 || layer >= Layers::kMax) return;
+    layer_ = static_cast<std::uint8_t>(layer);
+    if (watched_) reportChange();
+}
+
+void Object::watchChanges() {
+    for (Object* o = this; o && !o->watched_; o = o->parent_) o->watched_ = true;
+}
+
+void Object::reportChange() {
+    if (System* w = world_.changeWatcher()) w->objectChanged(*this);
+}
+
 void Object::setParent(Object* newParent, bool keepWorld) {
     if (newParent == parent_) return;
     if (newParent == this || (newParent && isAncestorOf(*newParent))) return;  // no cycles
@@ -41,6 +56,10 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     std::unique_ptr<Object> self = world_.detach(*this);
     if (!self) return;
     parent_ = newParent;
+    // The new ancestors hear of this object's moves from now on (the
+    // transform is set below, which reports the move itself).
+    if (watched_)
+        for (Object* o = parent_; o && !o->watched_; o = o->parent_) o->watched_ = true;
     if (newParent) {
         newParent->children_.push_back(std::move(self));
         persistent_ = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
     const std::string& tag() const { return tag_; }
     void setTag(std::string t) { tag_ = std::move(t); }
     bool compareTag(const std::string& t) const { return tag_ == t; }
+
+    // Physics layer: an index into Layers::current(), 0 (the first, default
+    // layer) unless set. Colliders on the object are in this layer.
+    int layer() const { return layer_; }
+    void setLayer(int layer);
 
     // Own flag, and whether this and every ancestor are active.
     bool activeSelf() const { return activeSelf_; }
@@ -90,12 +96,27 @@ public:
 
     World& world() const { return world_; }
 
+    // For the world's change watcher (the physics world, which keeps solver
+    // state about objects): from now on, a change to this object's transform
+    // or layer, or to an ancestor's transform, is reported to it. Stays on
+    // for the object's life.
+    void watchChanges();
+    bool changesWatched() const { return watched_; }
+    // A word the watcher keeps on the object as it likes (whether it has
+    // queued the object already).
+    std::uint32_t watchMark = 0;
+    // Called by Transform after every change.
+    void transformChanged() {
+        if (watched_) reportChange();
+    }
+
 private:
     friend class World;
     friend class Component;
     Object(World& w, std::string name);
     static bool isGone(const Component& c);
     void refreshActive(bool parentActive);
+    void reportChange();
 
     World& world_;
     std::string name_;
@@ -106,6 +127,10 @@ private:
     bool persistent_ = false;
     bool destroyPending_ = false;
     bool torn_ = false;  // hooks have run; only the memory is left
+    // This object or one below it is watched: its own changes and its
+    // ancestors' are reported. Every ancestor of a watched object is watched.
+    bool watched_ = false;
+    std::uint8_t layer_ = 0;
     Transform transform_{*this};
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;

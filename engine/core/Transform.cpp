@@ -32,16 +32,19 @@ const Transform* parentTransform(const Object& o) {
 void Transform::setLocalPosition(Vec3 p) {
     localPosition_ = p;
     version_ = nextVersion();
+    owner_.transformChanged();
 }
 
 void Transform::setLocalRotation(float degrees) {
     localRotation_ = degrees;
     version_ = nextVersion();
+    owner_.transformChanged();
 }
 
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
     version_ = nextVersion();
+    owner_.transformChanged();
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {

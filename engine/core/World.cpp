@@ -46,6 +46,7 @@ World::~World() {
     discardStaged();
     graveyard_.clear();
     componentGraveyard_.clear();
+    changeWatcher_ = nullptr;
     systems_.clear();
     if (g_current == this) g_current = previous_;
 }

@@ -27,6 +27,9 @@ public:
     virtual void endFrame() {}                // last: flush the store
     virtual void objectDestroyed(Object&) {}  // a destroy took effect
     virtual void sceneUnloading() {}          // before a scene's objects go
+    // A watched object's transform or layer changed, or an ancestor's
+    // transform did (see Object::watchChanges); only for the change watcher.
+    virtual void objectChanged(Object&) {}
 };
 
 // Builds scenes for World::loadScene (provided by engine/scene).
@@ -167,6 +170,9 @@ public:
     void componentEnabledChanged(Component& c);
     void objectActiveChanged(Object& o);
     void markStructureChanged() { structureDirty_ = true; }
+    // The one system told of changes to watched objects (the physics world).
+    void setChangeWatcher(System* s) { changeWatcher_ = s; }
+    System* changeWatcher() const { return changeWatcher_; }
 
 private:
     friend class Object;
@@ -237,6 +243,7 @@ private:
 
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemsByType_;
+    System* changeWatcher_ = nullptr;
 
     SceneSource* sceneSource_ = nullptr;
     int sceneIndex_ = -1;

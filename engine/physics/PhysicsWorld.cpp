@@ -1,8 +1,10 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -260,7 +262,23 @@ Rigidbody* PhysicsWorld::Impl::rigidbodyOf(const Collider& c) const {
 bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
     // A kinematic or static group's trigger carrier never touches its own
     // group's solid fixtures.
-    return a->GetBody()->GetUserData().pointer != b->GetBody()->GetUserData().pointer;
+    const std::uintptr_t ga = a->GetBody()->GetUserData().pointer;
+    const std::uintptr_t gb = b->GetBody()->GetUserData().pointer;
+    if (ga == gb) return false;
+    // The filter's category holds the collider's layer bit.
+    const std::uint16_t bitA = a->GetFilterData().categoryBits;
+    const std::uint16_t bitB = b->GetFilterData().categoryBits;
+    const int layerA = std::countr_zero(bitA);
+    const Layers& layers = Layers::current();
+    if (!(layers.meetsMask(layerA) & bitB)) return false;
+    if (layers.alwaysMask(layerA) & bitB) return true;
+    // As the solver pairs bodies: one side must be a dynamic body, which a
+    // trigger carrier only stands in for.
+    auto dynamic = [this](const b2Fixture* f, std::uintptr_t g) {
+        return f->GetBody()->GetType() == b2_dynamicBody &&
+               bodies[g - 1].type == Rigidbody::BodyType::Dynamic;
+    };
+    return dynamic(a, ga) || dynamic(b, gb);
 }
 
 void PhysicsWorld::Impl::record(b2Contact* c, bool begin) {
@@ -787,6 +805,7 @@ void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
     c.describe(cs.shape);
     cs.frame = frameOf(c, g);
     cs.trigger = c.isTrigger;
+    cs.layer = static_cast<std::uint8_t>(c.object().layer());
     cs.density = c.density;
     cs.friction = c.friction;
     cs.bounciness = c.bounciness;
@@ -808,11 +827,24 @@ void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
     def.friction = cs.friction;
     def.restitution = cs.bounciness;
     def.userData.pointer = ci + 1;
+    def.filter.categoryBits = static_cast<std::uint16_t>(1u << cs.layer);
     for (const BuiltShape& s : scratchBuilt) {
         def.shape = s.shape();
         cs.fixtures.push_back(target->CreateFixture(&def));
     }
     updateMass(g);
+}
+
+void PhysicsWorld::Impl::refilter(std::uint32_t ci) {
+    // The solver looks at the pairs again in its next step: contacts the new
+    // layer does not allow end there, new ones begin.
+    ColliderState& cs = colliders[ci];
+    cs.layer = static_cast<std::uint8_t>(cs.collider->object().layer());
+    for (b2Fixture* f : cs.fixtures) {
+        b2Filter filter = f->GetFilterData();
+        filter.categoryBits = static_cast<std::uint16_t>(1u << cs.layer);
+        f->SetFilterData(filter);
+    }
 }
 
 void PhysicsWorld::Impl::destroyFixtures(std::uint32_t ci) {
@@ -924,6 +956,7 @@ void PhysicsWorld::Impl::syncColliders(BodyState& g, bool moved) {
             rebuildFixtures(ci);
             continue;
         }
+        if (c.object().layer() != cs.layer) refilter(ci);
         if (c.friction != cs.friction || c.bounciness != cs.bounciness || c.density != cs.density) {
             cs.friction = c.friction;
             cs.bounciness = c.bounciness;

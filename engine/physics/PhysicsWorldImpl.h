@@ -51,6 +51,7 @@ struct ColliderState {
     Collider::Shape shape;
     LocalFrame frame;
     bool trigger = false;
+    std::uint8_t layer = 0;
     float density = 0, friction = 0, bounciness = 0;
     std::vector<std::uint32_t> pairs;  // indices into Impl::pairs
 };
@@ -198,6 +199,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void buildFixtures(std::uint32_t ci);
     void destroyFixtures(std::uint32_t ci);
     void rebuildFixtures(std::uint32_t ci);
+    void refilter(std::uint32_t ci);
     bool reshapeInPlace(std::uint32_t ci);
     void computeShapes(const Collider::Shape& s, const LocalFrame& f);
     LocalFrame frameOf(const Collider& c, const BodyState& g) const;

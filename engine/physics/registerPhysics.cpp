@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/physics/EdgeCollider.h"
+#include "engine/physics/LayerSettings.h"
 #include "engine/physics/PolygonCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Registry.h"
@@ -10,6 +11,7 @@
 namespace engine {
 
 void registerPhysics() {
+    declareLayerSettings();
     auto& reg = ComponentRegistry::instance();
     reg.add<Rigidbody>("Rigidbody");
     reg.add<CircleCollider>("CircleCollider");

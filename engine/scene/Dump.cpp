@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Layers.h"
+
 #include "engine/core/World.h"
 #include "engine/scene/JsonReflector.h"
 #include "engine/scene/Registry.h"
@@ -18,6 +20,7 @@ json objectJson(const Object& o, JsonWriter& writer) {
     e["name"] = o.name();
     e["path"] = o.path();
     e["tag"] = o.tag();
+    e["layer"] = Layers::current().name(o.layer());
     e["activeSelf"] = o.activeSelf();
     e["activeInHierarchy"] = o.activeInHierarchy();
     e["persistent"] = o.persistent();

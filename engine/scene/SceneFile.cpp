@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentJson.h"
@@ -673,6 +674,15 @@ void Builder::applyTransform(Object& o, const json& entry, const std::string& wh
     if (fields.has("rotation") && fields.number("rotation", degrees)) t.setLocalRotation(degrees);
     std::string tag;
     if (fields.has("tag") && fields.text("tag", tag)) o.setTag(tag);
+    std::string layer;
+    if (fields.has("layer") && fields.text("layer", layer)) {
+        const int index = Layers::current().find(layer);
+        if (index >= 0)
+            o.setLayer(index);
+        else
+            fields.fail("layer", "is \"" + layer + "\", which is not a layer (layers: " +
+                                     Layers::current().list() + ")");
+    }
     bool active = true;
     if (fields.has("active") && fields.boolean("active", active)) o.setActive(active);
 }
@@ -720,7 +730,7 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
         error("object at " + ptr + " must be a JSON object, got " + typeWord(entry));
         return nullptr;
     }
-    static const std::set<std::string> objectKeys = {"name", "tag", "active", "position", "rotation",
+    static const std::set<std::string> objectKeys = {"name", "tag", "layer", "active", "position", "rotation",
                                                      "scale", "components", "children", "template",
                                                      "overrides"};
     std::string name = "Object";

@@ -90,6 +90,15 @@ void Settings::declare(std::string path, Kind kind, bool required) {
     declared_.push_back({std::move(path), kind, required});
 }
 
+void Settings::declareSection(std::string path, SectionCheck check, SectionApply apply) {
+    auto it = std::find_if(sections_.begin(), sections_.end(),
+                           [&](const Section& s) { return s.path == path; });
+    if (it == sections_.end()) it = sections_.insert(sections_.end(), Section{std::move(path), {}, {}});
+    it->check = std::move(check);
+    it->apply = std::move(apply);
+    it->apply(find(it->path));
+}
+
 bool Settings::load(const std::string& file, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
@@ -138,6 +147,7 @@ bool Settings::loadText(const std::string& file, const std::string& text, std::s
             (d.kind == Settings::Kind::Number && !readNumber(*v, x, why)))
             problems.push_back(file + ": error: \"" + d.path + "\" " + why);
     }
+    for (const Section& s : sections_) s.check(lookup(doc, s.path), file, problems);
     if (!problems.empty()) {
         error.clear();
         for (const std::string& p : problems) error += p + "\n";
@@ -147,12 +157,14 @@ bool Settings::loadText(const std::string& file, const std::string& text, std::s
     }
     *values_ = std::move(doc);
     file_ = file;
+    for (const Section& s : sections_) s.apply(lookup(*values_, s.path));
     return true;
 }
 
 void Settings::clear() {
     *values_ = json::object();
     file_.clear();
+    for (const Section& s : sections_) s.apply(nullptr);
 }
 
 const nlohmann::json* Settings::find(std::string_view path) const { return lookup(*values_, path); }

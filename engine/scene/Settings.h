@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -38,6 +39,17 @@ public:
     // Declaring the same path twice keeps the last declaration.
     void declare(std::string path, Kind kind, bool required = true);
 
+    // A section with a shape of its own, read by the module that owns it
+    // (the physics layers). `check` looks at the file's section (null when
+    // the file has none) and adds one line per problem, each naming the file
+    // and the value's path; once the whole file is good, `apply` takes the
+    // section in. clear() and a missing file apply null: the module's own
+    // defaults.
+    using SectionCheck = std::function<void(const nlohmann::json* section, const std::string& file,
+                                            std::vector<std::string>& problems)>;
+    using SectionApply = std::function<void(const nlohmann::json* section)>;
+    void declareSection(std::string path, SectionCheck check, SectionApply apply);
+
     // Replaces the values with the file's. On an error nothing changes and
     // `error` holds one line per problem; a missing file is no error.
     bool load(const std::string& file, std::string& error);
@@ -63,7 +75,13 @@ private:
         Kind kind;
         bool required;
     };
+    struct Section {
+        std::string path;
+        SectionCheck check;
+        SectionApply apply;
+    };
     std::vector<Declaration> declared_;
+    std::vector<Section> sections_;
     std::unique_ptr<nlohmann::json> values_;
     std::string file_;
 };

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Layers.h"
+
 #include "engine/core/World.h"
 #include "engine/scene/JsonReflector.h"
 #include "engine/scene/Registry.h"
@@ -41,6 +43,7 @@ json entryFor(const Object& root, const Object& o, JsonWriter& writer) {
     json e = json::object();
     e["name"] = o.name();
     e["tag"] = o.tag();
+    if (o.layer() != 0) e["layer"] = Layers::current().name(o.layer());
     e["active"] = o.activeSelf();
     const Transform& t = o.transform();
     Vec3 p = t.localPosition(), s = t.localScale();
