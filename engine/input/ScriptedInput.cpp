@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace engine {
 
 namespace {
+
+// What one script may ask for. A script is written by hand or by a test; these
+// bounds are far beyond either, and keep a broken or hostile file from
+// overflowing a frame count or asking for gigabytes of events.
+constexpr long long kMaxFrame = 10'000'000;      // about 46 hours at 60 frames a second
+constexpr long long kMaxDragFrames = 100'000;
+constexpr std::size_t kMaxEvents = 1'000'000;    // about 40 MB of entries
+constexpr std::uintmax_t kMaxBytes = 16u << 20;  // far more than a million events' lines
+constexpr float kMaxCoordinate = 100'000.0f;     // fifty screens off the edge
+constexpr std::size_t kErrorsShown = 10;
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -49,17 +61,23 @@ public:
 
     bool frame(std::size_t i, long long& out) {
         if (!present(i, "a frame number")) return false;
-        if (!parseInt(words_[i], out) || out < 0) return fail("frame must be a whole number of 0 or more", i);
+        if (!parseInt(words_[i], out) || out < 0 || out > kMaxFrame)
+            return fail("frame must be a whole number from 0 to " + std::to_string(kMaxFrame), i);
         return true;
     }
     bool count(std::size_t i, long long& out) {
         if (!present(i, "a number of frames")) return false;
-        if (!parseInt(words_[i], out) || out < 1) return fail("number of frames must be a whole number of 1 or more", i);
+        if (!parseInt(words_[i], out) || out < 1 || out > kMaxDragFrames)
+            return fail("number of frames must be a whole number from 1 to " +
+                            std::to_string(kMaxDragFrames),
+                        i);
         return true;
     }
     bool coord(std::size_t i, float& out, const char* what) {
         if (!present(i, what)) return false;
         if (!parseFloat(words_[i], out)) return fail(std::string(what) + " must be a number", i);
+        if (std::fabs(out) > kMaxCoordinate)
+            return fail(std::string(what) + " must lie from -100000 to 100000", i);
         return true;
     }
     // The optional finger id at `i`, and nothing after it.
@@ -113,9 +131,19 @@ PointerEvent touchEvent(PointerEvent::Kind kind, Vec2 at, int id) {
 }  // namespace
 
 std::shared_ptr<ScriptedInput> ScriptedInput::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": error: is a folder, not an input script";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": error: cannot open the input script";
+        return nullptr;
+    }
+    if (auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxBytes) {
+        error = path + ": error: the input script is " + std::to_string(size) +
+                " bytes; at most " + std::to_string(kMaxBytes) + " are read";
         return nullptr;
     }
     std::stringstream text;
@@ -127,7 +155,13 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
                                                     std::string& error) {
     auto script = std::make_shared<ScriptedInput>();
     std::vector<std::string> errors;
-    int lineNo = 0;
+    std::size_t errorCount = 0;
+    if (text.size() > kMaxBytes) {
+        error = name + ": error: the input script is " + std::to_string(text.size()) +
+                " bytes; at most " + std::to_string(kMaxBytes) + " are read";
+        return nullptr;
+    }
+    int lineNo = 0;  // a 16 MB file has fewer lines than an int counts
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -175,7 +209,8 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
                 ok = p.frame(frameAt, frame) && p.count(2, frames) && p.coord(3, a.x, "x0") &&
                      p.coord(4, a.y, "y0") && p.coord(5, b.x, "x1") && p.coord(6, b.y, "y1") &&
                      p.tail(7, id);
-                if (ok && frames > 100000) ok = p.fail("a drag of more than 100000 frames", 2);
+                if (ok && frame + frames + 1 > kMaxFrame)
+                    ok = p.failLine("the drag ends after frame " + std::to_string(kMaxFrame));
                 if (ok) {
                     add(frame, touchEvent(PointerEvent::Kind::Down, a, id));
                     for (long long k = 1; k <= frames; ++k) {
@@ -188,16 +223,30 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
                 ok = p.fail("expected down, move, up, tap or drag", kindAt);
             }
         }
-        if (ok)
-            script->entries_.insert(script->entries_.end(), made.begin(), made.end());
-        else
+        if (ok && script->entries_.size() + made.size() > kMaxEvents) {
+            // Every later line would fail the same way; stop here.
+            p.failLine("the script makes more than " + std::to_string(kMaxEvents) +
+                       " events (a drag makes one per frame)");
             errors.push_back(p.error);
+            ++errorCount;
+            break;
+        }
+        if (ok) {
+            script->entries_.insert(script->entries_.end(), made.begin(), made.end());
+        } else {
+            // A file that is not a script at all would print a line for each
+            // of its lines; the first few show what is wrong.
+            if (errors.size() < kErrorsShown) errors.push_back(p.error);
+            ++errorCount;
+        }
     }
-    if (!errors.empty()) {
+    if (errorCount) {
         error.clear();
         for (const std::string& e : errors) error += e + "\n";
-        error += name + ": " + std::to_string(errors.size()) +
-                 (errors.size() == 1 ? " error" : " errors") + ", input script not loaded";
+        if (errorCount > errors.size())
+            error += name + ": ... and " + std::to_string(errorCount - errors.size()) + " more\n";
+        error += name + ": " + std::to_string(errorCount) +
+                 (errorCount == 1 ? " error" : " errors") + ", input script not loaded";
         return nullptr;
     }
     std::stable_sort(script->entries_.begin(), script->entries_.end(),

@@ -31,6 +31,12 @@ namespace engine {
 // file order; a finger's down and up never share a frame (an up in the
 // frame of its down takes effect one frame later).
 //
+// Bounds: frames run from 0 to 10000000, a drag lasts 1 to 100000 frames
+// and ends by frame 10000000, positions lie from -100000 to 100000, a script
+// makes at most 1000000 events and is at most 16 MB. A value outside them is
+// an error naming the line. A file of many bad lines reports its first ten
+// and how many there are.
+//
 // Scripted fingers are touches, and the first of them also drives mouse
 // button 0 and the mouse position, as on a phone, so game code that reads
 // either sees the same input.

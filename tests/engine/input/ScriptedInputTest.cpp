@@ -63,13 +63,21 @@ TEST(ScriptedInput, ReportsEveryMalformedLineWithFileAndLine) {
     };
     const Case cases[] = {
         {"3 jump 1 2", "demo.input:1: error: expected down, move, up, tap or drag, got \"jump\""},
-        {"-1 down 1 2", "demo.input:1: error: frame must be a whole number of 0 or more, got \"-1\""},
-        {"2.5 down 1 2", "demo.input:1: error: frame must be a whole number of 0 or more, got \"2.5\""},
+        {"-1 down 1 2", "demo.input:1: error: frame must be a whole number from 0 to 10000000, got \"-1\""},
+        {"2.5 down 1 2", "demo.input:1: error: frame must be a whole number from 0 to 10000000, got \"2.5\""},
+        // Values that once overflowed or exhausted memory.
+        {"9223372036854775807 tap 1 2", "demo.input:1: error: frame must be a whole number from 0 to 10000000, got \"9223372036854775807\""},
+        {"99999999999999999999 up 1 2", "demo.input:1: error: frame must be a whole number from 0 to 10000000, got \"99999999999999999999\""},
+        {"10000001 down 1 2", "demo.input:1: error: frame must be a whole number from 0 to 10000000"},
+        {"9999990 drag 10 1 1 2 2", "demo.input:1: error: the drag ends after frame 10000000"},
+        {"0 drag 100001 1 1 2 2", "demo.input:1: error: number of frames must be a whole number from 1 to 100000, got \"100001\""},
+        {"4 down 1e30 2", "demo.input:1: error: x must lie from -100000 to 100000, got \"1e30\""},
+        {"4 drag 3 1 1 1 -100001", "demo.input:1: error: y1 must lie from -100000 to 100000"},
         {"4 down 1", "demo.input:1: error: missing y"},
         {"4 down x 2", "demo.input:1: error: x must be a number, got \"x\""},
         {"4 up 1 2 0 9", "demo.input:1: error: unexpected extra word, got \"9\""},
         {"4 move 1 2 -3", "demo.input:1: error: finger id must be a whole number from 0 to 1000, got \"-3\""},
-        {"drag 0 0 1 1 2 2", "demo.input:1: error: number of frames must be a whole number of 1 or more, got \"0\""},
+        {"drag 0 0 1 1 2 2", "demo.input:1: error: number of frames must be a whole number from 1 to 100000, got \"0\""},
         {"drag 0 3 1 1 2", "demo.input:1: error: missing y1"},
         {"7", "demo.input:1: error: expected down, move, up, tap or drag after the frame, got \"7\""},
         {"4 down nan 2", "demo.input:1: error: x must be a number, got \"nan\""},
@@ -86,6 +94,39 @@ TEST(ScriptedInput, ReportsEveryMalformedLineWithFileAndLine) {
     EXPECT_NE(error.find("two.input:2: error:"), std::string::npos) << error;
     EXPECT_NE(error.find("two.input:4: error:"), std::string::npos) << error;
     EXPECT_NE(error.find("two.input: 2 errors, input script not loaded"), std::string::npos) << error;
+}
+
+TEST(ScriptedInput, BoundsWhatAScriptMayAskFor) {
+    // 20,000 drags of 100,000 frames would be two billion events.
+    std::string drags;
+    for (int i = 0; i < 20000; ++i) drags += "0 drag 100000 1 1 2 2\n";
+    std::string error;
+    EXPECT_FALSE(ScriptedInput::parse(drags, "many.input", error));
+    EXPECT_NE(error.find("many.input:10: error: the script makes more than 1000000 events"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("many.input: 1 error, input script not loaded"), std::string::npos) << error;
+
+    // Up to the bound is fine: nine such drags make 900,018 events.
+    drags.resize(9 * std::string("0 drag 100000 1 1 2 2\n").size());
+    auto s = ScriptedInput::parse(drags, "nine.input", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->entries().size(), 9u * 100002u);
+
+    // A file that is no script shows its first ten faults and a count.
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage += "\x7f\x45LF garbage\n";
+    EXPECT_FALSE(ScriptedInput::parse(garbage, "garbage.input", error));
+    EXPECT_NE(error.find("garbage.input:10: error:"), std::string::npos) << error;
+    EXPECT_EQ(error.find("garbage.input:11: error:"), std::string::npos) << error;
+    EXPECT_NE(error.find("garbage.input: ... and 4990 more\ngarbage.input: 5000 errors, input script not loaded"),
+              std::string::npos)
+        << error;
+    EXPECT_LT(error.size(), 2000u);
+
+    // More text than any script needs is refused before it is read.
+    EXPECT_FALSE(ScriptedInput::parse(std::string((16u << 20) + 1, '#'), "big.input", error));
+    EXPECT_EQ(error, "big.input: error: the input script is 16777217 bytes; at most 16777216 are read");
 }
 
 TEST(ScriptedInput, LoadsAFileAndNamesAMissingOne) {
@@ -108,6 +149,10 @@ TEST(ScriptedInput, LoadsAFileAndNamesAMissingOne) {
 
     EXPECT_FALSE(ScriptedInput::load(path, error));
     EXPECT_EQ(error, path + ": error: cannot open the input script");
+
+    std::string folder = ::testing::TempDir();
+    EXPECT_FALSE(ScriptedInput::load(folder, error));
+    EXPECT_EQ(error, folder + ": error: is a folder, not an input script");
 }
 
 // What a component reading the input saw in its onUpdate, one line a frame.
