@@ -1,6 +1,8 @@
 #include "engine/app/App.h"
 
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -37,9 +39,16 @@ const char* kHelp =
     "  --content DIR       read scenes and assets from DIR\n"
     "  --help              this text\n";
 
-bool parseLong(const std::string& s, long long& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+// A whole number written plainly (digits, a leading minus at most: no "+",
+// spaces, "0x" or anything after it) that lies in [min, max]. A number too
+// large for the type is refused, never wrapped.
+template <class T>
+bool parseWhole(const std::string& s, T min, T max, T& out) {
+    T v{};
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < min || v > max) return false;
+    out = v;
+    return true;
 }
 
 }  // namespace
@@ -67,22 +76,30 @@ int runMoonwake(int argc, char** argv) {
 
     GameOptions opt;
     opt.headless = false;
-    long long scene = 0, frames = -1;
+    int scene = 0;
+    long long frames = -1;
     std::string screenshot, dump;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Every flag's value is needed and none may be empty: an empty
+        // --content or --clock would silently mean the default.
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size()) {
                 std::cerr << "moonwake: " << a << " needs " << what << "\n";
                 return nullptr;
             }
+            if (args[i + 1].empty()) {
+                std::cerr << "moonwake: " << a << " needs " << what << ", got an empty text\n";
+                return nullptr;
+            }
             return &args[++i];
         };
-        auto number = [&](const char* what, long long& out) -> bool {
+        auto number = [&]<class T>(const char* what, T min, T max, T& out) -> bool {
             const std::string* v = value(what);
             if (!v) return false;
-            if (!parseLong(*v, out) || out < 0) {
-                std::cerr << "moonwake: " << a << " needs " << what << ", got \"" << *v << "\"\n";
+            if (!parseWhole(*v, min, max, out)) {
+                std::cerr << "moonwake: " << a << " needs " << what << " from " << min << " to "
+                          << max << ", got \"" << *v << "\"\n";
                 return false;
             }
             return true;
@@ -94,13 +111,11 @@ int runMoonwake(int argc, char** argv) {
         } else if (a == "--headless") {
             opt.headless = true;
         } else if (a == "--scene") {
-            if (!number("a scene index", scene)) return 2;
+            if (!number("a scene index", 0, INT_MAX, scene)) return 2;
         } else if (a == "--frames") {
-            if (!number("a number of frames", frames)) return 2;
+            if (!number("a number of frames", 0LL, LLONG_MAX, frames)) return 2;
         } else if (a == "--seed") {
-            long long s = 0;
-            if (!number("a number", s)) return 2;
-            opt.seed = static_cast<std::uint64_t>(s);
+            if (!number("a number", std::uint64_t{0}, UINT64_MAX, opt.seed)) return 2;
         } else if (a == "--dt") {
             if (!(v = value("a number of seconds"))) return 2;
             float dt = 0;
@@ -148,7 +163,7 @@ int runMoonwake(int argc, char** argv) {
         std::cerr << error << "\n";
         return 2;
     }
-    if (!game.loadScene(static_cast<int>(scene), error)) {
+    if (!game.loadScene(scene, error)) {
         std::cerr << error << "\n";
         return 2;
     }

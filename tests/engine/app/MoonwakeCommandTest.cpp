@@ -59,6 +59,42 @@ TEST_F(MoonwakeCommand, HelpListsEveryFlag) {
     EXPECT_NE(run("--frames many").status, 0);
 }
 
+// Flag values are parsed strictly: a number out of range is refused, never
+// wrapped into another scene, and an empty value never means the default.
+TEST_F(MoonwakeCommand, FlagValuesAreCheckedStrictly) {
+    struct Case {
+        std::string args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--scene 4294967298", "--scene needs a scene index from 0 to 2147483647, got \"4294967298\""},
+        {"--scene 2147483648", "--scene needs a scene index from 0 to 2147483647, got \"2147483648\""},
+        {"--scene -1", "--scene needs a scene index from 0 to 2147483647, got \"-1\""},
+        {"--scene +2", "got \"+2\""},
+        {"--scene ' 2'", "got \" 2\""},
+        {"--scene 2x", "got \"2x\""},
+        {"--scene 0x2", "got \"0x2\""},
+        {"--scene", "--scene needs a scene index\n"},
+        {"--frames 99999999999999999999", "--frames needs a number of frames from 0 to 9223372036854775807"},
+        {"--seed -1", "--seed needs a number from 0 to 18446744073709551615, got \"-1\""},
+        {"--seed 18446744073709551616", "got \"18446744073709551616\""},
+        {"--clock ''", "--clock needs a date and time, got an empty text"},
+        {"--content ''", "--content needs a directory, got an empty text"},
+        {"--input ''", "--input needs a file, got an empty text"},
+        {"--dump ''", "--dump needs a file name, got an empty text"},
+        {"--headless --frames 1 --input '" + dir.string() + "'" + data(), "is a folder, not an input script"},
+        {"--headless --frames 1 --scene 2147483647" + data(), "scene 2147483647 is not in the build"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+    // The largest seed is a seed like any other.
+    EXPECT_EQ(run("--headless --frames 1 --seed 18446744073709551615" + data()).status, 0);
+}
+
 TEST_F(MoonwakeCommand, HeadlessRunDumpsTheSceneTree) {
     std::string dump = (dir / "dump.json").string();
     Result r = run("--headless --scene 0 --frames 5 --dump '" + dump + "'" + data());
