@@ -61,7 +61,7 @@ int runMoonwake(int argc, char** argv) {
         std::string dataDir;
         for (std::size_t i = 1; i < args.size(); ++i) {
             if (args[i] == "--data-dir") {
-                if (i + 1 >= args.size()) {
+                if (i + 1 >= args.size() || args[i + 1].empty()) {
                     std::cerr << "moonwake: --data-dir needs a directory\n";
                     return 2;
                 }
@@ -127,6 +127,10 @@ int runMoonwake(int argc, char** argv) {
             opt.frameDt = dt;
         } else if (a == "--data-dir") {
             if (!(v = value("a directory"))) return 2;
+            if (v->empty()) {
+                std::cerr << "moonwake: --data-dir needs a directory, got \"\"\n";
+                return 2;
+            }
             opt.dataDir = *v;
         } else if (a == "--input") {
             if (!(v = value("a file"))) return 2;

@@ -120,20 +120,6 @@ bool Game::init(std::string& error) {
     // After the registration, which declares the values the game reads.
     if (!settings().load(options_.contentDir + "/settings.json", error)) return false;
 
-    if (options_.memoryStore) {
-        store_ = Store::openInMemory();
-    } else {
-        std::string dir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
-        std::string message;
-        store_ = Store::open(dir, &message);
-        if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
-        if (!store_) {
-            error = "moonwake: cannot open the save data in " + dir +
-                    (message.empty() ? "" : ": " + message);
-            return false;
-        }
-    }
-    setStore(store_.get());
 
     platform::PlatformOptions po;
     po.clock = options_.clock;
@@ -145,6 +131,16 @@ bool Game::init(std::string& error) {
     // local clock follows them so a run is the same on every machine.
     po.clockFollowsFrames = options_.headless;
     if (!services_->platform.start(po, error)) return false;
+
+    // After the log file is open, so that what the store has to say (a save
+    // that cannot be written, a file moved aside) reaches it too.
+    if (options_.memoryStore) {
+        store_ = Store::openInMemory();
+    } else {
+        std::string dir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+        store_ = Store::open(dir, nullptr, Store::Access::Game);
+    }
+    setStore(store_.get());
     // A player sees a stand-in advert with its countdown; headless runs
     // keep the provider's instant one so tests stay quick.
     if (!options_.headless) installUiAdPresenter(services_->platform.adverts());

@@ -1,16 +1,26 @@
 #include "engine/store/Store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <limits>
 #include <system_error>
+#include <thread>
+
+#include "engine/platform/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -19,54 +29,66 @@ namespace {
 
 // Marks the file as ours: "Moon" in the header's application_id field.
 constexpr int kApplicationId = 0x4D6F6F6E;
-// The layout of the entries table; a file with any other number is moved
-// aside rather than guessed at.
+// The layout of the entries table. A file with a higher number comes from a
+// newer build and is left alone; any other number is not a layout of ours.
 constexpr int kSchemaVersion = 1;
 
 // `type` holds Store::Type as a number; `value` has no declared type, so
 // SQLite keeps exactly what was bound (no affinity conversions): INTEGER for
 // ints, REAL for floats (a double holds every float exactly), TEXT for texts.
 // Keys use the default BINARY collation, so they compare byte for byte.
+// Run inside the transaction that looked at the file and found it empty.
 constexpr const char* kCreateSchema =
-    "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS entries("
     "  key TEXT PRIMARY KEY NOT NULL,"
     "  type INTEGER NOT NULL,"
     "  value) WITHOUT ROWID;"
     "PRAGMA application_id = 1299148654;"  // kApplicationId
-    "PRAGMA user_version = 1;"             // kSchemaVersion
-    "COMMIT;";
+    "PRAGMA user_version = 1;";            // kSchemaVersion
 static_assert(kApplicationId == 1299148654);
 
-// The busy wait only matters when `moonwake store` changes the file while
-// the game runs: each side holds the write lock for one commit at most.
+// How long a connection waits for another process's lock: `moonwake store`
+// changing the file while the game runs, or two processes creating the same
+// save. Each side holds the write lock for one commit at most.
 constexpr int kBusyTimeoutMs = 2000;
 
-void log(const std::string& text) { std::cerr << "moonwake: store: " << text << '\n'; }
+void say(const std::string& text) { log::warn("store: %s", text.c_str()); }
 
 std::string errorText(sqlite3* db, int rc) {
     std::string s = sqlite3_errstr(rc);
     if (db && sqlite3_errcode(db) == rc) {
         const char* m = sqlite3_errmsg(db);
         if (m && s != m) s += std::string(" (") + m + ")";
+        // What the system said, e.g. "No space left on device".
+        const int primary = rc & 0xff;
+        const int e = sqlite3_system_errno(db);
+        if (e &&
+            (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)) {
+            s += std::string(": ") + std::strerror(e);
+        }
     }
     return s;
 }
 
-// Errors that say nothing about the file itself: another process holds a
-// lock, or the machine is short of memory or disk. Such a file is left where
-// it is; everything else means the file cannot serve as our save.
-bool transient(int rc) {
+// Errors that say the file itself is not a database, or a damaged one. Only
+// such a file (or one that opens but is not a save of ours) is ever moved
+// aside; every other error (a lock held elsewhere, a full disk, an I/O error,
+// a refused write) says something about the machine, and the file stays.
+bool notADatabase(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
             return true;
         default:
             return false;
     }
+}
+
+// The file or folder can be read but not written: a read-only mount, an
+// immutable file, or a folder the WAL files cannot be made in.
+bool readOnlyError(int rc) {
+    return (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN;
 }
 
 struct Problem {
@@ -93,16 +115,16 @@ bool queryInt(sqlite3* db, const char* sql, long long& out, Problem& p) {
 bool exec(sqlite3* db, const char* sql, Problem& p) {
     char* msg = nullptr;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-    if (rc != SQLITE_OK) {
-        p = {rc, msg ? msg : sqlite3_errstr(rc)};
-        // A failed multi-statement script may leave its BEGIN open.
-        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    if (rc != SQLITE_OK) p = {rc, errorText(db, rc)};
     sqlite3_free(msg);
     return rc == SQLITE_OK;
 }
 
-// Settings of every connection to a save file.
+void rollback(sqlite3* db) {
+    if (db && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// Settings of every connection that writes a save file.
 //
 // WAL: a commit appends to save.db-wal and is atomic; a process killed at
 // any moment leaves either the old or the new state, never a torn file.
@@ -114,20 +136,28 @@ bool exec(sqlite3* db, const char* sql, Problem& p) {
 // a few keys at level ends and purchases, the volume slider being the busiest
 // writer at one commit per dragged frame, and one fsync of a few pages fits
 // well inside a frame (bench/store measures it).
+//
+// Switching a file to WAL needs it to itself for a moment and does not wait
+// through the busy handler, so a file another process is just creating is
+// retried here for as long as the busy timeout.
 bool configure(sqlite3* db, Problem& p) {
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &st, nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
     std::string mode;
-    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        mode = t ? reinterpret_cast<const char*>(t) : "";
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_OK) {
-        p = {rc, "cannot switch to WAL mode: " + errorText(db, rc)};
-        return false;
+    for (;;) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            mode = t ? reinterpret_cast<const char*>(t) : "";
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_OK) break;
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > until) {
+            p = {rc, "cannot switch to WAL mode: " + errorText(db, rc)};
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (mode != "wal" && mode != "memory") {
         p = {SQLITE_OK, "journal mode stays \"" + mode + "\" instead of WAL"};
@@ -136,17 +166,20 @@ bool configure(sqlite3* db, Problem& p) {
     return exec(db, "PRAGMA synchronous = FULL", p);
 }
 
-enum class Verdict { Ours, Fresh, Broken, Unavailable };
+enum class Verdict { Ours, Fresh, Newer, Broken, Unavailable };
 
-// Looks at an existing file before anything is written to it, so a file
-// that turns out not to be ours is moved aside exactly as it was found.
-Verdict inspect(sqlite3* db, Problem& p) {
+// Looks at the file without writing anything, so a file that turns out not
+// to be ours is moved aside (or left) exactly as it was found. Called inside
+// a transaction, so a file another process is creating is seen either empty
+// or complete, never half made.
+Verdict inspect(sqlite3* db, Problem& p, long long* layout = nullptr) {
     long long appId = 0, version = 0, objects = 0;
     if (!queryInt(db, "PRAGMA application_id", appId, p) ||
         !queryInt(db, "PRAGMA user_version", version, p) ||
         !queryInt(db, "SELECT count(*) FROM sqlite_schema", objects, p)) {
-        return transient(p.rc) ? Verdict::Unavailable : Verdict::Broken;
+        return notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
     }
+    if (layout) *layout = version;
     // An empty database (a zero-length file, or one whose first commit never
     // happened because the game was killed) holds nothing to lose.
     if (appId == 0 && version == 0 && objects == 0) return Verdict::Fresh;
@@ -154,9 +187,14 @@ Verdict inspect(sqlite3* db, Problem& p) {
         p = {SQLITE_OK, "not a Moonwake save (application_id " + std::to_string(appId) + ")"};
         return Verdict::Broken;
     }
-    if (version != kSchemaVersion) {
-        p = {SQLITE_OK, "unknown save layout " + std::to_string(version) + " (this build reads " +
+    if (version > kSchemaVersion) {
+        p = {SQLITE_OK, "it was written by a newer Moonwake (save layout " +
+                            std::to_string(version) + "; this build reads layout " +
                             std::to_string(kSchemaVersion) + ")"};
+        return Verdict::Newer;
+    }
+    if (version != kSchemaVersion) {
+        p = {SQLITE_OK, "unknown save layout " + std::to_string(version)};
         return Verdict::Broken;
     }
     sqlite3_stmt* st = nullptr;
@@ -173,7 +211,7 @@ Verdict inspect(sqlite3* db, Problem& p) {
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
         p = {rc, "integrity check failed: " + errorText(db, rc)};
-        return transient(rc) ? Verdict::Unavailable : Verdict::Broken;
+        return notADatabase(rc) ? Verdict::Broken : Verdict::Unavailable;
     }
     if (rows != 1 || first != "ok") {
         p = {SQLITE_OK, "integrity check failed: " + first};
@@ -183,11 +221,9 @@ Verdict inspect(sqlite3* db, Problem& p) {
     sqlite3_finalize(st);
     if (rc != SQLITE_OK) {
         p = {rc, "no usable entries table: " + errorText(db, rc)};
-        return transient(rc) ? Verdict::Unavailable : Verdict::Broken;
-    }
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        p = {SQLITE_READONLY, "the file cannot be written"};
-        return Verdict::Broken;
+        // SQLITE_ERROR: no such table, or one without these columns.
+        return notADatabase(rc) || (rc & 0xff) == SQLITE_ERROR ? Verdict::Broken
+                                                               : Verdict::Unavailable;
     }
     return Verdict::Ours;
 }
@@ -282,6 +318,138 @@ bool decode(sqlite3_stmt* st, int col, Store::Value& out) {
     return false;
 }
 
+// Whether this process may write `p`. The system's answer (a read-only
+// mount or an immutable file refuse even root) and the permission bits: a
+// file or folder with no write bit at all was made read-only on purpose,
+// and stays so when the game runs as root.
+bool writable(const std::string& p, std::string& why) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if ((st.st_mode & 0222) == 0) {
+        why = "no write permission";
+        return false;
+    }
+    if (access(p.c_str(), W_OK) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// A file: URI for `path`, so that options can follow it.
+std::string uri(const std::string& path, const char* options) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out + "?" + options;
+}
+
+// The -wal and -shm files a look at `path` may leave behind, removed again
+// unless they were there before (a WAL that holds anything is kept).
+struct SideFiles {
+    std::string path;
+    bool hadWal, hadShm;
+    explicit SideFiles(std::string p)
+        : path(std::move(p)), hadWal(exists(path + "-wal")), hadShm(exists(path + "-shm")) {}
+    void tidy() const {
+        std::error_code ec;
+        if (!hadWal && fs::file_size(path + "-wal", ec) == 0 && !ec) fs::remove(path + "-wal", ec);
+        if (!hadShm && !exists(path + "-wal")) fs::remove(path + "-shm", ec);
+    }
+};
+
+// Opens `path` to read only, without creating anything when the folder
+// cannot be written either (no other process can be writing it then).
+sqlite3* openReadOnly(const std::string& path, bool folderWritable, const SideFiles& side,
+                      Problem& p) {
+    if (!folderWritable && !side.hadWal && !side.hadShm) {
+        return openConnection(uri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, p);
+    }
+    return openConnection(path, SQLITE_OPEN_READONLY, p);
+}
+
+// A read-only look at a file: what it is, and for a save of ours its
+// contents copied into memory (so nothing stays open on the file).
+struct Snapshot {
+    Verdict verdict = Verdict::Broken;
+    Problem problem;
+    sqlite3* memory = nullptr;  // for Ours and Fresh
+    long long layout = 0;
+};
+
+Snapshot snapshot(const std::string& path, bool folderWritable, bool immutable = false) {
+    Snapshot out;
+    SideFiles side(path);
+    sqlite3* db = immutable ? openConnection(uri(path, "immutable=1"),
+                                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, out.problem)
+                            : openReadOnly(path, folderWritable, side, out.problem);
+    if (db) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        Problem p;
+        if (exec(db, "BEGIN", p)) {
+            out.verdict = inspect(db, out.problem, &out.layout);
+        } else {
+            out.problem = p;
+            out.verdict = notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
+        }
+        if (out.verdict == Verdict::Ours || out.verdict == Verdict::Fresh) {
+            Problem m;
+            out.memory = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, m);
+            sqlite3_backup* b =
+                out.memory ? sqlite3_backup_init(out.memory, "main", db, "main") : nullptr;
+            int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_NOMEM;
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE) {
+                out.problem = {rc, "cannot copy it: " + errorText(db, rc)};
+                out.verdict = notADatabase(rc) ? Verdict::Broken : Verdict::Unavailable;
+                closeConnection(out.memory);
+                out.memory = nullptr;
+            }
+        }
+        rollback(db);
+    } else {
+        out.verdict = notADatabase(out.problem.rc) ? Verdict::Broken : Verdict::Unavailable;
+    }
+    closeConnection(db);
+    side.tidy();
+    // Reading a WAL-mode file needs its -shm index, which a full disk may not
+    // give room for. With no WAL beside it, nothing is written to the file
+    // either, and it can be read as it lies.
+    if (out.verdict == Verdict::Unavailable && !immutable && !side.hadWal &&
+        !exists(path + "-wal")) {
+        Snapshot again = snapshot(path, folderWritable, true);
+        if (again.verdict != Verdict::Unavailable) return again;
+        closeConnection(again.memory);
+    }
+    return out;
+}
+
+// The folder's game lock: held by the game that saves into the folder.
+// -1 when another process holds it (`busy`), or when the folder has none.
+int takeGameLock(const std::string& dir, bool& busy) {
+    busy = false;
+    int fd = ::open((fs::path(dir) / "game.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 Store* g_current = nullptr;
 std::unique_ptr<Store>& fallbackStore() {
     static std::unique_ptr<Store> s;
@@ -290,15 +458,17 @@ std::unique_ptr<Store>& fallbackStore() {
 
 }  // namespace
 
-Store::Store(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+Store::Store(sqlite3* db, std::string path, bool saving)
+    : db_(db), path_(std::move(path)), saving_(saving) {}
 
 Store::~Store() {
     if (g_current == this) g_current = nullptr;
-    if (inTransaction_) flush();
+    if (dirty()) flush();
     for (sqlite3_stmt* st : {select_, upsert_, remove_, removeAll_, all_, begin_, commit_}) {
         sqlite3_finalize(st);
     }
     closeConnection(db_);
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool Store::prepare() {
@@ -328,72 +498,194 @@ std::unique_ptr<Store> Store::openInMemory() {
     sqlite3* db = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, p);
     if (!db || !exec(db, kCreateSchema, p)) {
         // Only an out-of-memory machine gets here; nothing sensible is left.
-        log("cannot create an in-memory store: " + p.reason);
+        say("cannot create an in-memory store: " + p.reason);
         std::abort();
     }
-    std::unique_ptr<Store> s(new Store(db, ":memory:"));
+    std::unique_ptr<Store> s(new Store(db, ":memory:", false));
     if (!s->prepare()) {
-        log("cannot create an in-memory store: " + errorText(db, sqlite3_errcode(db)));
+        say("cannot create an in-memory store: " + errorText(db, sqlite3_errcode(db)));
         std::abort();
     }
     return s;
 }
 
-std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message) {
+std::string Store::fileIn(const std::string& dir) { return (fs::path(dir) / "save.db").string(); }
+
+std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message, Access access) {
+    const bool tool = access == Access::Edit || access == Access::Read;
+    const bool game = access == Access::Game;
     std::string msg;
-    auto inMemory = [&](const std::string& why) {
+    auto note = [&](const std::string& text) {
         if (!msg.empty()) msg += "; ";
-        msg += why + "; progress is kept in memory only and is lost when the game ends";
-        return openInMemory();
+        msg += text;
     };
     auto finish = [&](std::unique_ptr<Store> s) {
-        if (!msg.empty()) log(msg);
+        if (s) s->quiet_ = tool;
+        if (!msg.empty() && !tool) say(msg);
         if (message) *message = msg;
         return s;
     };
+    // Nothing reaches the file in this run. The game plays on in memory
+    // (starting from `copy` when there is one); the tools fail.
+    auto unsaved = [&](const std::string& why, sqlite3* copy = nullptr) {
+        note(why);
+        if (tool) {
+            closeConnection(copy);
+            return finish(nullptr);
+        }
+        std::unique_ptr<Store> s;
+        if (copy) {
+            s.reset(new Store(copy, ":memory:", false));
+            if (!s->prepare()) s.reset();
+        }
+        if (!s) {
+            msg += "; progress is kept in memory only and is lost when the game ends";
+            s = openInMemory();
+        } else {
+            msg += "; playing with the saved progress, but nothing will be saved in this run";
+        }
+        return finish(std::move(s));
+    };
+
+    if (dir.empty()) return unsaved("no data folder given");
+    const std::string path = fileIn(dir);
 
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        return finish(inMemory("cannot create the data directory " + dir + ": " + ec.message()));
+    if (access == Access::Read) {
+        // Nothing is created or moved: no save yet reads as an empty one.
+        if (!exists(path)) {
+            if (exists(path + "-wal")) {
+                return unsaved("found " + path + "-wal without " + path + "; left as it is");
+            }
+            return finish(openInMemory());
+        }
+        std::string why;
+        Snapshot snap = snapshot(path, writable(dir, why));
+        switch (snap.verdict) {
+            case Verdict::Ours:
+                break;
+            case Verdict::Fresh:
+                closeConnection(snap.memory);
+                return finish(openInMemory());
+            case Verdict::Newer:
+                return unsaved(path + " is kept as it is: " + snap.problem.reason);
+            case Verdict::Broken:
+                return unsaved(path + " is not a usable save (" + snap.problem.reason +
+                               "); left as it is");
+            case Verdict::Unavailable:
+                return unsaved("cannot read " + path + " now (" + snap.problem.reason + ")");
+        }
+        std::unique_ptr<Store> s(new Store(snap.memory, ":memory:", false));
+        if (!s->prepare()) return unsaved(path + " is not a usable save (no entries table)");
+        return finish(std::move(s));
     }
-    const std::string path = (fs::path(dir) / "save.db").string();
+
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        return unsaved("cannot use the data folder " + dir + ": it is not a folder");
+    }
+    fs::create_directories(dir, ec);
+    if (ec) return unsaved("cannot create the data folder " + dir + ": " + ec.message());
+
+    // Why this run may only read the save, if it may.
+    std::string readOnly, why;
+    const bool folderWritable = writable(dir, why);
+    int lockFd = -1;
+    bool otherGame = false;
+    if (!folderWritable) {
+        readOnly = "the data folder " + dir + " is read-only (" + why + ")";
+    } else if (game) {
+        lockFd = takeGameLock(dir, otherGame);
+        if (otherGame) readOnly = "another Moonwake game is running with the data folder " + dir;
+    }
+    auto withLock = [&](std::unique_ptr<Store> s) {
+        if (s && lockFd >= 0 && s->saving_) {
+            s->lockFd_ = lockFd;
+            lockFd = -1;
+        }
+        if (lockFd >= 0) ::close(lockFd);
+        return s;
+    };
+    if (readOnly.empty() && exists(path) && !writable(path, why)) {
+        readOnly = path + " is read-only (" + why + ")";
+    }
+
+    if (!readOnly.empty()) {
+        if (access == Access::Edit) return unsaved(readOnly + "; nothing was changed");
+        if (!exists(path)) return unsaved(readOnly);
+        Snapshot snap = snapshot(path, folderWritable);
+        switch (snap.verdict) {
+            case Verdict::Ours:
+                return unsaved(readOnly, snap.memory);
+            case Verdict::Fresh:
+                closeConnection(snap.memory);
+                return unsaved(readOnly);
+            case Verdict::Newer:
+                return unsaved(readOnly + "; " + path +
+                               " is kept as it is: " + snap.problem.reason);
+            case Verdict::Unavailable:
+                return unsaved(readOnly + "; cannot read " + path + " now (" + snap.problem.reason +
+                               ")");
+            case Verdict::Broken: {
+                // Only a broken file the folder lets us move, and that no
+                // other game is using, goes aside; then a fresh save starts.
+                if (!folderWritable || otherGame) {
+                    return unsaved(readOnly + "; " + path + " is not a usable save (" +
+                                   snap.problem.reason + ") and is left as it is");
+                }
+                std::string error;
+                std::string moved = moveAside(path, error);
+                if (moved.empty()) return withLock(unsaved(error));
+                note("the save file " + path + " is not usable (" + snap.problem.reason +
+                     "); moved it to " + moved + " and started a fresh save");
+                break;
+            }
+        }
+    }
 
     // A WAL without its database would be replayed into the fresh file.
     if (!exists(path) && (exists(path + "-wal") || exists(path + "-shm"))) {
         std::string error;
         std::string moved = moveAside(path, error);
-        if (moved.empty()) return finish(inMemory(error));
-        msg = "found " + path + "-wal/-shm without " + path + "; moved them to " + moved +
-              "-wal/-shm";
+        if (moved.empty()) return withLock(unsaved(error));
+        note("found " + path + "-wal/-shm without " + path + "; moved them to " + moved +
+             "-wal/-shm");
     }
 
-    Problem p;
-    if (exists(path)) {
-        // Opening a WAL-mode file creates empty -wal and -shm files; those
-        // are ours to remove again if the file then goes aside.
-        const bool hadWal = exists(path + "-wal"), hadShm = exists(path + "-shm");
-        // SQLITE_OPEN_READWRITE without CREATE: the file must already be there.
-        sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE, p);
+    // Looking at the file and laying out a fresh one happen in one write
+    // transaction: a process that creates the save at the same moment waits
+    // for it, and then finds the save complete rather than half made.
+    for (int attempt = 0;; ++attempt) {
+        Problem p;
+        SideFiles side(path);
+        sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, p);
         Verdict v = Verdict::Broken;
         if (db) {
             // Closing a file we then move aside must leave its WAL untouched
             // rather than fold it into the file and delete it.
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             sqlite3_busy_timeout(db, kBusyTimeoutMs);
-            v = inspect(db, p);
-        } else if (transient(p.rc)) {
+            if (!exec(db, "BEGIN IMMEDIATE", p)) {
+                v = notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
+            } else {
+                v = inspect(db, p);
+                if (v == Verdict::Fresh && !exec(db, kCreateSchema, p)) {
+                    v = notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
+                }
+                if ((v == Verdict::Ours || v == Verdict::Fresh) && !exec(db, "COMMIT", p)) {
+                    v = notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
+                }
+                rollback(db);
+            }
+            if ((v == Verdict::Ours || v == Verdict::Fresh) && !configure(db, p)) {
+                v = notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
+            }
+        } else if (!notADatabase(p.rc)) {
             v = Verdict::Unavailable;
         }
         if (v == Verdict::Ours || v == Verdict::Fresh) {
-            if ((v == Verdict::Fresh && !exec(db, kCreateSchema, p)) || !configure(db, p)) {
-                v = transient(p.rc) ? Verdict::Unavailable : Verdict::Broken;
-            }
-        }
-        if (v == Verdict::Ours || v == Verdict::Fresh) {
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-            std::unique_ptr<Store> s(new Store(db, path));
-            if (s->prepare()) return finish(std::move(s));
+            std::unique_ptr<Store> s(new Store(db, path, true));
+            if (s->prepare()) return withLock(finish(std::move(s)));
             p = {SQLITE_OK, "no usable entries table: " + errorText(db, sqlite3_errcode(db))};
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             s.reset();  // closes db
@@ -401,71 +693,123 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message)
             v = Verdict::Broken;
         }
         closeConnection(db);
-        if (v == Verdict::Unavailable) {
-            return finish(inMemory("cannot open " + path + " now (" + p.reason + ")"));
+        side.tidy();
+        if (v == Verdict::Unavailable && readOnlyError(p.rc)) {
+            // The system refuses writes the checks above could not foresee.
+            Snapshot snap = snapshot(path, folderWritable);
+            std::string cannot = "cannot write " + path + " (" + p.reason + ")";
+            if (access == Access::Edit || snap.verdict != Verdict::Ours) {
+                closeConnection(snap.memory);
+                return withLock(unsaved(cannot));
+            }
+            return withLock(unsaved(cannot, snap.memory));
         }
-        if (!hadWal && fs::file_size(path + "-wal", ec) == 0 && !ec) fs::remove(path + "-wal", ec);
-        if (!hadShm) fs::remove(path + "-shm", ec);
+        if (v == Verdict::Newer) {
+            return withLock(unsaved(path + " is kept as it is: " + p.reason));
+        }
+        if (v == Verdict::Unavailable) {
+            std::string cannot =
+                (p.rc & 0xff) == SQLITE_BUSY || (p.rc & 0xff) == SQLITE_LOCKED
+                    ? "another program holds " + path + " locked (" + p.reason + ")"
+                    : "cannot use " + path + " now (" + p.reason + ")";
+            if (access == Access::Edit) return withLock(unsaved(cannot));
+            Snapshot snap = snapshot(path, folderWritable);
+            if (snap.verdict != Verdict::Ours) {
+                closeConnection(snap.memory);
+                return withLock(unsaved(cannot));
+            }
+            return withLock(unsaved(cannot, snap.memory));
+        }
+        if (attempt > 0) {
+            return withLock(
+                unsaved("cannot start a fresh save in " + path + " (" + p.reason + ")"));
+        }
         std::string error;
         std::string moved = moveAside(path, error);
         if (moved.empty()) {
-            return finish(inMemory("the save file " + path + " is not usable (" + p.reason +
-                                   ") and could not be moved aside: " + error));
+            return withLock(unsaved("the save file " + path + " is not usable (" + p.reason +
+                                    ") and could not be moved aside: " + error));
         }
-        if (!msg.empty()) msg += "; ";
-        msg += "the save file " + path + " is not usable (" + p.reason + "); moved it to " + moved +
-               " and started a fresh save";
+        note("the save file " + path + " is not usable (" + p.reason + "); moved it to " + moved +
+             " and started a fresh save");
     }
-
-    sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, p);
-    if (!db || !configure(db, p) || !exec(db, kCreateSchema, p)) {
-        closeConnection(db);
-        return finish(inMemory("cannot create " + path + " (" + p.reason + ")"));
-    }
-    std::unique_ptr<Store> s(new Store(db, path));
-    if (!s->prepare()) {
-        std::string why = errorText(db, sqlite3_errcode(db));
-        s.reset();
-        return finish(inMemory("cannot use " + path + " (" + why + ")"));
-    }
-    return finish(std::move(s));
 }
 
-void Store::logError(const char* what) const {
-    log(std::string(what) + " in " + path_ + ": " + errorText(db_, sqlite3_errcode(db_)));
+void Store::logOnce(const std::string& key, const std::string& text) const {
+    if (quiet_ || !oddKeys_.insert(key).second) return;
+    say("key \"" + key + "\" in " + path_ + " " + text + "; it reads as missing");
 }
 
-bool Store::get(const std::string& key, Value& out) const {
+// Records the reason of a failed write and reports the first failure of a
+// run of them; the writes themselves stay in `unsaved_`.
+void Store::failed(const std::string& what, int rc) {
+    lastError_ = what + " in " + path_ + ": " + errorText(db_, rc);
+    if (failing_ || quiet_) return;
+    failing_ = true;
+    say(lastError_ + "; progress stays in memory and is saved again at the next change");
+}
+
+// The stored value of `key` as the game sees it. `stored` says a row is
+// there even when it reads as missing.
+bool Store::lookup(const std::string& key, Value& out, bool& stored) const {
+    stored = false;
+    if (detached_) {
+        auto it = unsaved_.find(key);
+        if (it != unsaved_.end()) {
+            stored = it->second.has_value();
+            if (stored) out = *it->second;
+            return stored;
+        }
+        if (unsavedEraseAll_) return false;
+    }
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(select_);
-    bool found = rc == SQLITE_ROW && decode(select_, 0, out);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) logError("read failed");
+    stored = rc == SQLITE_ROW;
+    bool found = stored && decode(select_, 0, out);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && !quiet_) {
+        say("read failed in " + path_ + ": " + errorText(db_, rc));
+    }
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
+    if (stored && !found) logOnce(key, "holds a value that does not fit its type");
     return found;
 }
 
+bool Store::get(const std::string& key, Value& out) const {
+    bool stored = false;
+    return lookup(key, out, stored);
+}
+
+namespace {
+std::string holds(const Store::Value& v) {
+    const auto t = static_cast<Store::Type>(v.index());
+    return std::string(t == Store::Type::Int ? "holds an " : "holds a ") + Store::typeName(t);
+}
+}  // namespace
+
 std::int32_t Store::getInt(const std::string& key, std::int32_t def) const {
     Value v;
-    if (get(key, v) && v.index() == static_cast<std::size_t>(Type::Int)) {
-        return std::get<std::int32_t>(v);
-    }
+    if (!get(key, v)) return def;
+    if (v.index() == static_cast<std::size_t>(Type::Int)) return std::get<std::int32_t>(v);
+    logOnce(key, holds(v) + " and is read as an int");
     return def;
 }
 
 float Store::getFloat(const std::string& key, float def) const {
     Value v;
-    if (get(key, v) && v.index() == static_cast<std::size_t>(Type::Float)) {
-        return std::get<float>(v);
-    }
+    if (!get(key, v)) return def;
+    if (v.index() == static_cast<std::size_t>(Type::Float)) return std::get<float>(v);
+    logOnce(key, holds(v) + " and is read as a float");
     return def;
 }
 
 std::string Store::getString(const std::string& key, const std::string& def) const {
     Value v;
-    if (get(key, v) && v.index() == static_cast<std::size_t>(Type::String)) {
+    if (!get(key, v)) return def;
+    if (v.index() == static_cast<std::size_t>(Type::String)) {
         return std::get<std::string>(std::move(v));
     }
+    logOnce(key, holds(v) + " and is read as a string");
     return def;
 }
 
@@ -479,45 +823,59 @@ bool Store::beginIfNeeded() {
     int rc = sqlite3_step(begin_);
     sqlite3_reset(begin_);
     if (rc != SQLITE_DONE) {
-        logError("cannot start a write");
+        failed("cannot start a write", rc);
         return false;
     }
     inTransaction_ = true;
     return true;
 }
 
-// Runs one bound write statement inside the frame's transaction.
+// Runs one bound write statement inside the frame's transaction. A failure
+// that rolled the transaction back leaves the writes in `unsaved_` only.
 bool Store::write(sqlite3_stmt* stmt, const std::string& key, const char* what) {
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (rc == SQLITE_DONE) return true;
-    log(std::string(what) + " \"" + key + "\" failed in " + path_ + ": " + errorText(db_, rc));
-    // Some errors (disk full, I/O) roll the whole transaction back.
-    if (inTransaction_ && sqlite3_get_autocommit(db_)) {
-        inTransaction_ = false;
-        log("the writes since the last flush were lost");
-    }
-    return false;
+    failed(std::string(what) + " \"" + key + "\" failed", rc);
+    rollback(db_);
+    inTransaction_ = false;
+    detached_ = true;
+    retry_ = true;
+    return true;
 }
 
-bool Store::set(const std::string& key, const Value& value) {
-    if (!beginIfNeeded()) return false;
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
-    switch (static_cast<Type>(value.index())) {
-        case Type::Int:
-            sqlite3_bind_int(upsert_, 3, std::get<std::int32_t>(value));
+namespace {
+void bindValue(sqlite3_stmt* st, const Store::Value& value) {
+    sqlite3_bind_int(st, 2, static_cast<int>(value.index()));
+    switch (static_cast<Store::Type>(value.index())) {
+        case Store::Type::Int:
+            sqlite3_bind_int(st, 3, std::get<std::int32_t>(value));
             break;
-        case Type::Float:
-            sqlite3_bind_double(upsert_, 3, std::get<float>(value));
+        case Store::Type::Float:
+            sqlite3_bind_double(st, 3, std::get<float>(value));
             break;
-        case Type::String: {
+        case Store::Type::String: {
             const std::string& s = std::get<std::string>(value);
-            sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
             break;
         }
     }
+}
+}  // namespace
+
+bool Store::set(const std::string& key, const Value& value) {
+    unsaved_[key] = value;
+    if (detached_) {
+        retry_ = true;
+        return true;
+    }
+    if (!beginIfNeeded()) {
+        detached_ = retry_ = true;
+        return true;
+    }
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    bindValue(upsert_, value);
     return write(upsert_, key, "writing");
 }
 
@@ -528,31 +886,100 @@ bool Store::setString(const std::string& key, const std::string& value) {
 }
 
 bool Store::deleteKey(const std::string& key) {
-    if (!beginIfNeeded()) return false;
+    unsaved_[key] = std::nullopt;
+    if (detached_) {
+        retry_ = true;
+        return true;
+    }
+    if (!beginIfNeeded()) {
+        detached_ = retry_ = true;
+        return true;
+    }
     sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     return write(remove_, key, "deleting");
 }
 
 bool Store::deleteAll() {
-    if (!beginIfNeeded()) return false;
+    unsaved_.clear();
+    unsavedEraseAll_ = true;
+    if (detached_) {
+        retry_ = true;
+        return true;
+    }
+    if (!beginIfNeeded()) {
+        detached_ = retry_ = true;
+        return true;
+    }
     return write(removeAll_, "*", "erasing");
 }
 
+// Writes everything since the last commit that reached the file again, in
+// a new transaction. False (with the transaction gone) when that fails.
+bool Store::replay() {
+    int rc = sqlite3_step(begin_);
+    sqlite3_reset(begin_);
+    if (rc != SQLITE_DONE) {
+        lastError_ = "cannot start a write in " + path_ + ": " + errorText(db_, rc);
+        return false;
+    }
+    auto step = [&](sqlite3_stmt* st) {
+        int r = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (r != SQLITE_DONE) rc = r;
+        return r == SQLITE_DONE;
+    };
+    bool ok = !unsavedEraseAll_ || step(removeAll_);
+    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+        const std::string& key = it->first;
+        sqlite3_stmt* st = it->second ? upsert_ : remove_;
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it->second) bindValue(st, *it->second);
+        ok = step(st);
+    }
+    if (ok) ok = step(commit_);
+    if (!ok) {
+        lastError_ = "saving failed in " + path_ + ": " + errorText(db_, rc);
+        rollback(db_);
+    }
+    return ok;
+}
+
 bool Store::flush() {
-    if (!inTransaction_) return true;
-    int rc = sqlite3_step(commit_);
-    sqlite3_reset(commit_);
-    if (rc == SQLITE_DONE) {
+    bool ok;
+    if (detached_) {
+        retry_ = false;
+        ok = replay();
         inTransaction_ = false;
+        if (ok) detached_ = false;
+    } else if (!inTransaction_) {
         return true;
+    } else {
+        int rc = sqlite3_step(commit_);
+        sqlite3_reset(commit_);
+        ok = rc == SQLITE_DONE;
+        if (ok) {
+            inTransaction_ = false;
+        } else {
+            failed("saving failed", rc);
+            // A full disk or an I/O error rolls the transaction back; the
+            // writes live on in `unsaved_`. Otherwise (busy) the transaction
+            // stays open for the next flush.
+            if (sqlite3_get_autocommit(db_)) {
+                inTransaction_ = false;
+                detached_ = true;
+            }
+        }
     }
-    log("flush failed in " + path_ + ": " + errorText(db_, rc));
-    if (sqlite3_get_autocommit(db_)) {
-        inTransaction_ = false;
-        log("the writes since the last flush were lost");
+    if (!ok) return false;
+    unsaved_.clear();
+    unsavedEraseAll_ = false;
+    lastError_.clear();
+    if (failing_) {
+        failing_ = false;
+        if (!quiet_) say("saving to " + path_ + " works again; every change so far is saved");
     }
-    // Otherwise (e.g. busy) the transaction stays open for the next flush.
-    return false;
+    return true;
 }
 
 std::vector<Store::Entry> Store::list() const {
@@ -562,9 +989,79 @@ std::vector<Store::Entry> Store::list() const {
         const char* k = reinterpret_cast<const char*>(sqlite3_column_text(all_, 0));
         Entry e{std::string(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(all_, 0))),
                 {}};
+        if (detached_ && (unsavedEraseAll_ || unsaved_.count(e.key))) continue;
         if (decode(all_, 1, e.value)) out.push_back(std::move(e));
     }
-    if (rc != SQLITE_DONE) logError("listing failed");
+    if (rc != SQLITE_DONE && !quiet_) say("listing failed in " + path_ + ": " + errorText(db_, rc));
+    sqlite3_reset(all_);
+    if (detached_) {
+        for (const auto& [key, value] : unsaved_) {
+            if (value) out.push_back({key, *value});
+        }
+        std::sort(out.begin(), out.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    }
+    return out;
+}
+
+std::vector<Store::Row> Store::rows() const {
+    std::vector<Row> out;
+    while (sqlite3_step(all_) == SQLITE_ROW) {
+        Row r;
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(all_, 0));
+        r.key.assign(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(all_, 0)));
+        const long long recorded = sqlite3_column_int64(all_, 1);
+        r.recorded = recorded >= 0 && recorded <= 2 ? typeName(static_cast<Type>(recorded))
+                                                    : std::to_string(recorded);
+        Value v;
+        r.fits = decode(all_, 1, v);
+        if (r.fits) {
+            r.type = typeName(static_cast<Type>(v.index()));
+            r.value = std::move(v);
+            out.push_back(std::move(r));
+            continue;
+        }
+        switch (sqlite3_column_type(all_, 2)) {
+            case SQLITE_INTEGER: {
+                long long i = sqlite3_column_int64(all_, 2);
+                if (i >= std::numeric_limits<std::int32_t>::min() &&
+                    i <= std::numeric_limits<std::int32_t>::max()) {
+                    r.type = "int";
+                    r.value = Value(static_cast<std::int32_t>(i));
+                } else {
+                    r.type = "integer";
+                    r.text = std::to_string(i);
+                }
+                break;
+            }
+            case SQLITE_FLOAT:
+                r.type = "float";
+                r.value = Value(static_cast<float>(sqlite3_column_double(all_, 2)));
+                break;
+            case SQLITE_TEXT: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(all_, 2));
+                r.type = "string";
+                r.value = Value(std::string(
+                    t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(all_, 2))));
+                break;
+            }
+            case SQLITE_BLOB: {
+                static const char* hex = "0123456789abcdef";
+                const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(all_, 2));
+                const int n = sqlite3_column_bytes(all_, 2);
+                r.type = "blob";
+                for (int i = 0; i < n; ++i) {
+                    r.text += hex[b[i] >> 4];
+                    r.text += hex[b[i] & 15];
+                }
+                break;
+            }
+            default:
+                r.type = "null";
+                break;
+        }
+        out.push_back(std::move(r));
+    }
     sqlite3_reset(all_);
     return out;
 }

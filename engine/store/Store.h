@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,8 +21,9 @@ namespace engine {
 // reach the file all together or not at all.
 //
 // Ordinary use reports no errors: a missing key, or a key written with
-// another type, reads as the caller's default; a failing write is logged to
-// stderr. Main thread only.
+// another type, reads as the caller's default (logged once per key); a write
+// that cannot reach the file is logged once, kept in memory and tried again
+// at the next write. Main thread only.
 class Store {
 public:
     enum class Type { Int, Float, String };
@@ -30,14 +34,39 @@ public:
         Type type() const { return static_cast<Type>(value.index()); }
     };
 
-    // Opens (or creates) `<dir>/save.db`, creating `dir` if missing. A file
-    // that is unreadable or not a Moonwake save is moved aside together with
-    // its -wal and -shm files, and the store starts empty; `message` (and
-    // stderr) then names both paths. Never fails: if the directory cannot be
-    // used at all, the store lives in memory for this run and says so.
-    static std::unique_ptr<Store> open(const std::string& dir, std::string* message = nullptr);
+    // Who opens the save, which decides what may happen to the folder.
+    enum class Access {
+        // The running game. As Play, and it also holds the folder's game lock
+        // while the store lives: a second game on the same folder plays on a
+        // copy of the saved progress and saves nothing, and says so.
+        Game,
+        // Never fails. A readable save of ours is used, read-only when the
+        // file or the folder cannot be written (its progress copied into
+        // memory). A file that is not a readable save of ours is moved aside
+        // with its -wal and -shm files and a fresh save started; a save of a
+        // newer layout is left untouched and the store starts empty in
+        // memory. Whenever progress will not be saved, the reason is logged
+        // once and put in `message`.
+        Play,
+        // `moonwake store set|delete|erase-all`: the file must take writes. A
+        // broken file is moved aside as for Play; anything that would leave
+        // the writes in memory fails instead: nullptr, `message` says why.
+        Edit,
+        // `moonwake store list|get`: changes nothing in the folder. Anything
+        // but a readable save of ours (or no save at all, read as empty)
+        // fails: nullptr, `message` names the file and says what is wrong.
+        Read,
+    };
+
+    // Opens `<dir>/save.db` for `access`, creating `dir` and the file where
+    // the access may write. `message` gets what the caller should know: a
+    // file moved aside, why nothing will be saved, or why opening failed.
+    static std::unique_ptr<Store> open(const std::string& dir, std::string* message = nullptr,
+                                       Access access = Access::Play);
     // A store that lasts as long as the object (SQLite ":memory:").
     static std::unique_ptr<Store> openInMemory();
+    // `<dir>/save.db`.
+    static std::string fileIn(const std::string& dir);
 
     // Commits writes not yet flushed; if this is engine::store(), that goes
     // back to the in-memory one.
@@ -62,13 +91,32 @@ public:
     bool deleteAll();
 
     // Commits the writes since the last flush. True when there was nothing to
-    // commit or the commit reached the file.
+    // commit or the commit reached the file (or memory, for a store that does
+    // not save). On failure the writes stay readable and are committed with
+    // the next flush after a write; lastError() says why.
     bool flush();
     // Writes are waiting for a flush.
-    bool dirty() const { return inTransaction_; }
+    bool dirty() const { return inTransaction_ || (detached_ && retry_); }
+    // Writes reach a file (false for memory and read-only copies).
+    bool saving() const { return saving_; }
+    const std::string& lastError() const { return lastError_; }
 
-    // Every entry, sorted by key (byte order, as keys compare).
+    // Every entry the game can read, sorted by key (byte order, as keys compare).
     std::vector<Entry> list() const;
+
+    // Every row as the file holds it, for the save tool. A row whose stored
+    // value does not fit its recorded type (a file edited by hand) reads as
+    // missing in the game; here it shows what it really holds.
+    struct Row {
+        std::string key;
+        std::string type;            // of what is stored: int, float, string, or
+                                     // integer (beyond 32 bits), blob, null
+        std::optional<Value> value;  // for int, float and string
+        std::string text;            // for the others: digits, hex bytes or ""
+        bool fits = true;            // the recorded type says the same
+        std::string recorded;        // the recorded type's name, or its number
+    };
+    std::vector<Row> rows() const;
 
     // Where the data lives: the file's path, or ":memory:".
     const std::string& path() const { return path_; }
@@ -76,15 +124,31 @@ public:
     static const char* typeName(Type t);
 
 private:
-    explicit Store(sqlite3* db, std::string path);
+    explicit Store(sqlite3* db, std::string path, bool saving);
     bool prepare();
     bool beginIfNeeded();
     bool write(sqlite3_stmt* stmt, const std::string& key, const char* what);
-    void logError(const char* what) const;
+    bool replay();
+    void failed(const std::string& what, int rc);
+    void logOnce(const std::string& key, const std::string& text) const;
+    bool lookup(const std::string& key, Value& out, bool& stored) const;
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool saving_ = false;
+    bool quiet_ = false;  // tools report errors themselves
+    int lockFd_ = -1;     // the folder's game lock, held while the store lives
     bool inTransaction_ = false;
+    // The writes since the last commit that reached the file, so a commit
+    // that fails (a full disk) loses none of them: `detached_` says the
+    // database rolled them back, and reads then look here first.
+    std::map<std::string, std::optional<Value>> unsaved_;
+    bool unsavedEraseAll_ = false;
+    bool detached_ = false;
+    bool retry_ = false;    // written since the last failed attempt
+    bool failing_ = false;  // the failure has been reported
+    std::string lastError_;
+    mutable std::set<std::string> oddKeys_;  // wrong-typed reads already logged
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;

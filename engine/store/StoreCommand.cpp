@@ -143,23 +143,37 @@ int runStoreCommand(const std::vector<std::string>& args, const std::string& dat
     Store::Value value;
     if (cmd == "set" && !parseValue(args[2], args[3], value, err)) return 2;
 
-    // Store::open writes its message (a file moved aside) to stderr itself;
-    // a caller with another error stream gets it there too.
+    const std::string dir = dataDir.empty() ? defaultDataDir() : dataDir;
+    const std::string path = Store::fileIn(dir);
+    // Reading changes nothing in the folder; writing must reach the file.
+    const bool reads = cmd == "list" || cmd == "get";
     std::string opened;
     std::unique_ptr<Store> store =
-        Store::open(dataDir.empty() ? defaultDataDir() : dataDir, &opened);
-    if (!opened.empty() && &err != &std::cerr) err << "moonwake store: " << opened << "\n";
+        Store::open(dir, &opened, reads ? Store::Access::Read : Store::Access::Edit);
+    if (!store) {
+        err << "moonwake store: " << opened << "\n";
+        return 1;
+    }
+    if (!opened.empty()) err << "moonwake store: " << opened << "\n";
 
     auto committed = [&](bool applied) {
         if (applied && store->flush()) return 0;
-        err << "moonwake store: could not write " << store->path() << "\n";
+        err << "moonwake store: cannot write " << path << ": "
+            << (store->lastError().empty() ? "the change was refused" : store->lastError()) << "\n";
         return 1;
     };
 
     if (cmd == "list") {
-        for (const Store::Entry& e : store->list()) {
-            out << escaped(e.key) << '\t' << Store::typeName(e.type()) << '\t'
-                << escaped(text(e.value)) << '\n';
+        std::vector<Store::Row> rows = store->rows();
+        if (rows.empty()) err << "moonwake store: the save in " << path << " is empty\n";
+        for (const Store::Row& r : rows) {
+            out << escaped(r.key) << '\t' << r.type << '\t'
+                << escaped(r.value ? text(*r.value) : r.text) << '\n';
+            if (!r.fits) {
+                err << "moonwake store: \"" << escaped(r.key) << "\" is recorded as " << r.recorded
+                    << " but holds " << (r.type == "int" ? "an " : "a ") << r.type
+                    << "; the game reads it as missing\n";
+            }
         }
         return 0;
     }
@@ -167,7 +181,7 @@ int runStoreCommand(const std::vector<std::string>& args, const std::string& dat
         const std::string& key = args[1];
         Store::Value v;
         if (!store->get(key, v)) {
-            err << "moonwake store: no key \"" << key << "\" in " << store->path() << "\n";
+            err << "moonwake store: no key \"" << key << "\" in " << path << "\n";
             return 1;
         }
         if (cmd == "get") {

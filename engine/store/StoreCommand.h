@@ -12,9 +12,11 @@ namespace engine {
 //   set KEY int|float|string VALUE
 //   delete KEY
 //   erase-all
-// `dataDir` is the directory holding save.db ("" = defaultDataDir()). Every
-// change is flushed before returning. Returns 0 on success, 1 when the key is
-// missing or the file cannot be written, 2 for a malformed command line.
+// `dataDir` is the directory holding save.db ("" = defaultDataDir()). `list`
+// and `get` change nothing, not even a broken file; the others move a broken
+// file aside and flush every change before returning. Returns 0 on success;
+// 1 when the key is missing, the save cannot be read, or a change did not
+// reach the file; 2 for a malformed command line.
 int runStoreCommand(const std::vector<std::string>& args, const std::string& dataDir,
                     std::ostream& out, std::ostream& err);
 

@@ -167,7 +167,46 @@ TEST_F(MoonwakeCommand, StoreSubcommandsEditTheSave) {
     EXPECT_EQ(run("store delete cEP" + data()).status, 0);
     EXPECT_NE(run("store get cEP" + data()).status, 0);
     EXPECT_EQ(run("store erase-all" + data()).status, 0);
-    EXPECT_EQ(run("store list" + data()).output, "");
+    Result empty = run("store list" + data());
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_NE(empty.output.find("the save in " + (dir / "save.db").string() + " is empty"),
+              std::string::npos)
+        << empty.output;
+}
+
+TEST_F(MoonwakeCommand, AnEmptyDataDirIsAnError) {
+    for (const char* args : {"store list --data-dir ''", "--headless --frames 1 --data-dir ''"}) {
+        Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.output.find("--data-dir needs a directory"), std::string::npos) << r.output;
+    }
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The game on a save it may only read: the run says once why nothing is
+// saved (on stderr and in the log), and the file is left exactly as it was.
+TEST_F(MoonwakeCommand, AReadOnlySaveIsPlayedAndSaidOnce) {
+    ASSERT_EQ(run("store set gHBS int 1" + data()).status, 0);
+    ASSERT_EQ(run("store set cEP int 77" + data()).status, 0);
+    const fs::path save = dir / "save.db";
+    const std::string before = slurp(save);
+    fs::permissions(save, fs::perms::owner_read);
+    Result r = run("--headless --frames 90" + data());
+    fs::permissions(save, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string why = save.string() + " is read-only";
+    EXPECT_EQ(count(r.output, why), 1u) << r.output;
+    EXPECT_EQ(count(r.output, "nothing will be saved"), 1u) << r.output;
+    EXPECT_EQ(count(slurp(dir / "moonwake.log"), why), 1u);
+    EXPECT_TRUE(slurp(save) == before);
+    EXPECT_FALSE(fs::exists(dir / "save.db-wal"));
+    Result get = run("store get cEP" + data());
+    EXPECT_EQ(get.output, "77\n");
 }
 
 TEST_F(MoonwakeCommand, AWindowedRunDrawsTheSameSceneAsAHeadlessOne) {

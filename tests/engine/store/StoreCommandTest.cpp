@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <locale>
+#include <memory>
 #include <sstream>
 
 #include "engine/store/Store.h"
 #include "engine/store/StoreCommand.h"
+#include "tests/engine/store/FullDisk.h"
 #include "tests/engine/store/TempDir.h"
 
 namespace {
@@ -30,7 +34,7 @@ struct CommandCase {
 
 // Run in order against one save, so each row sees what the rows above did.
 const CommandCase commandCases[] = {
-    {{"list"}, 0, "", ""},
+    {{"list"}, 0, "", "is empty"},
     {{"set", "cEP", "int", "12"}, 0, "", ""},
     {{"get", "cEP"}, 0, "12\n", ""},
     {{"set", "mV", "float", "0.1"}, 0, "", ""},
@@ -76,7 +80,7 @@ const CommandCase commandCases[] = {
     {{"delete", "cD"}, 0, "", ""},
     {{"get", "cD"}, 1, "", "no key \"cD\""},
     {{"erase-all"}, 0, "", ""},
-    {{"list"}, 0, "", ""},
+    {{"list"}, 0, "", "is empty"},
 };
 
 TEST(StoreCommand, SubcommandsAndTheirErrors) {
@@ -103,13 +107,201 @@ TEST(StoreCommand, AMalformedCommandDoesNotCreateASave) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("save.db")));
 }
 
-TEST(StoreCommand, SaysWhenItMovedABrokenSaveAside) {
+TEST(StoreCommand, AWritingCommandSaysWhenItMovedABrokenSaveAside) {
     TempDir dir;
     writeFile(dir.file("save.db"), "not a database, not even close");
-    Outcome r = run(dir, {"list"});
+    Outcome r = run(dir, {"set", "cEP", "int", "1"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(dir.file("save.db.broken-")), std::string::npos) << r.err;
+    EXPECT_EQ(run(dir, {"get", "cEP"}).out, "1\n");
+}
+
+void sql(const std::string& path, const char* text, bool keepWal = false) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    if (keepWal) {
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, text, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+void makeSave(const TempDir& dir) {
+    ASSERT_EQ(run(dir, {"set", "cEP", "int", "12"}).code, 0);
+    ASSERT_EQ(run(dir, {"set", "LastRewardTime", "string", "2027-01-01T00:00:00"}).code, 0);
+}
+
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const TempDir& dir);
+    const char* says;  // a part of the error
+};
+
+const UnreadableCase unreadableCases[] = {
+    {"a text file", [](const TempDir& d) { writeFile(d.file("save.db"), "mV=0.5\ncEP=12\n"); },
+     "not a usable save"},
+    {"another program's database, with its WAL",
+     [](const TempDir& d) {
+         sql(d.file("save.db"), "CREATE TABLE notes(body); INSERT INTO notes VALUES('keep me');",
+             true);
+     },
+     "not a Moonwake save"},
+    {"a save with a damaged page",
+     [](const TempDir& d) {
+         makeSave(d);
+         std::string bytes = readFile(d.file("save.db"));
+         bytes.replace(4096 + 8, 16, std::string(16, '\xff'));
+         writeFile(d.file("save.db"), bytes);
+     },
+     "not a usable save"},
+    {"a save from a newer build",
+     [](const TempDir& d) {
+         makeSave(d);
+         sql(d.file("save.db"), "PRAGMA user_version = 2;");
+     },
+     "newer Moonwake"},
+    {"a WAL without its database",
+     [](const TempDir& d) { writeFile(d.file("save.db-wal"), std::string(4000, 'w')); },
+     "save.db-wal without"},
+};
+
+TEST(StoreCommand, ReadingReportsAnUnreadableSaveAndChangesNothing) {
+    for (const UnreadableCase& c : unreadableCases) {
+        TempDir dir;
+        c.make(dir);
+        const auto before = folderContents(dir.path());
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"list"}, std::vector<std::string>{"get", "cEP"}}) {
+            SCOPED_TRACE(std::string(c.name) + ": " + args[0]);
+            Outcome r = run(dir, args);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find(dir.file("save.db")), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_TRUE(folderContents(dir.path()) == before) << "the folder changed";
+        }
+    }
+}
+
+TEST(StoreCommand, ReadingAMissingSaveCreatesNothing) {
+    TempDir dir;
+    const std::string data = dir.file("nothing yet");
+    std::ostringstream out, err;
+    EXPECT_EQ(engine::runStoreCommand({"list"}, data, out, err), 0);
+    EXPECT_NE(err.str().find("is empty"), std::string::npos) << err.str();
+    EXPECT_EQ(engine::runStoreCommand({"get", "cEP"}, data, out, err), 1);
+    EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+// A folder that cannot take the change: the command fails, says where and
+// why, and the save keeps what it had.
+struct UnwritableCase {
+    const char* name;
+    // The data folder to use, made unwritable; `undo` puts it right again.
+    std::string (*make)(const TempDir& dir, std::function<void()>& undo);
+    const char* says;
+};
+
+const UnwritableCase unwritableCases[] = {
+    {"the data folder is a file",
+     [](const TempDir& d, std::function<void()>&) {
+         writeFile(d.file("plain"), "a file");
+         return d.file("plain");
+     },
+     "is not a folder"},
+    {"the data folder cannot be created",
+     [](const TempDir& d, std::function<void()>&) {
+         writeFile(d.file("plain"), "a file");
+         return d.file("plain") + "/moonwake";
+     },
+     "cannot create the data folder"},
+    {"a read-only data folder",
+     [](const TempDir& d, std::function<void()>& undo) {
+         makeSave(d);
+         std::filesystem::permissions(
+             d.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+         undo = [p = d.path()] {
+             std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+         };
+         return d.path();
+     },
+     "is read-only"},
+    {"a read-only save",
+     [](const TempDir& d, std::function<void()>& undo) {
+         makeSave(d);
+         std::filesystem::permissions(d.file("save.db"), std::filesystem::perms::owner_read);
+         undo = [p = d.file("save.db")] {
+             std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+         };
+         return d.path();
+     },
+     "is read-only"},
+    {"a full disk when the save is created",
+     [](const TempDir& d, std::function<void()>& undo) {
+         auto disk = std::make_shared<FullDisk>();
+         disk->setFull(true);
+         undo = [disk]() mutable { disk.reset(); };
+         return d.file("new");
+     },
+     "full"},
+    {"a save another program keeps locked",
+     [](const TempDir& d, std::function<void()>& undo) {
+         makeSave(d);
+         sqlite3* db = nullptr;
+         sqlite3_open(d.file("save.db").c_str(), &db);
+         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+         undo = [db] { sqlite3_close(db); };  // rolls back
+         return d.path();
+     },
+     "locked"},
+};
+
+TEST(StoreCommand, WritingFailsWhenTheFolderCannotTakeTheChange) {
+    for (const UnwritableCase& c : unwritableCases) {
+        for (std::vector<std::string> args :
+             {std::vector<std::string>{"set", "cEP", "int", "99"},
+              std::vector<std::string>{"delete", "cEP"}, std::vector<std::string>{"erase-all"}}) {
+            SCOPED_TRACE(std::string(c.name) + ": " + args[0]);
+            TempDir dir;
+            std::function<void()> undo;
+            const std::string data = c.make(dir, undo);
+            std::ostringstream out, err;
+            EXPECT_EQ(engine::runStoreCommand(args, data, out, err), 1);
+            EXPECT_NE(err.str().find(data), std::string::npos) << err.str();
+            EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+            if (undo) undo();
+            if (std::filesystem::exists(dir.file("save.db"))) {
+                EXPECT_EQ(run(dir, {"get", "cEP"}).out, "12\n");
+            }
+        }
+    }
+}
+
+TEST(StoreCommand, ListShowsWhatAHandEditedRowReallyHolds) {
+    TempDir dir;
+    makeSave(dir);
+    sql(dir.file("save.db"),
+        "INSERT INTO entries VALUES('asText', 0, 'twelve');"
+        "INSERT INTO entries VALUES('big', 0, 5000000000);"
+        "INSERT INTO entries VALUES('bytes', 2, x'00ff');"
+        "INSERT INTO entries VALUES('odd', 7, 1.5);");
+    Outcome r = run(dir, {"list"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              "LastRewardTime\tstring\t2027-01-01T00:00:00\n"
+              "asText\tstring\ttwelve\n"
+              "big\tinteger\t5000000000\n"
+              "bytes\tblob\t00ff\n"
+              "cEP\tint\t12\n"
+              "odd\tfloat\t1.5\n");
+    EXPECT_NE(r.err.find("\"asText\" is recorded as int but holds a string"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("\"odd\" is recorded as 7 but holds a float"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cEP"), std::string::npos) << r.err;
 }
 
 TEST(StoreCommand, ChangesReachTheFileAndTheGameReadsThem) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +14,14 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 
 #include "engine/core/World.h"
+#include "engine/platform/Log.h"
 #include "engine/store/Store.h"
+#include "engine/store/StoreCommand.h"
+#include "tests/engine/store/FullDisk.h"
 #include "tests/engine/store/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -24,12 +31,13 @@ using Value = Store::Value;
 
 namespace {
 
-std::unique_ptr<Store> reopen(const TempDir& dir) {
+std::unique_ptr<Store> reopen(const std::string& dir) {
     std::string message;
-    auto s = Store::open(dir.path(), &message);
-    EXPECT_EQ(message, "") << "reopening " << dir.path();
+    auto s = Store::open(dir, &message);
+    EXPECT_EQ(message, "") << "reopening " << dir;
     return s;
 }
+std::unique_ptr<Store> reopen(const TempDir& dir) { return reopen(dir.path()); }
 
 // Equal values of equal type; floats compare by bits (so -0 differs from 0)
 // and every NaN equals every NaN.
@@ -389,6 +397,79 @@ TEST(Store, EveryReportedFlushSurvivesKillsAtRandomMoments) {
     }
 }
 
+// ---- two processes creating the save at once
+
+// What each child reports: a key it has written and seen acknowledged.
+void report(int fd, const std::string& key) {
+    std::string line = key + "\n";
+    if (write(fd, line.data(), line.size()) != (ssize_t)line.size()) _exit(2);
+}
+
+TEST(Store, TwoProcessesCreatingASaveAtOnceLoseNoAcknowledgedWrite) {
+    enum Kind { Game, Command };
+    const Kind pairs[][2] = {{Game, Command}, {Command, Command}, {Game, Game}};
+    const int rounds = 30, writes = 3;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempDir base;
+        const std::string dir = base.file("data");
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<Child> children;
+        for (int who = 0; who < 2; ++who) {
+            Kind kind = pairs[round % 3][who];
+            children.push_back(spawn([&, kind, who](int fd) {
+                close(go[1]);
+                char c;
+                if (read(go[0], &c, 1) != 0) _exit(2);  // the parent closes it: both start
+                std::string prefix = "p" + std::to_string(who) + ".";
+                if (kind == Command) {
+                    for (int i = 0; i < writes; ++i) {
+                        std::ostringstream out, err;
+                        std::string key = prefix + std::to_string(i);
+                        if (engine::runStoreCommand({"set", key, "int", "1"}, dir, out, err) == 0)
+                            report(fd, key);
+                    }
+                } else {
+                    std::string message;
+                    auto s = Store::open(dir, &message, Store::Access::Game);
+                    // A second game is told that it does not save.
+                    if (!s->saving() &&
+                        message.find("another Moonwake game is running") == std::string::npos)
+                        _exit(4);
+                    for (int i = 0; i < writes; ++i) {
+                        std::string key = prefix + std::to_string(i);
+                        s->setInt(key, 1);
+                        if (s->flush() && s->saving()) report(fd, key);
+                    }
+                }
+            }));
+        }
+        close(go[0]);
+        close(go[1]);
+        std::vector<std::string> acknowledged;
+        for (Child& c : children) {
+            std::string all;
+            char buf[256];
+            for (ssize_t n; (n = read(c.fd, buf, sizeof buf)) > 0;) all.append(buf, n);
+            close(c.fd);
+            int status = 0;
+            waitpid(c.pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            std::istringstream lines(all);
+            for (std::string k; std::getline(lines, k);) acknowledged.push_back(k);
+        }
+        auto s = Store::open(dir);
+        for (const std::string& k : acknowledged) EXPECT_EQ(s->getInt(k), 1) << k;
+        std::vector<std::string> aside;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("save.db.broken"))
+                aside.push_back(e.path());
+        EXPECT_TRUE(aside.empty()) << aside.size() << " files moved aside";
+        if (HasFailure()) return;
+    }
+}
+
 // ---- files that are not usable saves
 
 void exec(sqlite3* db, const char* sql) {
@@ -451,10 +532,10 @@ const BrokenCase brokenCases[] = {
          makeDatabase(d.file("save.db"),
                       "CREATE TABLE entries(key TEXT PRIMARY KEY, type INTEGER, value);", false);
      }},
-    {"our application id with an unknown layout",
+    {"our application id with a layout no build writes",
      [](const TempDir& d) {
          makeDatabase(d.file("save.db"),
-                      "PRAGMA application_id = 1299148654; PRAGMA user_version = 7;"
+                      "PRAGMA application_id = 1299148654; PRAGMA user_version = -3;"
                       "CREATE TABLE entries(key TEXT PRIMARY KEY, type INTEGER, value);",
                       false);
      }},
@@ -477,9 +558,9 @@ const BrokenCase brokenCases[] = {
      }},
 };
 
-std::vector<std::string> brokenNames(const TempDir& dir) {
+std::vector<std::string> brokenNames(const std::string& dir) {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path())) {
+    for (const auto& e : fs::directory_iterator(dir)) {
         std::string n = e.path().filename().string();
         bool side = n.size() > 4 && (n.ends_with("-wal") || n.ends_with("-shm"));
         if (n.starts_with("save.db.broken-") && !side) out.push_back(e.path().string());
@@ -487,6 +568,7 @@ std::vector<std::string> brokenNames(const TempDir& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
+std::vector<std::string> brokenNames(const TempDir& dir) { return brokenNames(dir.path()); }
 
 TEST(Store, MovesAnUnusableFileAsideWithItsWalAndStartsFresh) {
     for (const BrokenCase& c : brokenCases) {
@@ -626,6 +708,342 @@ TEST(Store, DataDirComesFromTheEnvironment) {
     put("MOONWAKE_DATA_DIR", own);
     put("XDG_DATA_HOME", xdg);
     put("HOME", home);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines the store logs while the object lives.
+class LogLines {
+public:
+    LogLines() {
+        previous_ = engine::log::setListener(
+            [this](engine::log::Level, std::string_view line) { lines.emplace_back(line); });
+        engine::log::setStderrEnabled(false);
+    }
+    ~LogLines() {
+        engine::log::setListener(previous_);
+        engine::log::setStderrEnabled(true);
+    }
+    std::string all() const {
+        std::string s;
+        for (const auto& l : lines) s += l + "\n";
+        return s;
+    }
+    std::vector<std::string> lines;
+
+private:
+    engine::log::Listener previous_;
+};
+
+// A save with some progress, closed so that it all lives in save.db.
+void makeProgress(const std::string& dir) {
+    auto s = Store::open(dir);
+    s->setInt("cEP", 12);
+    s->setInt("planet2", 1);
+    s->flush();
+}
+
+// Everything in the folder but the game's lock file.
+std::set<std::pair<std::string, std::string>> saveFiles(const std::string& dir) {
+    auto all = folderContents(dir);
+    for (auto it = all.begin(); it != all.end();) {
+        it = it->first == "game.lock" ? all.erase(it) : std::next(it);
+    }
+    return all;
+}
+
+// ---- saves that can be read but not written
+
+struct ReadOnlyCase {
+    const char* name;
+    const char* reason;  // a part of what the game says
+    // Makes the save in `dir` read-only and returns how to undo it; nothing
+    // when this machine cannot do it (the test then says so and skips it).
+    std::optional<std::function<void()>> (*make)(const std::string& dir);
+};
+
+const ReadOnlyCase readOnlyCases[] = {
+    {"a save without write permission", "save.db is read-only",
+     [](const std::string& d) -> std::optional<std::function<void()>> {
+         fs::permissions(d + "/save.db", fs::perms::owner_read | fs::perms::group_read);
+         return [d] { fs::permissions(d + "/save.db", fs::perms::owner_all); };
+     }},
+    {"a data folder without write permission", "is read-only",
+     [](const std::string& d) -> std::optional<std::function<void()>> {
+         fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+         return [d] { fs::permissions(d, fs::perms::owner_all); };
+     }},
+    // The system itself refuses the write, whoever asks (root included).
+    {"an immutable save", "save.db is read-only",
+     [](const std::string& d) -> std::optional<std::function<void()>> {
+         if (!setImmutable(d + "/save.db", true)) return std::nullopt;
+         return [d] { setImmutable(d + "/save.db", false); };
+     }},
+    {"an immutable data folder", "is read-only",
+     [](const std::string& d) -> std::optional<std::function<void()>> {
+         if (!setImmutable(d, true)) return std::nullopt;
+         return [d] { setImmutable(d, false); };
+     }},
+    {"a folder another game is saving into", "another Moonwake game is running",
+     [](const std::string& d) -> std::optional<std::function<void()>> {
+         auto first = std::shared_ptr<Store>(Store::open(d, nullptr, Store::Access::Game));
+         if (!first->saving()) return std::nullopt;
+         return [first]() mutable { first.reset(); };
+     }},
+};
+
+TEST(Store, AReadOnlySaveIsPlayedWithItsProgressAndNeverMovedOrWritten) {
+    for (const ReadOnlyCase& c : readOnlyCases) {
+        SCOPED_TRACE(c.name);
+        TempDir base;
+        const std::string dir = base.file("data");
+        makeProgress(dir);
+        const auto before = saveFiles(dir);
+        auto undo = c.make(dir);
+        if (!undo) {
+            std::printf("skipped \"%s\": this machine cannot make it\n", c.name);
+            continue;
+        }
+        {
+            LogLines log;
+            std::string message;
+            auto s = Store::open(dir, &message, Store::Access::Game);
+            EXPECT_FALSE(s->saving());
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            EXPECT_NE(message.find("nothing will be saved"), std::string::npos) << message;
+            EXPECT_EQ(s->getInt("cEP"), 12);
+            EXPECT_EQ(s->getInt("planet2"), 1);
+            // The run plays on: its changes read back, and nothing more is said.
+            for (int frame = 0; frame < 30; ++frame) {
+                s->setInt("cEP", 13 + frame);
+                EXPECT_TRUE(s->flush());
+            }
+            EXPECT_EQ(s->getInt("cEP"), 42);
+            EXPECT_EQ(log.lines.size(), 1u) << log.all();
+        }
+        (*undo)();
+        EXPECT_TRUE(saveFiles(dir) == before) << "the folder changed";
+        EXPECT_EQ(reopen(dir)->getInt("cEP"), 12);
+    }
+}
+
+// ---- a save from a newer build
+
+TEST(Store, ASaveOfANewerLayoutIsLeftUntouched) {
+    for (bool folderWritable : {true, false}) {
+        SCOPED_TRACE(folderWritable ? "writable folder" : "read-only folder");
+        TempDir dir;
+        makeDatabase(dir.file("save.db"),
+                     "PRAGMA application_id = 1299148654; PRAGMA user_version = 2;"
+                     "CREATE TABLE entries(key TEXT PRIMARY KEY, type INTEGER, value, extra);"
+                     "INSERT INTO entries VALUES('cEP', 0, 12, 'x');",
+                     true);
+        const auto before = saveFiles(dir.path());
+        if (!folderWritable)
+            fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        {
+            LogLines log;
+            std::string message;
+            auto s = Store::open(dir.path(), &message, Store::Access::Game);
+            EXPECT_FALSE(s->saving());
+            EXPECT_NE(message.find("newer Moonwake (save layout 2; this build reads layout 1)"),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(log.lines.size(), 1u) << log.all();
+            s->setInt("cEP", 5);
+            EXPECT_TRUE(s->flush());
+        }
+        fs::permissions(dir.path(), fs::perms::owner_all);
+        EXPECT_TRUE(saveFiles(dir.path()) == before) << "the folder changed";
+    }
+}
+
+// ---- a disk that fills up
+
+TEST(Store, AFullDiskDuringPlayIsReportedOnceAndLosesNothing) {
+    TempDir dir;
+    FullDisk disk;
+    auto s = reopen(dir);
+    s->setInt("cEP", 12);
+    ASSERT_TRUE(s->flush());
+    engine::World world;
+    world.addSystem<engine::StoreFlushSystem>(s.get());
+    LogLines log;
+
+    disk.setFull(true);
+    for (int frame = 0; frame < 120; ++frame) {
+        // A volume slider dragged every frame, and a purchase half way.
+        s->setFloat("mV", frame / 120.0f);
+        if (frame == 60) {
+            s->setInt("cEP", s->getInt("cEP") - 10);
+            s->setInt("skin3", 1);
+            s->deleteKey("LastRewardTime");
+        }
+        world.frame(1.0f / 60.0f);
+        ASSERT_EQ(s->getFloat("mV"), frame / 120.0f);
+    }
+    EXPECT_EQ(s->getInt("cEP"), 2);
+    EXPECT_EQ(s->getInt("skin3"), 1);
+    ASSERT_EQ(log.lines.size(), 1u) << log.all();
+    EXPECT_NE(log.lines[0].find(dir.file("save.db")), std::string::npos) << log.all();
+    EXPECT_NE(log.lines[0].find("full"), std::string::npos) << log.all();
+    EXPECT_FALSE(s->lastError().empty());
+    auto listed = s->list();
+    EXPECT_EQ(listed.size(), 3u);
+
+    // Space again: the next write saves everything, and says so once.
+    disk.setFull(false);
+    s->setInt("noms", 3);
+    world.frame(1.0f / 60.0f);
+    EXPECT_EQ(log.lines.size(), 2u) << log.all();
+    EXPECT_NE(log.lines.back().find("works again"), std::string::npos) << log.all();
+    s.reset();
+    auto again = reopen(dir);
+    EXPECT_EQ(again->getInt("cEP"), 2);
+    EXPECT_EQ(again->getInt("skin3"), 1);
+    EXPECT_EQ(again->getInt("noms"), 3);
+    EXPECT_EQ(again->getFloat("mV"), 119 / 120.0f);
+    EXPECT_TRUE(brokenNames(dir).empty());
+}
+
+TEST(Store, AFullDiskWhenTheSaveIsCreatedLeavesTheGameInMemoryAndSaysSoOnce) {
+    TempDir base;
+    FullDisk disk;
+    disk.setFull(true);
+    LogLines log;
+    std::string message;
+    auto s = Store::open(base.file("data"), &message, Store::Access::Game);
+    EXPECT_FALSE(s->saving());
+    EXPECT_NE(message.find("full"), std::string::npos) << message;
+    EXPECT_NE(message.find(base.file("data")), std::string::npos) << message;
+    s->setInt("cEP", 1);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(s->getInt("cEP"), 1);
+    EXPECT_EQ(log.lines.size(), 1u) << log.all();
+    disk.setFull(false);
+    s.reset();
+    EXPECT_TRUE(brokenNames(base.file("data")).empty());
+}
+
+// ---- keys read with another type
+
+TEST(Store, AWrongTypedKeyIsLoggedOnceWhenReadAsMissing) {
+    TempDir dir;
+    auto s = reopen(dir);
+    s->setFloat("mV", 0.5f);
+    s->flush();
+    LogLines log;
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(s->getInt("mV", -1), -1);
+        EXPECT_EQ(s->getString("mV", "x"), "x");
+        EXPECT_EQ(s->getFloat("mV"), 0.5f);
+    }
+    ASSERT_EQ(log.lines.size(), 1u) << log.all();
+    EXPECT_NE(log.lines[0].find("\"mV\""), std::string::npos);
+    EXPECT_NE(log.lines[0].find("holds a float and is read as an int"), std::string::npos);
+}
+
+// Enters a user namespace of its own, being there who it is outside, and a
+// mount namespace in it; false where the system does not allow that.
+bool privateMountsAsUser() {
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+        std::ofstream f(file);
+        f << text;
+        f.close();
+        return !f.fail();
+    };
+    return put("/proc/self/setgroups", "deny") &&
+           put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+           put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+}
+
+// The same on a real full disk: a small file system of its own, mounted in
+// a child process's private mount namespace (which needs no root where user
+// namespaces are allowed), so nothing outlives the child.
+TEST(Store, ARealFullDiskMovesNothingAsideAndLosesNothing) {
+    TempDir base;
+    const std::string dir = base.file("data");
+    Child c = spawn([&](int fd) {
+        std::string problems;
+        auto check = [&](bool ok, const std::string& what) {
+            if (!ok) problems += what + "\n";
+        };
+        if (unshare(CLONE_NEWNS) != 0 && !privateMountsAsUser()) _exit(77);
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+        if (mount("tmpfs", base.path().c_str(), "tmpfs", 0, "size=256k") != 0) _exit(77);
+        engine::log::setStderrEnabled(false);
+        auto command = [&](std::vector<std::string> args, std::string* out = nullptr,
+                           std::string* err = nullptr) {
+            std::ostringstream o, e;
+            int code = engine::runStoreCommand(args, dir, o, e);
+            if (out) *out = o.str();
+            if (err) *err = e.str();
+            return code;
+        };
+        auto fill = [&] {
+            std::ofstream f(base.file("fill"), std::ios::binary);
+            std::string block(4096, 'f');
+            for (int i = 0; i < 1000 && f.write(block.data(), block.size()); ++i) f.flush();
+        };
+        check(command({"set", "cEP", "int", "12"}) == 0, "the first set failed");
+        {
+            auto game = Store::open(dir, nullptr, Store::Access::Game);
+            check(game->saving(), "the game does not save with room on the disk");
+            LogLines log;
+            fill();
+            for (int frame = 0; frame < 60; ++frame) {
+                game->setString("LastRewardTime", std::string(2000, 'a' + frame % 26));
+                game->flush();
+            }
+            check(game->getString("LastRewardTime") == std::string(2000, 'a' + 59 % 26),
+                  "the game lost its last write");
+            check(log.lines.size() == 1, "a full disk during play said:\n" + log.all());
+            fs::remove(base.file("fill"));
+            game->setInt("noms", 2);
+            check(game->flush(), "saving did not resume with room again");
+        }
+        {
+            auto s = Store::open(dir);
+            check(s->getString("LastRewardTime") == std::string(2000, 'a' + 59 % 26) &&
+                      s->getInt("noms") == 2 && s->getInt("cEP") == 12,
+                  "writes made while the disk was full did not reach it");
+        }
+        fill();
+        std::string out, err;
+        check(command({"set", "big", "string", std::string(20000, 'x')}, &out, &err) == 1,
+              "set on a full disk did not fail");
+        check(
+            err.find(dir) != std::string::npos && (err.find("full") != std::string::npos ||
+                                                   err.find("No space left") != std::string::npos),
+            "set on a full disk said: " + err);
+        check(command({"get", "cEP"}, &out, &err) == 0 && out == "12\n",
+              "get on a full disk: " + out + err);
+        std::string message;
+        auto game = Store::open(dir, &message, Store::Access::Game);
+        check(game->getInt("cEP") == 12,
+              "a game started on a full disk lost the progress: " + message);
+        game.reset();
+        check(brokenNames(dir).empty(), "a file was moved aside");
+        if (write(fd, problems.data(), problems.size()) < 0) _exit(2);
+        _exit(0);
+    });
+    ASSERT_GT(c.pid, 0);
+    std::string problems;
+    char buf[512];
+    for (ssize_t n; (n = read(c.fd, buf, sizeof buf)) > 0;) problems.append(buf, n);
+    close(c.fd);
+    int status = 0;
+    waitpid(c.pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "this machine cannot mount a small file system for the test";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(problems, "");
 }
 
 }  // namespace
