@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/audio/AudioMixer.h"
@@ -25,6 +28,58 @@ void applyGain(int /*channel*/, void* stream, int len, void* udata) {
                  static_cast<std::size_t>(len) / sizeof(std::int16_t), gain);
 }
 
+// SDL_mixer, opened when a sound device is: Debian's build links every
+// music library it supports (FluidSynth alone brings in JACK, PulseAudio,
+// libsndfile and GLib), which headless runs and tools never need. The game
+// plays its own decoded samples, so this is all of SDL_mixer it calls.
+struct MixerLibrary {
+    decltype(&::Mix_OpenAudioDevice) Mix_OpenAudioDevice = nullptr;
+    decltype(&::Mix_AllocateChannels) Mix_AllocateChannels = nullptr;
+    decltype(&::Mix_CloseAudio) Mix_CloseAudio = nullptr;
+    decltype(&::Mix_QuickLoad_RAW) Mix_QuickLoad_RAW = nullptr;
+    decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
+    decltype(&::Mix_RegisterEffect) Mix_RegisterEffect = nullptr;
+    decltype(&::Mix_PlayChannelTimed) Mix_PlayChannelTimed = nullptr;
+    decltype(&::Mix_HaltChannel) Mix_HaltChannel = nullptr;
+    decltype(&::Mix_Pause) Mix_Pause = nullptr;
+    decltype(&::Mix_Resume) Mix_Resume = nullptr;
+    decltype(&::Mix_Playing) Mix_Playing = nullptr;
+    std::string error;
+
+    // Loaded once and kept for the process: the device's thread calls into it.
+    static const MixerLibrary& get() {
+        static const MixerLibrary lib = load();
+        return lib;
+    }
+
+private:
+    static MixerLibrary load() {
+        MixerLibrary m;
+        const std::string name = "libSDL2_mixer-2.0.so.0";  // SDL_mixer 2's soname
+        void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            m.error = "cannot load " + name;
+            return m;
+        }
+        auto bind = [&](auto& out, const char* symbol) {
+            out = reinterpret_cast<std::remove_reference_t<decltype(out)>>(dlsym(h, symbol));
+            if (!out && m.error.empty()) m.error = name + " has no " + symbol;
+        };
+        bind(m.Mix_OpenAudioDevice, "Mix_OpenAudioDevice");
+        bind(m.Mix_AllocateChannels, "Mix_AllocateChannels");
+        bind(m.Mix_CloseAudio, "Mix_CloseAudio");
+        bind(m.Mix_QuickLoad_RAW, "Mix_QuickLoad_RAW");
+        bind(m.Mix_FreeChunk, "Mix_FreeChunk");
+        bind(m.Mix_RegisterEffect, "Mix_RegisterEffect");
+        bind(m.Mix_PlayChannelTimed, "Mix_PlayChannelTimed");
+        bind(m.Mix_HaltChannel, "Mix_HaltChannel");
+        bind(m.Mix_Pause, "Mix_Pause");
+        bind(m.Mix_Resume, "Mix_Resume");
+        bind(m.Mix_Playing, "Mix_Playing");
+        return m;
+    }
+};
+
 }  // namespace
 
 void scaleSamples(std::int16_t* s, std::size_t count, float gain) {
@@ -35,6 +90,7 @@ void scaleSamples(std::int16_t* s, std::size_t count, float gain) {
 }
 
 struct AudioSystem::Device {
+    const MixerLibrary& mix;
     std::atomic<float> gains[kVoices];
     struct Chunk {
         std::weak_ptr<const Pcm> pcm;
@@ -45,29 +101,37 @@ struct AudioSystem::Device {
     // (its address may have been reused).
     std::unordered_map<const Pcm*, Chunk> chunks;
 
+    explicit Device(const MixerLibrary& m) : mix(m) {}
+
     static std::unique_ptr<Device> open() {
+        const MixerLibrary& mix = MixerLibrary::get();
+        if (!mix.error.empty()) {
+            std::fprintf(stderr, "audio: no sound (%s); sounds are tracked but not heard\n",
+                         mix.error.c_str());
+            return nullptr;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "audio: no sound (%s); sounds are tracked but not heard\n",
                          SDL_GetError());
             return nullptr;
         }
-        if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024,
+        if (mix.Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024,
                                 nullptr, 0) != 0) {
             std::fprintf(stderr, "audio: cannot open the sound device (%s); sounds are tracked"
                                  " but not heard\n", Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
-        Mix_AllocateChannels(kVoices);
-        auto d = std::make_unique<Device>();
+        mix.Mix_AllocateChannels(kVoices);
+        auto d = std::make_unique<Device>(mix);
         for (auto& g : d->gains) g.store(1.0f);
         return d;
     }
 
     ~Device() {
-        Mix_HaltChannel(-1);
-        for (auto& [_, c] : chunks) Mix_FreeChunk(c.chunk);
-        Mix_CloseAudio();
+        mix.Mix_HaltChannel(-1);
+        for (auto& [_, c] : chunks) mix.Mix_FreeChunk(c.chunk);
+        mix.Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -75,13 +139,13 @@ struct AudioSystem::Device {
         auto it = chunks.find(pcm.get());
         if (it != chunks.end()) {
             if (it->second.pcm.lock() == pcm) return it->second.chunk;
-            Mix_FreeChunk(it->second.chunk);
+            mix.Mix_FreeChunk(it->second.chunk);
             chunks.erase(it);
         }
         // Sweep chunks whose buffers are gone, so the table stays small.
         for (auto i = chunks.begin(); i != chunks.end();) {
             if (i->second.pcm.expired()) {
-                Mix_FreeChunk(i->second.chunk);
+                mix.Mix_FreeChunk(i->second.chunk);
                 i = chunks.erase(i);
             } else {
                 ++i;
@@ -89,7 +153,7 @@ struct AudioSystem::Device {
         }
         auto* bytes = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(pcm->data()));
         Mix_Chunk* c =
-            Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(pcm->size() * sizeof(std::int16_t)));
+            mix.Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(pcm->size() * sizeof(std::int16_t)));
         if (c) chunks[pcm.get()] = {pcm, c};
         return c;
     }
@@ -97,9 +161,9 @@ struct AudioSystem::Device {
     bool start(int channel, const std::shared_ptr<const Pcm>& pcm, bool loop) {
         Mix_Chunk* c = chunkFor(pcm);
         if (!c) return false;
-        Mix_HaltChannel(channel);  // also drops the channel's old effects
-        Mix_RegisterEffect(channel, applyGain, nullptr, &gains[channel]);
-        return Mix_PlayChannel(channel, c, loop ? -1 : 0) == channel;
+        mix.Mix_HaltChannel(channel);  // also drops the channel's old effects
+        mix.Mix_RegisterEffect(channel, applyGain, nullptr, &gains[channel]);
+        return mix.Mix_PlayChannelTimed(channel, c, loop ? -1 : 0, -1) == channel;
     }
 };
 
@@ -167,13 +231,13 @@ bool AudioSystem::play(AudioSource& source) {
     refreshGain(v);
     if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
         std::fprintf(stderr, "audio: cannot play \"%s\": %s\n", v.info.clip.c_str(),
-                     Mix_GetError());
+                     SDL_GetError());
     }
     return true;
 }
 
 void AudioSystem::release(Voice& v) {
-    if (device_) Mix_HaltChannel(v.info.voice);
+    if (device_) device_->mix.Mix_HaltChannel(v.info.voice);
     int index = v.info.voice;
     v = Voice{};
     v.info.voice = index;
@@ -189,9 +253,9 @@ void AudioSystem::setPaused(const AudioSource& source, bool paused) {
     v->info.paused = paused;
     if (device_) {
         if (paused)
-            Mix_Pause(v->info.voice);
+            device_->mix.Mix_Pause(v->info.voice);
         else
-            Mix_Resume(v->info.voice);
+            device_->mix.Mix_Resume(v->info.voice);
     }
 }
 
@@ -248,7 +312,7 @@ void AudioSystem::advance(float dt, long long frame) {
         if (v.info.loop) {
             v.info.position = length > 0 ? std::fmod(heard, length) : 0.0f;
         } else if (heard >= length ||
-                   (device_ && !v.info.paused && !Mix_Playing(v.info.voice))) {
+                   (device_ && !v.info.paused && !device_->mix.Mix_Playing(v.info.voice))) {
             release(v);
             continue;
         } else {

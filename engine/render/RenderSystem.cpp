@@ -1,14 +1,15 @@
 #include "engine/render/RenderSystem.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/RenderIds.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 namespace {
@@ -301,6 +302,9 @@ void RenderSystem::collectDrawables() {
 void RenderSystem::render() {
     frameDrawn_ = false;
     if (!renderer_) return;
+    // Pictures are read from their files when a frame first needs them, all
+    // at once on a few threads rather than one by one as the draws meet them.
+    Texture::decodePending();
     if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
     int tw = surface_ ? surface_->w : Letterbox::logicalWidth;
     int th = surface_ ? surface_->h : Letterbox::logicalHeight;
@@ -419,16 +423,9 @@ bool RenderSystem::saveScreenshot(const std::string& path, std::string* error) {
     }
     // Opaque on purpose: the screen has no transparency.
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
-    int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        if (error) *error = path + ": " + IMG_GetError();
+    std::string why;
+    if (!png::write(path, rgba.data(), w, h, why)) {
+        if (error) *error = why;
         return false;
     }
     return true;

@@ -1,14 +1,32 @@
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
+#include "engine/render/PngFile.h"
 #include "engine/render/RenderIds.h"
 #include "engine/render/SoftwareBlit.h"
 
 namespace engine {
+namespace {
+
+// Textures loaded from files whose pixels have not been read yet.
+struct PendingList {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<Texture>> textures;
+};
+
+PendingList& pendingList() {
+    static PendingList l;
+    return l;
+}
+
+}  // namespace
 
 std::shared_ptr<Texture> Texture::fromRGBA(const std::uint8_t* rgba, int w, int h) {
     std::shared_ptr<Texture> t(new Texture());
@@ -37,15 +55,59 @@ std::shared_ptr<Texture> Texture::fromSurface(const void* sdlSurface) {
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& file, std::string& error) {
-    SDL_Surface* s = IMG_Load(file.c_str());
-    if (!s) {
-        error = file + ": cannot read image: " + IMG_GetError();
-        return nullptr;
-    }
-    auto t = fromSurface(s);
-    SDL_FreeSurface(s);
-    if (!t) error = file + ": cannot convert image: " + SDL_GetError();
+    int w = 0, h = 0;
+    if (!png::readSize(file, w, h, error)) return nullptr;
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = w;
+    t->height_ = h;
+    t->file_ = file;
+    t->pending_.store(true, std::memory_order_release);
+    PendingList& l = pendingList();
+    std::lock_guard lock(l.mutex);
+    l.textures.push_back(t);
     return t;
+}
+
+void Texture::decodeNow() const {
+    std::lock_guard lock(decodeMutex_);
+    if (!pending_.load(std::memory_order_relaxed)) return;
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    if (!png::read(file_, rgba, w, h, error) || w != width_ || h != height_) {
+        if (error.empty()) error = file_ + ": cannot read image: its size changed";
+        std::fprintf(stderr, "%s\n", error.c_str());
+        rgba.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
+    }
+    rgba_ = std::move(rgba);
+    pending_.store(false, std::memory_order_release);
+}
+
+void Texture::decodePending() {
+    std::vector<std::shared_ptr<Texture>> work;
+    {
+        PendingList& l = pendingList();
+        std::lock_guard lock(l.mutex);
+        for (auto& weak : l.textures)
+            if (auto t = weak.lock(); t && t->pending_.load(std::memory_order_acquire))
+                work.push_back(std::move(t));
+        l.textures.clear();
+    }
+    if (work.empty()) return;
+    // Largest first, so the threads finish together.
+    std::sort(work.begin(), work.end(), [](const auto& a, const auto& b) {
+        return static_cast<long>(a->width_) * a->height_ > static_cast<long>(b->width_) * b->height_;
+    });
+    const unsigned threads = std::min<unsigned>(
+        static_cast<unsigned>(work.size()), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < work.size();) work[i]->decode();
+    };
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(run);
+    run();
+    for (auto& th : pool) th.join();
 }
 
 Texture::~Texture() {
@@ -53,6 +115,11 @@ Texture::~Texture() {
 }
 
 void Texture::update(const std::uint8_t* rgba, int w, int h) {
+    {
+        // New pixels replace what the file held.
+        std::lock_guard lock(decodeMutex_);
+        pending_.store(false, std::memory_order_release);
+    }
     width_ = w > 0 ? w : 0;
     height_ = h > 0 ? h : 0;
     std::size_t n = static_cast<std::size_t>(width_) * height_ * 4;
@@ -65,6 +132,7 @@ void Texture::update(const std::uint8_t* rgba, int w, int h) {
 }
 
 const std::uint32_t* Texture::softPixels() const {
+    decode();
     if (softDirty_) {
         soft_.resize(static_cast<std::size_t>(width_) * height_);
         soft::premultiply(rgba_.data(), soft_.data(), width_ * height_);
@@ -96,6 +164,7 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, unsigned rendererId) const 
         dirty_ = true;
     }
     if (dirty_) {
+        decode();
         SDL_UpdateTexture(gpu_, nullptr, rgba_.data(), width_ * 4);
         dirty_ = false;
     }

@@ -1,6 +1,8 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,14 @@ public:
     // Copies an SDL_Surface of any pixel format (passed as void* so that this
     // header stays free of SDL; the UI hands over SDL_ttf's surfaces).
     static std::shared_ptr<Texture> fromSurface(const void* sdlSurface);
-    // PNG (or anything SDL_image reads). Null with `error` on failure.
+    // A PNG file. Only its header is read here (null with `error` when the
+    // file is missing or not a PNG); the pixels are decoded when first
+    // needed, or earlier by decodePending(). A run that never draws never
+    // decodes them.
     static std::shared_ptr<Texture> load(const std::string& file, std::string& error);
+    // Decodes every loaded texture whose pixels are still in its file, on a
+    // few threads at once: the renderer calls this before a frame it draws.
+    static void decodePending();
 
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -30,7 +38,10 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<std::uint8_t>& pixels() const { return rgba_; }
+    const std::vector<std::uint8_t>& pixels() const {
+        decode();
+        return rgba_;
+    }
     // New pixels, same or another size; uploaded at the next draw.
     void update(const std::uint8_t* rgba, int w, int h);
 
@@ -45,7 +56,17 @@ public:
 
 private:
     Texture() = default;
-    std::vector<std::uint8_t> rgba_;
+    // Reads the pixels from file_ if they are not in memory yet. A file that
+    // turns out damaged leaves the texture transparent and says so once.
+    void decode() const {
+        if (pending_.load(std::memory_order_acquire)) decodeNow();
+    }
+    void decodeNow() const;
+
+    mutable std::vector<std::uint8_t> rgba_;
+    std::string file_;                       // where pending pixels are read from
+    mutable std::atomic<bool> pending_{false};
+    mutable std::mutex decodeMutex_;
     int width_ = 0;
     int height_ = 0;
     mutable SDL_Texture* gpu_ = nullptr;

@@ -1,26 +1,31 @@
 #include "engine/video/VideoClip.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "engine/media/Ffmpeg.h"
 
 namespace engine {
 
 std::shared_ptr<VideoClip> VideoClip::load(const std::string& file, std::string& error) {
+    std::string why;
+    const media::Ffmpeg* ff = media::ffmpeg(why);
+    if (!ff) {
+        error = file + ": error: cannot open video: " + why;
+        return nullptr;
+    }
     AVFormatContext* fmt = nullptr;
-    if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) {
+    if (ff->avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0) {
         error = file + ": error: cannot open video";
         return nullptr;
     }
     struct Close {
+        const media::Ffmpeg& ff;
         AVFormatContext*& f;
-        ~Close() { avformat_close_input(&f); }
-    } close{fmt};
-    if (avformat_find_stream_info(fmt, nullptr) < 0) {
+        ~Close() { ff.avformat_close_input(&f); }
+    } close{*ff, fmt};
+    if (ff->avformat_find_stream_info(fmt, nullptr) < 0) {
         error = file + ": error: cannot read video";
         return nullptr;
     }
-    int s = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int s = ff->av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (s < 0) {
         error = file + ": error: the file has no video stream";
         return nullptr;

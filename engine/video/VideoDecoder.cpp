@@ -1,16 +1,13 @@
 #include "engine/video/VideoDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "engine/media/Ffmpeg.h"
 
 #include <cstdio>
 
 namespace engine {
 
 struct VideoDecoder::Impl {
+    const media::Ffmpeg& ff;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
@@ -23,12 +20,13 @@ struct VideoDecoder::Impl {
     double lastTime = -1.0;
     bool draining = false;    // end of file reached; the codec gives what it holds
 
+    explicit Impl(const media::Ffmpeg& f) : ff(f) {}
     ~Impl() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        sws_freeContext(scaler);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        ff.av_frame_free(&frame);
+        ff.av_packet_free(&packet);
+        ff.sws_freeContext(scaler);
+        ff.avcodec_free_context(&codec);
+        ff.avformat_close_input(&format);
     }
 };
 
@@ -37,25 +35,31 @@ VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() { stop(); }
 
 bool VideoDecoder::open(const std::string& file, std::string& error) {
-    auto d = std::make_unique<Impl>();
-    if (avformat_open_input(&d->format, file.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(d->format, nullptr) < 0) {
+    std::string why;
+    const media::Ffmpeg* ff = media::ffmpeg(why);
+    if (!ff) {
+        error = file + ": error: cannot open video: " + why;
+        return false;
+    }
+    auto d = std::make_unique<Impl>(*ff);
+    if (ff->avformat_open_input(&d->format, file.c_str(), nullptr, nullptr) < 0 ||
+        ff->avformat_find_stream_info(d->format, nullptr) < 0) {
         error = file + ": error: cannot open video";
         return false;
     }
     const AVCodec* decoder = nullptr;
-    d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    d->stream = ff->av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (d->stream < 0 || !decoder) {
         error = file + ": error: no video stream the decoder knows";
         return false;
     }
     AVStream* st = d->format->streams[d->stream];
-    d->codec = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(d->codec, st->codecpar);
+    d->codec = ff->avcodec_alloc_context3(decoder);
+    ff->avcodec_parameters_to_context(d->codec, st->codecpar);
     // One thread: the worker is already off the main thread, and the clips are
     // small enough (960 x 540 decodes at hundreds of frames a second).
     d->codec->thread_count = 1;
-    if (avcodec_open2(d->codec, decoder, nullptr) < 0) {
+    if (ff->avcodec_open2(d->codec, decoder, nullptr) < 0) {
         error = file + ": error: cannot start the video decoder";
         return false;
     }
@@ -67,14 +71,14 @@ bool VideoDecoder::open(const std::string& file, std::string& error) {
         length_ = static_cast<double>(st->duration) * d->timeBase;
     else if (d->format->duration != AV_NOPTS_VALUE)
         length_ = static_cast<double>(d->format->duration) / AV_TIME_BASE;
-    d->scaler = sws_getContext(width_, height_, d->codec->pix_fmt, width_, height_,
+    d->scaler = ff->sws_getContext(width_, height_, d->codec->pix_fmt, width_, height_,
                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d->scaler || width_ <= 0 || height_ <= 0) {
         error = file + ": error: cannot convert this video's pictures to RGBA";
         return false;
     }
-    d->packet = av_packet_alloc();
-    d->frame = av_frame_alloc();
+    d->packet = ff->av_packet_alloc();
+    d->frame = ff->av_frame_alloc();
     impl_ = std::move(d);
     return true;
 }
@@ -95,8 +99,9 @@ void VideoDecoder::stop() {
 
 bool VideoDecoder::decodeNext(VideoFrame& out) {
     Impl& d = *impl_;
+    const media::Ffmpeg& ff = d.ff;
     for (;;) {
-        int rc = avcodec_receive_frame(d.codec, d.frame);
+        int rc = ff.avcodec_receive_frame(d.codec, d.frame);
         if (rc == 0) {
             int64_t pts = d.frame->best_effort_timestamp;
             double t = pts != AV_NOPTS_VALUE ? pts * d.timeBase - d.startTime
@@ -108,15 +113,15 @@ bool VideoDecoder::decodeNext(VideoFrame& out) {
             out.rgba.resize(static_cast<std::size_t>(width_) * height_ * 4);
             uint8_t* dst[1] = {out.rgba.data()};
             int dstStride[1] = {width_ * 4};
-            sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, height_, dst, dstStride);
-            av_frame_unref(d.frame);
+            ff.sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, height_, dst, dstStride);
+            ff.av_frame_unref(d.frame);
             return true;
         }
         if (rc == AVERROR_EOF) {
             if (!loop_) return false;
             // Around again: back to the first frame, times continue.
-            av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD);
-            avcodec_flush_buffers(d.codec);
+            ff.av_seek_frame(d.format, d.stream, 0, AVSEEK_FLAG_BACKWARD);
+            ff.avcodec_flush_buffers(d.codec);
             d.loopOffset += length_;
             d.draining = false;
             d.lastTime = -1.0;
@@ -125,14 +130,14 @@ bool VideoDecoder::decodeNext(VideoFrame& out) {
         if (rc != AVERROR(EAGAIN)) return false;
         if (d.draining) return false;
         // The codec wants more input.
-        rc = av_read_frame(d.format, d.packet);
+        rc = ff.av_read_frame(d.format, d.packet);
         if (rc < 0) {
-            avcodec_send_packet(d.codec, nullptr);
+            ff.avcodec_send_packet(d.codec, nullptr);
             d.draining = true;
             continue;
         }
-        if (d.packet->stream_index == d.stream) avcodec_send_packet(d.codec, d.packet);
-        av_packet_unref(d.packet);
+        if (d.packet->stream_index == d.stream) ff.avcodec_send_packet(d.codec, d.packet);
+        ff.av_packet_unref(d.packet);
     }
 }
 

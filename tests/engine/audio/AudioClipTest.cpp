@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
+
+#include "engine/media/Ffmpeg.h"
 
 namespace {
 
@@ -107,6 +111,92 @@ TEST(AudioClip, ABadFileIsReportedWithItsName) {
     std::ofstream(junk) << "this is not a sound";
     EXPECT_FALSE(AudioClip::load(junk, error));
     EXPECT_NE(error.find(junk), std::string::npos) << error;
+}
+
+// A 16-bit PCM WAV of `frames` frames, sample (frame, channel) from `value`.
+void writeWav(const std::string& file, int rate, int channels, std::size_t frames,
+              const std::function<std::int16_t(std::size_t, int)>& value) {
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out.put(static_cast<char>(v >> (8 * k)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.put(static_cast<char>(v));
+        out.put(static_cast<char>(v >> 8));
+    };
+    const auto bytes = static_cast<std::uint32_t>(frames * channels * 2);
+    out.write("RIFF", 4);
+    u32(36 + 12 + bytes);
+    out.write("WAVE", 4);
+    out.write("LIST", 4);  // a chunk the reader must step over
+    u32(4);
+    out.write("INFO", 4);
+    out.write("fmt ", 4);
+    u32(16);
+    u16(1);
+    u16(static_cast<std::uint16_t>(channels));
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate * channels * 2));
+    u16(static_cast<std::uint16_t>(channels * 2));
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    for (std::size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c) u16(static_cast<std::uint16_t>(value(f, c)));
+}
+
+// The game's own sounds are in the mixer's format and are read without
+// FFmpeg, which costs tens of milliseconds and megabytes to load; other files
+// still decode, through FFmpeg loaded for them.
+TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
+    const std::string dir = std::string(MOONWAKE_GENERATED_DIR) + "/audio/";
+    std::string error;
+    ASSERT_TRUE(AudioClip::load(dir + "click.wav", error)) << error;
+    ASSERT_TRUE(AudioClip::load(dir + "music_level.wav", error)) << error;
+
+    const std::string stereo = testing::TempDir() + "stereo44100.wav";
+    writeWav(stereo, 44100, 2, 300, [](std::size_t f, int c) {
+        return static_cast<std::int16_t>(c ? -static_cast<int>(f) : static_cast<int>(f) * 3);
+    });
+    auto exact = AudioClip::load(stereo, error);
+    ASSERT_TRUE(exact) << error;
+    ASSERT_EQ(exact->frames(), 300u);
+    for (std::size_t f = 0; f < 300; ++f) {
+        ASSERT_EQ(exact->samples()[2 * f], static_cast<std::int16_t>(3 * f));
+        ASSERT_EQ(exact->samples()[2 * f + 1], -static_cast<std::int16_t>(f));
+    }
+    EXPECT_FALSE(engine::media::ffmpegLoaded());
+
+    // Mono at half the rate: FFmpeg converts it to stereo at 44100 Hz.
+    const std::string mono = testing::TempDir() + "mono22050.wav";
+    writeWav(mono, 22050, 1, 2205, [](std::size_t f, int) {
+        return static_cast<std::int16_t>(std::lround(8000.0 * std::sin(f * 0.05)));
+    });
+    auto converted = AudioClip::load(mono, error);
+    ASSERT_TRUE(converted) << error;
+    EXPECT_TRUE(engine::media::ffmpegLoaded());
+    EXPECT_NEAR(converted->length(), 0.1f, 0.002f);
+    bool sound = false;
+    for (std::size_t f = 0; f < converted->frames(); ++f) {
+        ASSERT_EQ(converted->samples()[2 * f], converted->samples()[2 * f + 1]);
+        sound = sound || converted->samples()[2 * f] > 4000;
+    }
+    EXPECT_TRUE(sound);
+}
+
+TEST(AudioClip, ACutShortMixerFormatWavKeepsWhatIsThere) {
+    const std::string dir = testing::TempDir();
+    writeWav(dir + "whole.wav", 44100, 2, 1000, [](std::size_t f, int) {
+        return static_cast<std::int16_t>(f);
+    });
+    std::ifstream in(dir + "whole.wav", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(dir + "cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() - 400 * 4);
+    std::string error;
+    auto clip = AudioClip::load(dir + "cut.wav", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->frames(), 600u);
+    EXPECT_EQ(clip->samples()[2 * 599], 599);
 }
 
 }  // namespace

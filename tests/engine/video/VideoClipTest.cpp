@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "engine/media/Ffmpeg.h"
+
 namespace {
 
 using engine::VideoClip;
@@ -18,6 +20,8 @@ TEST(VideoClip, GeneratedClipsReportTheirLengthAndSize) {
         {"test_clip.mp4", 64, 36, 1.0, 10.0},
         {"intro.mp4", 960, 540, 6.0, 30.0},
     };
+    // FFmpeg is not part of the program until a clip needs it.
+    EXPECT_FALSE(engine::media::ffmpegLoaded());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::string error;
@@ -28,6 +32,7 @@ TEST(VideoClip, GeneratedClipsReportTheirLengthAndSize) {
         EXPECT_EQ(clip->height, c.height);
         EXPECT_NEAR(clip->length, c.length, 1e-6);
         EXPECT_NEAR(clip->frameRate, c.fps, 1e-6);
+        EXPECT_TRUE(engine::media::ffmpegLoaded());
     }
 }
 

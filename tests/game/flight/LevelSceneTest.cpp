@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/input/ScriptedInput.h"
@@ -138,6 +140,23 @@ TEST(LevelScene, IsBuiltAsALevel) {
 // The spike mine heads for its lower end first, covering 0.9 of the
 // remaining way per second (0.018 a frame); the rock circles its centre
 // counter-clockwise at 1.1 radians per second, radius 2.
+// What the process has mapped, one line per mapping.
+std::string mappedFiles() {
+    std::ifstream in("/proc/self/maps");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// FFmpeg, SDL_mixer and SDL_image together bring over a hundred shared
+// objects: a level's start, with its sounds and pictures, needs none of them.
+TEST(LevelScene, StartsWithoutTheVideoMusicOrImageLibraries) {
+    auto g = openLevel();
+    g->frames(2);
+    const std::string maps = mappedFiles();
+    ASSERT_NE(maps.find("libSDL2-2.0"), std::string::npos) << "the maps cannot be read";
+    for (const char* lib : {"libavformat", "libavcodec", "libSDL2_mixer", "libSDL2_image"})
+        EXPECT_EQ(maps.find(lib), std::string::npos) << lib;
+}
+
 TEST(LevelScene, MoversAreWhereTheirLawsPutThemAfterTwoSeconds) {
     auto g = openLevel();
     g->frames(100);
