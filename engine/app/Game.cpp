@@ -15,7 +15,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/registerRender.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/SceneAutoLoad.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Settings.h"
@@ -47,7 +46,6 @@ void registerEverything() {
     if (done) return;
     done = true;
     registerTemplateAssets();
-    registerSceneComponents();
     registerPhysics();
     registerRender();
     registerAnimation();

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Assets.h"
 #include "engine/scene/Registry.h"
+#include "engine/ui/ActiveSwitch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -39,6 +40,11 @@ void registerUi() {
     reg.add<ScrollView>("ScrollView")
         .method("setHorizontalNormalizedPosition", &ScrollView::setHorizontalNormalizedPosition)
         .method("setVerticalNormalizedPosition", &ScrollView::setVerticalNormalizedPosition);
+    reg.add<ActiveSwitch>("ActiveSwitch")
+        .method("show", &ActiveSwitch::show)
+        .method("hide", &ActiveSwitch::hide)
+        .method("setShown", &ActiveSwitch::setShown)
+        .method("toggle", &ActiveSwitch::toggle);
 }
 
 }  // namespace engine

@@ -117,7 +117,7 @@ TEST(LevelScene, IsBuiltAsALevel) {
     ASSERT_NE(CameraMovement::instance.get(), nullptr);
     EXPECT_EQ(CameraMovement::instance->object().tag(), "MainCamera");
     EXPECT_EQ(CameraMovement::instance->borders.size(), 4u);
-    // The stand-in screens are there and off.
+    // The screens are there and off.
     for (const char* screen : {"gameOverCanvas", "levelCompletedCanvas"}) {
         bool found = false;
         w.walk(true, [&](engine::Object& o) {
@@ -266,8 +266,8 @@ TEST(LevelScene, TheIntroManagerBringsTheSkinsLookAndEffectIntoTheLevel) {
 }
 
 // The level can be won: the scripted route reaches the finish with all three
-// stars, through the teleport; the completion then stores the level, the
-// three star keys and 3 EP.
+// stars, through the teleport; the completion stores the level, the three
+// star keys and 3 EP.
 TEST(LevelScene, TheFirstLevelCanBeFinishedWithAllItsStars) {
     auto g = openFromIntro();
     GameManager* gm = GameManager::get();
@@ -311,30 +311,29 @@ TEST(LevelScene, TheFirstLevelCanBeFinishedWithAllItsStars) {
     auto* stars = g->world().findObjectOfType<StarsManager>();
     ASSERT_NE(stars, nullptr);
     EXPECT_EQ(stars->getNumberOfActiveStars(), 0);
-    auto* pm = g->world().findObjectOfType<PlayerMovement>();
-    ASSERT_NE(pm, nullptr);
-    EXPECT_FALSE(pm->canMove());
+    // The level-completed screen takes the player's controller away and
+    // pulls the object into the finish.
+    EXPECT_EQ(g->world().findObjectOfType<PlayerMovement>(), nullptr);
     const GameManager::Sound* finish = soundNamed(*gm, "Finish");
     ASSERT_TRUE(finish && finish->AS);
     EXPECT_TRUE(finish->AS->isPlaying());
 
-    gm->saveLevelCompletion();
-    gm->saveStars();
+    // The level-completed screen has stored the completion and paid the stars.
     EXPECT_EQ(engine::store().getInt("planet2"), 1);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(engine::store().getInt("planet2star" + std::to_string(k)), 1) << k;
     EXPECT_EQ(engine::store().getInt("cEP"), 3);
 }
 
-// Until the real game-over screen arrives, the level's stand-in restarts the
-// level two seconds after the player is destroyed, so the level can be
-// played again and again.
-TEST(LevelScene, ALostRunStartsTheLevelAgainAfterTwoSeconds) {
+// The game-over screen restarts the level two seconds after the player is
+// destroyed, behind a second of cover, so the level can be played again and
+// again.
+TEST(LevelScene, ALostRunStartsTheLevelAgainAfterTwoSecondsAndTheCover) {
     auto g = openLevel();
     g->frames(5);
     auto* pm = g->world().findObjectOfType<PlayerMovement>();
     ASSERT_NE(pm, nullptr);
     pm->endGame();
-    g->frames(95);  // 1.9 s of 0.02 s frames
+    g->frames(145);  // 2.9 s of 0.02 s frames
     EXPECT_EQ(g->world().findObjectOfType<PlayerMovement>(), nullptr);
     EXPECT_NE(g->world().find("gameOverCanvas"), nullptr);
     g->frames(10);

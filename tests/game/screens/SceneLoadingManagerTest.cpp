@@ -74,7 +74,7 @@ TEST(SceneLoadingManager, LeavingTheIntroAtLaunchLoadsOneFrameAfterTheRequestWit
     ASSERT_EQ(GameManager::get()->currentIndex(), 0);
     // PLAY sits at the bottom centre; the finger goes down in frame 0 and
     // lifts (the click) in frame 1.
-    tap(*g, 960, 210);
+    tap(*g, kPlay);
     bool covered = false;
     const int n = framesUntil(*g, 30, [&] {
         covered = covered || coverShown(w);

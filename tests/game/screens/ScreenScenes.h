@@ -16,6 +16,7 @@
 #include "game/flight/registerFlight.h"
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
+#include "game/screens/InGameCanvas.h"
 #include "game/screens/registerScreens.h"
 #include "game/state/registerState.h"
 
@@ -63,6 +64,17 @@ inline std::unique_ptr<engine::Game> openFromIntro(int index = kLevel, engine::G
     return g;
 }
 
+// Where the screens' buttons are, in logical pixels (y up), as the
+// templates lay them out.
+struct Point {
+    float x, y;
+};
+constexpr Point kPlay{960, 210};         // the intro's PLAY
+constexpr Point kPauseButton{100, 984};  // the HUD, top left
+constexpr Point kResume{960, 515};       // the pause screen
+constexpr Point kPauseRetry{775, 305};
+constexpr Point kPauseMenu{1145, 305};
+
 // Pointer input from now on, in the script format of docs/input-script.md.
 inline void script(engine::Game& g, const std::string& text) {
     std::string err;
@@ -70,8 +82,13 @@ inline void script(engine::Game& g, const std::string& text) {
     ASSERT_TRUE(s) << err;
     g.input()->setScript(s);
 }
-inline void tap(engine::Game& g, float x, float y) {
-    script(g, "0 tap " + std::to_string(x) + " " + std::to_string(y) + "\n");
+inline void tap(engine::Game& g, Point p) {
+    script(g, "0 tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");
+}
+// A tap takes two frames: down, then up (the click).
+inline void click(engine::Game& g, Point p) {
+    tap(g, p);
+    g.frames(2);
 }
 
 // Any object of that name, active or not.
@@ -93,6 +110,21 @@ int framesUntil(engine::Game& g, int limit, F done) {
         if (done()) return i;
     }
     return -1;
+}
+
+// As a player starts: the intro, PLAY, and the level's first second, after
+// which its fade has freed the player and started the timer.
+inline std::unique_ptr<engine::Game> playFromTitle(engine::GameOptions o = {}) {
+    auto g = openFromIntro(kIntro, o);
+    tap(*g, kPlay);
+    EXPECT_GT(framesUntil(*g, 10, [&] { return g->world().sceneIndex() == kLevel; }), 0);
+    EXPECT_GT(framesUntil(*g, 90,
+                          [&] {
+                              InGameCanvas* hud = InGameCanvas::firstActive();
+                              return hud && hud->countTime;
+                          }),
+              0);
+    return g;
 }
 
 }  // namespace screentest

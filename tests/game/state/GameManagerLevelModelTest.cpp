@@ -171,10 +171,13 @@ TEST_F(LevelModel, NextLevelAfterACompletion) {
         gm->saveLevelCompletion();
         EXPECT_EQ(engine::store().getInt(FileNames::planet(c.played)), 1);
         EXPECT_EQ(gm->isThisLastLevel(), c.lastLevel);
-        EXPECT_EQ(gm->getNextLevelIndex(), c.next);
-        auto* screen = game->world().findObjectOfType<LevelCompletedManager>();
+        // The screen shown, as the finish shows it, asks the model itself.
+        auto* screen = game->world().findObjectOfType<LevelCompletedManager>(true);
         ASSERT_NE(screen, nullptr);
+        screen->object().setActive(true);
+        EXPECT_EQ(screen->nextLevel(), c.next);
         EXPECT_EQ(screen->nextLevelIsAvailable, c.nextLevelIsAvailable);
+        EXPECT_EQ(gm->getNextLevelIndex(), c.next);
     }
 }
 

@@ -2,7 +2,8 @@
 // Scene fixtures shared by the game-state and menu tests: a scene list in
 // which index 0 carries the GameManager, index 1 is a menu with seven
 // sectors of ten planets (sector s holds levels 2 + 10s ... 11 + 10s) and
-// indices 2..71 are bare levels with a level-completed screen.
+// indices 2..71 are bare levels with a level-completed screen, off until a
+// test shows it.
 #include <unistd.h>
 
 #include <filesystem>
@@ -99,7 +100,7 @@ inline std::string menuScene() {
 
 inline std::string levelScene(const std::string& extraComponents = "") {
     return R"({ "format": 1, "objects": [
-      { "name": "Level Completed", "components": [ { "type": "LevelCompletedManager" } ] },
+      { "name": "Level Completed", "active": false, "components": [ { "type": "LevelCompletedManager" } ] },
       { "name": "Level Logic", "components": [ )" +
            extraComponents + " ] } ] }";
 }

@@ -1,0 +1,31 @@
+#include "game/screens/PauseManager.h"
+
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/scene/Reflect.h"
+#include "engine/ui/Text.h"
+#include "game/screens/SceneLoadingManager.h"
+#include "game/state/GameManager.h"
+
+void PauseManager::reflect(engine::Reflector& r) {
+    engine::field(r, "currentLevelText", currentLevelText);
+}
+
+void PauseManager::onEnable() {
+    world().time().timeScale = 0.0f;
+    GameManager* gm = GameManager::get();
+    if (gm && currentLevelText)
+        currentLevelText->setText("LEVEL: " + std::to_string(gm->currentIndex() - 1));
+}
+
+void PauseManager::onDisable() { world().time().timeScale = 1.0f; }
+
+void PauseManager::loadMenu(int index) { requestScene(index); }
+
+void PauseManager::retry() {
+    // Without a game manager (a level started on its own) the level that is
+    // running is the one to restart.
+    GameManager* gm = GameManager::get();
+    requestScene(gm ? gm->currentIndex() : world().sceneIndex());
+}
