@@ -127,10 +127,6 @@ int runMoonwake(int argc, char** argv) {
             opt.frameDt = dt;
         } else if (a == "--data-dir") {
             if (!(v = value("a directory"))) return 2;
-            if (v->empty()) {
-                std::cerr << "moonwake: --data-dir needs a directory, got \"\"\n";
-                return 2;
-            }
             opt.dataDir = *v;
         } else if (a == "--input") {
             if (!(v = value("a file"))) return 2;

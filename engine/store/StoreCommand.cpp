@@ -181,6 +181,15 @@ int runStoreCommand(const std::vector<std::string>& args, const std::string& dat
         const std::string& key = args[1];
         Store::Value v;
         if (!store->get(key, v)) {
+            // A hand-edited row the game cannot read is still there to delete.
+            for (const Store::Row& r : store->rows()) {
+                if (r.key != key) continue;
+                if (cmd == "delete") return committed(store->deleteKey(key));
+                err << "moonwake store: \"" << escaped(key) << "\" is recorded as " << r.recorded
+                    << " but holds " << (r.type == "int" ? "an " : "a ") << r.type
+                    << "; the game reads it as missing\n";
+                return 1;
+            }
             err << "moonwake store: no key \"" << key << "\" in " << path << "\n";
             return 1;
         }

@@ -302,6 +302,13 @@ TEST(StoreCommand, ListShowsWhatAHandEditedRowReallyHolds) {
         << r.err;
     EXPECT_NE(r.err.find("\"odd\" is recorded as 7 but holds a float"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("cEP"), std::string::npos) << r.err;
+
+    Outcome get = run(dir, {"get", "asText"});
+    EXPECT_EQ(get.code, 1);
+    EXPECT_NE(get.err.find("\"asText\" is recorded as int but holds a string"), std::string::npos)
+        << get.err;
+    EXPECT_EQ(run(dir, {"delete", "asText"}).code, 0);
+    EXPECT_EQ(run(dir, {"list"}).out.find("asText"), std::string::npos);
 }
 
 TEST(StoreCommand, ChangesReachTheFileAndTheGameReadsThem) {
