@@ -6,7 +6,7 @@ namespace engine {
 // A rectangle of `size`, centred on the object's position plus `offset`.
 class BoxCollider : public Collider {
 public:
-    Vec2 size{1.0f, 1.0f};  // full width and height before scale
+    Watched<Vec2, Collider> size{this, {1.0f, 1.0f}};  // full width and height before scale
 
     void reflect(Reflector& r) override;
     void describe(Shape& out) const override;

@@ -6,7 +6,7 @@ namespace engine {
 // A disc of `radius` around the object's position plus `offset`.
 class CircleCollider : public Collider {
 public:
-    float radius = 0.5f;  // world units before scale
+    Watched<float, Collider> radius{this, 0.5f};  // world units before scale
 
     void reflect(Reflector& r) override;
     void describe(Shape& out) const override;

@@ -39,6 +39,10 @@ void Collider::onDestroy() {
     if (physics_) physics_->impl_->removeCollider(*this, true);
 }
 
+void Collider::fieldEdited() {
+    if (physics_ && state_) physics_->impl_->markColliderEdited(state_ - 1);
+}
+
 bool Collider::sameShape(const Shape& built, Shape& scratch) const {
     describe(scratch);
     return scratch == built;

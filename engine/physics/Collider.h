@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Vec.h"
+#include "engine/physics/Watched.h"
 
 namespace engine {
 
@@ -27,14 +28,15 @@ struct Bounds {
 //
 // Fields are read live: a change made by code (isTrigger, offset, radius...)
 // takes effect at the next physics step. Changing isTrigger, or disabling the
-// collider, ends its contacts with exit events.
+// collider, ends its contacts with exit events. The fields are Watched, so an
+// assignment tells the physics world which collider to look at again.
 class Collider : public Component {
 public:
-    Vec2 offset{};  // in the object's local space, before scale
-    bool isTrigger = false;
-    float density = 1.0f;  // only shares the body's mass out between colliders
-    float friction = 0.4f;
-    float bounciness = 0.0f;
+    Watched<Vec2, Collider> offset{this, {}};  // in the object's local space, before scale
+    Watched<bool, Collider> isTrigger{this, false};
+    Watched<float, Collider> density{this, 1.0f};  // only shares the body's mass out between colliders
+    Watched<float, Collider> friction{this, 0.4f};
+    Watched<float, Collider> bounciness{this, 0.0f};
 
     ~Collider() override;
     void reflect(Reflector& r) override;
@@ -62,6 +64,9 @@ public:
     // Whether describe() would give `built` (checked every physics step to
     // notice edits; `scratch` spares an allocation).
     virtual bool sameShape(const Shape& built, Shape& scratch) const;
+
+    // A field was assigned: look at this collider again at the next step.
+    void fieldEdited();
 
 private:
     friend class PhysicsWorld;

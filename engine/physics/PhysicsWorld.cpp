@@ -88,6 +88,8 @@ void PhysicsWorld::sync() {
 
 void PhysicsWorld::sceneUnloading() { impl_->quiet = true; }
 
+void PhysicsWorld::objectChanged(Object& o) { impl_->objectChanged(o); }
+
 void PhysicsWorld::fixedStep(float dt) {
     Impl& m = *impl_;
     m.quiet = false;
@@ -102,6 +104,7 @@ void PhysicsWorld::fixedStep(float dt) {
     m.recording = false;
     m.writeBack();
     m.deliverEvents();
+    m.endUnconfirmedPairs();
 }
 
 int PhysicsWorld::solverBodyCount() const { return impl_->world.GetBodyCount(); }
@@ -329,6 +332,7 @@ void PhysicsWorld::Impl::addCollider(Collider& c) {
     cs.queued = false;
     c.state_ = ci + 1;
     c.physics_ = &owner;
+    watch(c.object());
     queueAttach(ci);
 }
 
@@ -358,6 +362,7 @@ void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
     g.type = rb.bodyType;
     rb.state_ = bi + 1;
     rb.physics_ = &owner;
+    watch(rb.object());
     // A moving body exists even without colliders: it still carries its
     // object (a missile's root, say) by velocity and movePosition.
     if (g.type == Rigidbody::BodyType::Dynamic)
@@ -813,14 +818,14 @@ void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
     cs.gen++;
     computeShapes(cs.shape, cs.frame);
     if (scratchBuilt.empty()) return;
-    const bool dynamic = g.type == Rigidbody::BodyType::Dynamic;
-    if (cs.trigger) {
+    cs.onCarrier = needsCarrier(g, cs.trigger, cs.layer);
+    if (cs.onCarrier) {
         g.sensors++;
     } else {
         g.solid++;
     }
     rebalance(bi);
-    b2Body* target = dynamic || !cs.trigger ? g.main : g.carrier;
+    b2Body* target = cs.onCarrier ? g.carrier : g.main;
     b2FixtureDef def;
     def.isSensor = cs.trigger;
     def.density = cs.density;
@@ -835,16 +840,64 @@ void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
     updateMass(g);
 }
 
+bool PhysicsWorld::Impl::needsCarrier(const BodyState& g, bool trigger, int layer) {
+    // Only a trigger on a kinematic or static body that must see kinematic
+    // and static colliders: its layer meets some layer always. Any other
+    // trigger sits on its body as the solver has it, and costs what it would
+    // cost written on the solver directly.
+    return trigger && g.type != Rigidbody::BodyType::Dynamic &&
+           Layers::current().alwaysMask(layer) != 0;
+}
+
 void PhysicsWorld::Impl::refilter(std::uint32_t ci) {
     // The solver looks at the pairs again in its next step: contacts the new
     // layer does not allow end there, new ones begin.
     ColliderState& cs = colliders[ci];
-    cs.layer = static_cast<std::uint8_t>(cs.collider->object().layer());
+    const int layer = cs.collider->object().layer();
+    if (needsCarrier(bodies[cs.body - 1], cs.trigger, layer) != cs.onCarrier) {
+        moveKeepingContacts(ci);
+        return;
+    }
+    cs.layer = static_cast<std::uint8_t>(layer);
     for (b2Fixture* f : cs.fixtures) {
         b2Filter filter = f->GetFilterData();
         filter.categoryBits = static_cast<std::uint16_t>(1u << cs.layer);
         f->SetFilterData(filter);
     }
+}
+
+void PhysicsWorld::Impl::moveKeepingContacts(std::uint32_t ci) {
+    // The trigger moves to or from its body's carrier with the new layer.
+    // Its contacts are not ended here: the solver begins those the layer
+    // still allows in the next step, and the rest end after it.
+    const std::uint32_t bi = colliders[ci].body - 1;
+    destroyFixtures(ci);
+    rebalance(bi);
+    buildFixtures(ci);
+    ColliderState& cs = colliders[ci];
+    for (std::uint32_t pi : cs.pairs) {
+        ContactPair& p = pairs[pi];
+        (p.a == ci ? p.genA : p.genB) = cs.gen;
+        p.count = 0;
+        if (!p.recheck) recheckPairs.push_back(pi);
+        p.recheck = true;
+    }
+}
+
+void PhysicsWorld::Impl::endUnconfirmedPairs() {
+    if (recheckPairs.empty()) return;
+    std::vector<std::uint32_t> list;
+    list.swap(recheckPairs);
+    for (std::uint32_t pi : list) {
+        ContactPair& p = pairs[pi];
+        if (!p.recheck) continue;
+        p.recheck = false;
+        if (!p.serial || p.count > 0) continue;
+        const ContactPair copy = p;
+        unlinkPair(pi);
+        queueExit(copy);
+    }
+    flushExits();
 }
 
 void PhysicsWorld::Impl::destroyFixtures(std::uint32_t ci) {
@@ -853,7 +906,7 @@ void PhysicsWorld::Impl::destroyFixtures(std::uint32_t ci) {
     BodyState& g = bodies[cs.body - 1];
     for (b2Fixture* f : cs.fixtures) f->GetBody()->DestroyFixture(f);
     cs.fixtures.clear();
-    if (cs.trigger) {
+    if (cs.onCarrier) {
         g.sensors--;
     } else {
         g.solid--;
@@ -910,81 +963,160 @@ bool PhysicsWorld::Impl::reshapeInPlace(std::uint32_t ci) {
 
 // ---------------------------------------------------------------- the step
 
+void PhysicsWorld::Impl::watch(Object& o) {
+    o.watchChanges();
+    World& w = o.world();
+    if (w.changeWatcher() != &owner) w.setChangeWatcher(&owner);
+    watchedWorld = &w;
+}
+
+void PhysicsWorld::Impl::objectChanged(Object& o) {
+    if (o.watchMark) return;
+    o.watchMark = 1;
+    changed.push_back(&o);
+}
+
+void PhysicsWorld::Impl::markColliderEdited(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    if (cs.edited) return;
+    cs.edited = true;
+    editedColliders.push_back(ci);
+}
+
+void PhysicsWorld::Impl::markBodyEdited(std::uint32_t bi) {
+    BodyState& g = bodies[bi];
+    if (g.edited) return;
+    g.edited = true;
+    editedBodies.push_back(bi);
+}
+
 void PhysicsWorld::Impl::sync(float dt) {
     processAttachQueue();
-    // One pass over the bodies: it is the part of the step that grows with
-    // the scene, so each body's state is visited once.
-    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+    ++visitStamp;
+    // Fields assigned since the last sync. A new body type sends the
+    // colliders through the attach queue (handled at the end).
+    for (std::size_t i = 0; i < editedBodies.size(); ++i) {
+        const std::uint32_t bi = editedBodies[i];
         BodyState& g = bodies[bi];
-        if (!g.object) continue;
-        if (g.rb) {
-            // A new type sends the colliders through the queue (handled at
-            // the end); the body itself carries on with this step.
-            if (g.rb->bodyType != g.type) rebuildBodyType(bi);
-            applyRigidbodyFields(g, false);
+        g.edited = false;
+        if (!g.object || !g.rb) continue;
+        if (g.rb->bodyType != g.type) rebuildBodyType(bi);
+        applyRigidbodyFields(g, false);
+    }
+    editedBodies.clear();
+    for (std::size_t i = 0; i < editedColliders.size(); ++i) {
+        const std::uint32_t ci = editedColliders[i];
+        ColliderState& cs = colliders[ci];
+        cs.edited = false;
+        if (cs.collider && cs.body) checkColliderFields(ci);
+    }
+    editedColliders.clear();
+    // Objects moved by hand, reparented or given another layer, with what
+    // hangs below them.
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        Object* o = changed[i].get();
+        if (!o) continue;
+        o->watchMark = 0;
+        visitChanged(*o);
+    }
+    changed.clear();
+    if (dt > 0.0f) {
+        for (std::uint32_t bi : moveList) {
+            BodyState& g = bodies[bi];
+            if (!g.object || !g.moveQueued || g.moveApplied) continue;
+            g.moveApplied = true;
+            applyMove(g, dt);
+            // writeBack, which ends a move, sees only bodies that move.
+            if (!g.moves()) g.moveQueued = g.movePos = g.moveRot = g.moveApplied = false;
         }
-        const Transform& t = g.object->transform();
-        const unsigned long long v = t.version();
-        const bool moved = v != g.writtenVersion;
-        if (moved) {
-            // Moved by hand (or through a parent): the body follows.
-            const Vec3 p = t.position();
-            const b2Vec2 pos{p.x, p.y};
-            const float angle = t.rotation() * kDegToRad;
-            g.z = p.z;
-            g.writtenVersion = v;
-            if (!near(pos, g.lastPos, kPoseSlack) || std::fabs(angle - g.lastAngle) > kPoseSlack)
-                teleport(g, pos, angle);
-            // A static group whose object went under a body now belongs to it.
-            if (!g.rb && g.object->getComponentInParent<Rigidbody>()) {
-                for (std::uint32_t ci : g.colliders) queueAttach(ci);
-                continue;
-            }
-        }
-        syncColliders(g, moved);
-        if (dt > 0.0f && g.moveQueued) applyMove(g, dt);
+        moveList.clear();
     }
     processAttachQueue();
 }
 
-void PhysicsWorld::Impl::syncColliders(BodyState& g, bool moved) {
+void PhysicsWorld::Impl::checkColliderFields(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    Collider& c = *cs.collider;
+    if (c.isTrigger != cs.trigger) {
+        rebuildFixtures(ci);
+        return;
+    }
+    if (c.friction != cs.friction || c.bounciness != cs.bounciness || c.density != cs.density) {
+        cs.friction = c.friction;
+        cs.bounciness = c.bounciness;
+        cs.density = c.density;
+        for (b2Fixture* f : cs.fixtures) {
+            f->SetFriction(cs.friction);
+            f->SetRestitution(cs.bounciness);
+            f->SetDensity(cs.density);
+        }
+        updateMass(bodies[cs.body - 1]);
+    }
+    if (!c.sameShape(cs.shape, scratchShape) && !reshapeInPlace(ci)) rebuildFixtures(ci);
+}
+
+void PhysicsWorld::Impl::visitChanged(Object& o) {
+    if (!o.changesWatched()) return;  // nothing of ours here or below
+    for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        Component* comp = o.component(i);
+        if (auto* c = dynamic_cast<Collider*>(comp)) {
+            if (c->physics_ == &owner && c->state_) checkCollider(c->state_ - 1);
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(comp)) {
+            if (rb->physics_ == &owner && rb->state_) checkBody(rb->state_ - 1);
+        }
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) visitChanged(*o.child(i));
+}
+
+void PhysicsWorld::Impl::checkBody(std::uint32_t bi) {
+    BodyState& g = bodies[bi];
+    if (!g.object || g.visit == visitStamp) return;
+    g.visit = visitStamp;
+    const Transform& t = g.object->transform();
+    const unsigned long long v = t.version();
+    if (v == g.writtenVersion) return;
+    // Moved by hand (or through a parent): the body follows.
+    const Vec3 p = t.position();
+    const b2Vec2 pos{p.x, p.y};
+    const float angle = t.rotation() * kDegToRad;
+    g.z = p.z;
+    g.writtenVersion = v;
+    if (!near(pos, g.lastPos, kPoseSlack) || std::fabs(angle - g.lastAngle) > kPoseSlack)
+        teleport(g, pos, angle);
+    // A static group whose object went under a body now belongs to it.
+    if (!g.rb && g.object->getComponentInParent<Rigidbody>()) {
+        for (std::uint32_t ci : g.colliders) queueAttach(ci);
+        return;
+    }
+    // Colliders on the body's own object follow its scale.
     for (std::size_t k = 0; k < g.colliders.size(); ++k) {
         const std::uint32_t ci = g.colliders[k];
         ColliderState& cs = colliders[ci];
-        Collider& c = *cs.collider;
-        if (c.isTrigger != cs.trigger) {
-            rebuildFixtures(ci);
-            continue;
-        }
-        if (c.object().layer() != cs.layer) refilter(ci);
-        if (c.friction != cs.friction || c.bounciness != cs.bounciness || c.density != cs.density) {
-            cs.friction = c.friction;
-            cs.bounciness = c.bounciness;
-            cs.density = c.density;
-            for (b2Fixture* f : cs.fixtures) {
-                f->SetFriction(cs.friction);
-                f->SetRestitution(cs.bounciness);
-                f->SetDensity(cs.density);
-            }
-            updateMass(g);
-        }
-        bool reshape = false;
-        if (cs.onBodyObject) {
-            reshape = moved && !(frameOf(c, g) == cs.frame);
-        } else {
-            const unsigned long long cv = c.object().transform().version();
-            if (cv != cs.seenVersion) {
-                cs.seenVersion = cv;
-                if (!chainIntact(cs, g)) {
-                    queueAttach(ci);
-                    continue;
-                }
-                reshape = !(frameOf(c, g) == cs.frame);
-            }
-        }
-        if (!reshape) reshape = !c.sameShape(cs.shape, scratchShape);
-        if (reshape && !reshapeInPlace(ci)) rebuildFixtures(ci);
+        if (!cs.onBodyObject || frameOf(*cs.collider, g) == cs.frame) continue;
+        if (!reshapeInPlace(ci)) rebuildFixtures(ci);
     }
+}
+
+void PhysicsWorld::Impl::checkCollider(std::uint32_t ci) {
+    ColliderState& cs = colliders[ci];
+    if (!cs.collider || !cs.body || cs.visit == visitStamp) return;
+    cs.visit = visitStamp;
+    Collider& c = *cs.collider;
+    if (c.object().layer() != cs.layer) refilter(ci);
+    if (cs.onBodyObject) {
+        checkBody(cs.body - 1);
+        return;
+    }
+    // Below its body: reparented out from under it, or moved within it.
+    const unsigned long long cv = c.object().transform().version();
+    if (cv == cs.seenVersion) return;
+    cs.seenVersion = cv;
+    BodyState& g = bodies[cs.body - 1];
+    if (!chainIntact(cs, g)) {
+        queueAttach(ci);
+        return;
+    }
+    if (!(frameOf(c, g) == cs.frame) && !reshapeInPlace(ci)) rebuildFixtures(ci);
 }
 
 void PhysicsWorld::Impl::applyMove(BodyState& g, float dt) {
@@ -1023,37 +1155,57 @@ void PhysicsWorld::Impl::applyMove(BodyState& g, float dt) {
 }
 
 void PhysicsWorld::Impl::writeBack() {
-    for (BodyState& g : bodies) {
-        if (!g.object || !g.moves()) continue;
-        b2Body* src = g.source();
-        if (!src) continue;
+    // Our own writes of the bodies' poses are not changes to look at: the
+    // bodies are where the solver has them. Only what hangs below a body
+    // (a body of its own, say) may need to follow, so those are queued here.
+    struct Quiet {
+        World* w;
+        System* watcher;
+        explicit Quiet(World* world) : w(world), watcher(world ? world->changeWatcher() : nullptr) {
+            if (w) w->setChangeWatcher(nullptr);
+        }
+        ~Quiet() {
+            if (w) w->setChangeWatcher(watcher);
+        }
+    } quiet(watchedWorld);
+    // The solver's own list: only the bodies that move, each once through
+    // the solver body that carries it.
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() == b2_staticBody) continue;
+        const std::uintptr_t ud = b->GetUserData().pointer;
+        if (!ud) continue;
+        BodyState& g = bodies[ud - 1];
+        if (!g.object || !g.moves() || b != g.source()) continue;
         if (g.moveQueued) {
             // The move's velocity lasts one step; the body keeps the one it had.
-            if (g.movePos) {
-                if (g.main) g.main->SetLinearVelocity(g.savedVel);
-                if (g.carrier) g.carrier->SetLinearVelocity(g.savedVel);
+            if (g.moveApplied) {
+                if (g.movePos) {
+                    if (g.main) g.main->SetLinearVelocity(g.savedVel);
+                    if (g.carrier) g.carrier->SetLinearVelocity(g.savedVel);
+                }
+                if (g.moveRot) {
+                    if (g.main) g.main->SetAngularVelocity(g.savedAngVel);
+                    if (g.carrier) g.carrier->SetAngularVelocity(g.savedAngVel);
+                }
             }
-            if (g.moveRot) {
-                if (g.main) g.main->SetAngularVelocity(g.savedAngVel);
-                if (g.carrier) g.carrier->SetAngularVelocity(g.savedAngVel);
-            }
-            g.moveQueued = g.movePos = g.moveRot = false;
+            g.moveQueued = g.movePos = g.moveRot = g.moveApplied = false;
         }
         if (g.main && g.carrier) {
             // The carrier integrates exactly like the kinematic body; snap it
             // back should rounding ever part them.
-            const b2Transform& a = g.main->GetTransform();
-            const b2Transform& b = g.carrier->GetTransform();
-            if (!(a.p == b.p) || a.q.s != b.q.s) g.carrier->SetTransform(a.p, g.main->GetAngle());
+            const b2Transform& ta = g.main->GetTransform();
+            const b2Transform& tb = g.carrier->GetTransform();
+            if (!(ta.p == tb.p) || ta.q.s != tb.q.s) g.carrier->SetTransform(ta.p, g.main->GetAngle());
         }
-        const b2Vec2 p = src->GetPosition();
-        const float angle = src->GetAngle();
+        const b2Vec2 p = b->GetPosition();
+        const float angle = b->GetAngle();
         const bool movedPos = !(p == g.lastPos);
         const bool turned = angle != g.lastAngle;
         if (!movedPos && !turned) continue;
         Transform& t = g.object->transform();
         if (movedPos) t.setPosition({p.x, p.y, g.z});
         if (turned) t.setRotation(angle * kRadToDeg);
+        if (g.object->childCount()) objectChanged(*g.object);
         g.lastPos = p;
         g.lastAngle = angle;
         g.writtenVersion = t.version();

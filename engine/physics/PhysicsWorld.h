@@ -23,6 +23,11 @@ class Rigidbody;
 //   5. deliver the contact begin/end events the solver reported, in order.
 // Nothing from the game runs inside the solver.
 //
+// Step 1 looks only at what changed: objects report their moves, reparenting
+// and layer changes (Object::watchChanges), and the physics components'
+// fields report assignments (Watched), so a scene of thousands of bodies
+// that only the solver moves costs nothing here.
+//
 // Contact ends caused by removing a collider or body (disable, destroy,
 // deactivating the object, changing isTrigger or the body type) are delivered
 // at once, while both colliders still exist, to the sides that were told of
@@ -48,6 +53,7 @@ public:
     // The scene's objects are about to go all at once: their contacts end
     // without telling anyone, until the next step.
     void sceneUnloading() override;
+    void objectChanged(Object& o) override;
 
     // Colliders whose shape holds the point / touches the disc, triggers
     // included, each once. Scene changes since the last step are taken in

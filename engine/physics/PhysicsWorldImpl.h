@@ -51,9 +51,12 @@ struct ColliderState {
     Collider::Shape shape;
     LocalFrame frame;
     bool trigger = false;
+    bool onCarrier = false;  // its fixtures ride on the body's trigger carrier
     std::uint8_t layer = 0;
     float density = 0, friction = 0, bounciness = 0;
     std::vector<std::uint32_t> pairs;  // indices into Impl::pairs
+    bool edited = false;      // in Impl::editedColliders
+    std::uint32_t visit = 0;  // the sync that last looked at its place
 };
 
 struct BodyState {
@@ -61,13 +64,14 @@ struct BodyState {
     Rigidbody* rb = nullptr;   // null for a static group (colliders with no body)
     Rigidbody::BodyType type = Rigidbody::BodyType::Static;
     // `main` holds the solid fixtures (and all of a dynamic body's). Kinematic
-    // and static bodies keep their triggers on `carrier`, a dynamic body with
-    // no gravity that moves in lockstep: the solver only makes contacts where
-    // one side is dynamic, and triggers must also see static and kinematic
-    // colliders.
+    // and static bodies keep the triggers whose layer meets some layer
+    // "always" on `carrier`, a dynamic body with no gravity that moves in
+    // lockstep: the solver only makes contacts where one side is dynamic, and
+    // such triggers must also see static and kinematic colliders. Other
+    // triggers stay on `main`.
     b2Body* main = nullptr;
     b2Body* carrier = nullptr;
-    int solid = 0, sensors = 0;
+    int solid = 0, sensors = 0;  // fixtures on main / on the carrier
     std::vector<std::uint32_t> colliders;
     unsigned long long writtenVersion = 0;
     b2Vec2 lastPos{0, 0};
@@ -75,6 +79,7 @@ struct BodyState {
     float z = 0.0f;
     // movePosition / moveRotation for the coming step.
     bool moveQueued = false, movePos = false, moveRot = false;
+    bool moveApplied = false;  // applyMove has run for this step's move
     b2Vec2 moveTarget{0, 0};
     float moveAngle = 0.0f;
     b2Vec2 savedVel{0, 0};
@@ -82,6 +87,8 @@ struct BodyState {
     // Rigidbody fields as last given to the solver.
     float gravityScale = 1, mass = 1, linearDrag = 0, angularDrag = 0;
     bool freezeRotation = false;
+    bool edited = false;      // in Impl::editedBodies
+    std::uint32_t visit = 0;  // the sync that last looked at its pose
 
     b2Body* source() const { return main ? main : carrier; }
     bool moves() const { return rb && type != Rigidbody::BodyType::Static; }
@@ -97,6 +104,9 @@ struct ContactPair {
     // Which of a side's receivers were told of the begin: bit 0 the
     // collider's own object, bit 1 its body's object. Ends go to the same.
     std::uint8_t toldA = 0, toldB = 0;
+    // A side's fixtures were rebuilt in place (moved to or from the trigger
+    // carrier): the pair lasts if the next step begins it again.
+    bool recheck = false;
 };
 
 // A begin or end reported by the solver during a step.
@@ -137,6 +147,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     std::uint32_t nextSerial = 1;
 
     std::vector<std::uint32_t> attachQueue;
+    // What changed since the last sync, so that a sync looks only at those:
+    // objects moved, reparented or moved to another layer (told by the
+    // objects themselves), colliders and bodies whose fields were assigned,
+    // bodies with a movePosition / moveRotation.
+    std::vector<Ref<Object>> changed;
+    std::vector<std::uint32_t> editedColliders, editedBodies, moveList;
+    std::vector<std::uint32_t> recheckPairs;
+    std::uint32_t visitStamp = 0;
+    World* watchedWorld = nullptr;  // the world whose objects report to us
     std::vector<ContactEvent> events;
     std::vector<ExitNote> exits;
     std::size_t exitRead = 0;
@@ -156,8 +175,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
 
     // For the components, which reach the state through their world.
     static BodyState& bodyAt(PhysicsWorld& pw, std::uint32_t bi) { return pw.impl_->bodies[bi]; }
+    static void markBodyEditedIn(PhysicsWorld& pw, std::uint32_t bi) { pw.impl_->markBodyEdited(bi); }
     static void queueMove(PhysicsWorld& pw, std::uint32_t bi) {
-        pw.impl_->bodies[bi].moveQueued = true;
+        Impl& m = *pw.impl_;
+        if (!m.bodies[bi].moveQueued) m.moveList.push_back(bi);
+        m.bodies[bi].moveQueued = true;
     }
 
     // Registration, from the components' hooks.
@@ -171,7 +193,14 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void sync(float dt = 0.0f);
     void processAttachQueue();
     void sweepEmptyGroups();
-    void syncColliders(BodyState& g, bool moved);
+    void objectChanged(Object& o);
+    void markColliderEdited(std::uint32_t ci);
+    void markBodyEdited(std::uint32_t bi);
+    void checkColliderFields(std::uint32_t ci);
+    void visitChanged(Object& o);
+    void checkBody(std::uint32_t bi);
+    void checkCollider(std::uint32_t ci);
+    void watch(Object& o);
     void applyMove(BodyState& g, float dt);
     // After the step: undo the moves' velocities, write poses to transforms.
     void writeBack();
@@ -200,6 +229,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void destroyFixtures(std::uint32_t ci);
     void rebuildFixtures(std::uint32_t ci);
     void refilter(std::uint32_t ci);
+    void moveKeepingContacts(std::uint32_t ci);
+    void endUnconfirmedPairs();
+    static bool needsCarrier(const BodyState& g, bool trigger, int layer);
     bool reshapeInPlace(std::uint32_t ci);
     void computeShapes(const Collider::Shape& s, const LocalFrame& f);
     LocalFrame frameOf(const Collider& c, const BodyState& g) const;

@@ -14,7 +14,7 @@ void PolygonCollider::describe(Shape& out) const {
     out.centre = offset;
     out.radius = 0.0f;
     out.points.clear();
-    for (Vec2 p : points) out.points.push_back(p + offset);
+    for (Vec2 p : points.get()) out.points.push_back(p + offset);
 }
 
 }  // namespace engine

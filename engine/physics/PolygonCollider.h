@@ -10,7 +10,8 @@ namespace engine {
 // collider.
 class PolygonCollider : public Collider {
 public:
-    std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    Watched<std::vector<Vec2>, Collider> points{
+        this, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
 
     void reflect(Reflector& r) override;
     void describe(Shape& out) const override;

@@ -53,6 +53,10 @@ BodyState* stateOf(PhysicsWorld* pw, std::uint32_t state) {
 }
 }  // namespace
 
+void Rigidbody::fieldEdited() {
+    if (physics_ && state_) PhysicsWorld::Impl::markBodyEditedIn(*physics_, state_ - 1);
+}
+
 Vec2 Rigidbody::velocity() const {
     const BodyState* g = stateOf(physics_, state_);
     if (const b2Body* b = g ? g->source() : nullptr)

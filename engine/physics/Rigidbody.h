@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Vec.h"
+#include "engine/physics/Watched.h"
 
 namespace engine {
 
@@ -15,17 +16,17 @@ class PhysicsWorld;
 // only when their transform is moved by hand.
 //
 // Scene fields are read live: a change made by code takes effect at the next
-// physics step.
+// physics step (they are Watched, like a collider's).
 class Rigidbody : public Component {
 public:
     enum class BodyType { Dynamic, Kinematic, Static };
 
-    BodyType bodyType = BodyType::Dynamic;
-    float gravityScale = 1.0f;
-    float mass = 1.0f;          // kilograms; shared out over the colliders by their area
-    float linearDrag = 0.0f;    // per second
-    float angularDrag = 0.05f;  // per second
-    bool freezeRotation = false;
+    Watched<BodyType, Rigidbody> bodyType{this, BodyType::Dynamic};
+    Watched<float, Rigidbody> gravityScale{this, 1.0f};
+    Watched<float, Rigidbody> mass{this, 1.0f};  // kilograms; shared out over the colliders by their area
+    Watched<float, Rigidbody> linearDrag{this, 0.0f};    // per second
+    Watched<float, Rigidbody> angularDrag{this, 0.05f};  // per second
+    Watched<bool, Rigidbody> freezeRotation{this, false};
 
     ~Rigidbody() override;
     void reflect(Reflector& r) override;
@@ -54,6 +55,9 @@ public:
 
     // Newtons, applied during the next step only.
     void addForce(Vec2 f);
+
+    // A field was assigned: look at this body again at the next step.
+    void fieldEdited();
 
 private:
     friend class PhysicsWorld;

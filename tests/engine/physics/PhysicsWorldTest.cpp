@@ -298,10 +298,10 @@ TEST(PhysicsShapes, ManyCorneredAndOpenShapesCollide) {
     PhysicsFixture f;
     Object& dome = f.object("Dome", {-5, 0});
     auto* poly = dome.addComponent<PolygonCollider>();
-    poly->points.clear();
+    poly->points.edit().clear();
     for (int i = 0; i <= 12; ++i) {
         const float a = 3.14159265f * i / 12.0f;
-        poly->points.push_back({2 * std::cos(a), 2 * std::sin(a)});
+        poly->points.edit().push_back({2 * std::cos(a), 2 * std::sin(a)});
     }
     Object& ramp = f.object("Ramp", {5, 0});
     ramp.addComponent<EdgeCollider>()->points = {{-2, 0}, {0, 0}, {2, 0}};
