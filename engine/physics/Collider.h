@@ -34,7 +34,8 @@ class Collider : public Component {
 public:
     Watched<Vec2, Collider> offset{this, {}};  // in the object's local space, before scale
     Watched<bool, Collider> isTrigger{this, false};
-    Watched<float, Collider> density{this, 1.0f};  // only shares the body's mass out between colliders
+    // Only shares the body's mass out between colliders.
+    Watched<float, Collider> density{this, 1.0f};
     Watched<float, Collider> friction{this, 0.4f};
     Watched<float, Collider> bounciness{this, 0.0f};
 

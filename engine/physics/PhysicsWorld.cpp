@@ -1195,7 +1195,8 @@ void PhysicsWorld::Impl::writeBack() {
             // back should rounding ever part them.
             const b2Transform& ta = g.main->GetTransform();
             const b2Transform& tb = g.carrier->GetTransform();
-            if (!(ta.p == tb.p) || ta.q.s != tb.q.s) g.carrier->SetTransform(ta.p, g.main->GetAngle());
+            if (!(ta.p == tb.p) || ta.q.s != tb.q.s)
+                g.carrier->SetTransform(ta.p, g.main->GetAngle());
         }
         const b2Vec2 p = b->GetPosition();
         const float angle = b->GetAngle();

@@ -55,8 +55,8 @@ struct ColliderState {
     std::uint8_t layer = 0;
     float density = 0, friction = 0, bounciness = 0;
     std::vector<std::uint32_t> pairs;  // indices into Impl::pairs
-    bool edited = false;      // in Impl::editedColliders
-    std::uint32_t visit = 0;  // the sync that last looked at its place
+    bool edited = false;               // in Impl::editedColliders
+    std::uint32_t visit = 0;           // the sync that last looked at its place
 };
 
 struct BodyState {
@@ -175,7 +175,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
 
     // For the components, which reach the state through their world.
     static BodyState& bodyAt(PhysicsWorld& pw, std::uint32_t bi) { return pw.impl_->bodies[bi]; }
-    static void markBodyEditedIn(PhysicsWorld& pw, std::uint32_t bi) { pw.impl_->markBodyEdited(bi); }
+    static void markBodyEditedIn(PhysicsWorld& pw, std::uint32_t bi) {
+        pw.impl_->markBodyEdited(bi);
+    }
     static void queueMove(PhysicsWorld& pw, std::uint32_t bi) {
         Impl& m = *pw.impl_;
         if (!m.bodies[bi].moveQueued) m.moveList.push_back(bi);

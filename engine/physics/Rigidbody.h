@@ -23,7 +23,8 @@ public:
 
     Watched<BodyType, Rigidbody> bodyType{this, BodyType::Dynamic};
     Watched<float, Rigidbody> gravityScale{this, 1.0f};
-    Watched<float, Rigidbody> mass{this, 1.0f};  // kilograms; shared out over the colliders by their area
+    Watched<float, Rigidbody> mass{this,
+                                   1.0f};  // kilograms; shared out over the colliders by their area
     Watched<float, Rigidbody> linearDrag{this, 0.0f};    // per second
     Watched<float, Rigidbody> angularDrag{this, 0.05f};  // per second
     Watched<bool, Rigidbody> freezeRotation{this, false};

@@ -546,4 +546,29 @@ TEST(PhysicsHierarchy, CollidersFollowTheObjectsScale) {
     EXPECT_NEAR(c.bounds().max.x, 0.5f, 1e-4f);
 }
 
+TEST(PhysicsHierarchy, ABodyBelowABodyTheSolverMovesFollowsIt) {
+    // The step looks only at what changed; the solver's own moves of the
+    // outer body still carry the inner one along.
+    PhysicsFixture f;
+    Object& ship = f.object("Ship", {0, 0});
+    f.body(ship, BodyType::Dynamic).setVelocity({2, 0});
+    f.circle(ship, 0.5f);
+    Object& turret = f.object("Turret", {0, 3}, "Untagged", &ship);
+    f.body(turret, BodyType::Kinematic);
+    Collider& gun = f.circle(turret, 0.25f, true);
+    f.frames(50);  // one second
+    EXPECT_NEAR(turret.transform().position().x, 2.0f, 1e-3f);
+    EXPECT_EQ(f.physics().overlapPoint({2, 3}), (std::vector<Collider*>{&gun}));
+}
+
+TEST(PhysicsShapes, FieldsEditedInPlaceTakeEffectAtTheNextStep) {
+    PhysicsFixture f;
+    Object& o = f.object("Plate", {0, 0});
+    auto* poly = o.addComponent<PolygonCollider>();
+    f.frames(1);
+    EXPECT_TRUE(f.physics().overlapPoint({1.5f, 0}).empty());
+    for (Vec2& p : poly->points.edit()) p = p * 4.0f;
+    EXPECT_EQ(f.physics().overlapPoint({1.5f, 0}), (std::vector<Collider*>{poly}));
+}
+
 }  // namespace
