@@ -281,6 +281,22 @@ TEST(StoreCommand, WritingFailsWhenTheFolderCannotTakeTheChange) {
     }
 }
 
+TEST(StoreCommand, WritingLeavesASaveFromANewerBuildAsItIs) {
+    TempDir dir;
+    makeSave(dir);
+    sql(dir.file("save.db"), "PRAGMA user_version = 2;");
+    const auto before = folderContents(dir.path());
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"set", "cEP", "int", "99"},
+          std::vector<std::string>{"delete", "cEP"}, std::vector<std::string>{"erase-all"}}) {
+        SCOPED_TRACE(args[0]);
+        Outcome r = run(dir, args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("newer Moonwake (save layout 2"), std::string::npos) << r.err;
+        EXPECT_TRUE(folderContents(dir.path()) == before) << "the folder changed";
+    }
+}
+
 TEST(StoreCommand, ListShowsWhatAHandEditedRowReallyHolds) {
     TempDir dir;
     makeSave(dir);

@@ -522,6 +522,12 @@ const BrokenCase brokenCases[] = {
          writeFile(d.file("save.db-shm"), garbage(32768, 3));
      }},
     {"a text file", [](const TempDir& d) { writeFile(d.file("save.db"), "mV=0.5\ncEP=12\n"); }},
+    // Read-only, but not a save: it still goes aside.
+    {"a text file without write permission",
+     [](const TempDir& d) {
+         writeFile(d.file("save.db"), "mV=0.5\n");
+         fs::permissions(d.file("save.db"), fs::perms::owner_read);
+     }},
     {"another program's database, with its WAL",
      [](const TempDir& d) {
          makeDatabase(d.file("save.db"),
