@@ -522,12 +522,6 @@ const BrokenCase brokenCases[] = {
          writeFile(d.file("save.db-shm"), garbage(32768, 3));
      }},
     {"a text file", [](const TempDir& d) { writeFile(d.file("save.db"), "mV=0.5\ncEP=12\n"); }},
-    // Read-only, but not a save: it still goes aside.
-    {"a text file without write permission",
-     [](const TempDir& d) {
-         writeFile(d.file("save.db"), "mV=0.5\n");
-         fs::permissions(d.file("save.db"), fs::perms::owner_read);
-     }},
     {"another program's database, with its WAL",
      [](const TempDir& d) {
          makeDatabase(d.file("save.db"),
@@ -561,6 +555,12 @@ const BrokenCase brokenCases[] = {
      [](const TempDir& d) {
          makeSave(d);
          fs::resize_file(d.file("save.db"), 3 * 4096);
+     }},
+    // Read-only, but not a save: it still goes aside.
+    {"a text file without write permission",
+     [](const TempDir& d) {
+         writeFile(d.file("save.db"), "mV=0.5\n");
+         fs::permissions(d.file("save.db"), fs::perms::owner_read);
      }},
 };
 
@@ -613,6 +613,7 @@ TEST(Store, MovesAnUnusableFileAsideWithItsWalAndStartsFresh) {
 
 TEST(Store, AMovedForeignDatabaseStillOpensWithItsData) {
     TempDir dir;
+    ASSERT_STREQ(brokenCases[2].name, "another program's database, with its WAL");
     brokenCases[2].make(dir);
     Store::open(dir.path());
     auto moved = brokenNames(dir);
