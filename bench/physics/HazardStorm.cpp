@@ -98,7 +98,9 @@ public:
         ++g_storm->result.spawned;
         if (++g_storm->live > g_storm->result.peakLive) g_storm->result.peakLive = g_storm->live;
     }
-    void onDestroy() override { --g_storm->live; }
+    void onDestroy() override {
+        if (g_storm) --g_storm->live;
+    }
     void onFixedUpdate() override {
         if (g_storm->step - born_ >= lifetimeSteps) {
             world().destroy(object());
@@ -176,52 +178,54 @@ const engine::Template& loadTemplate(const char* name) {
 
 }  // namespace
 
-Result runEngine(int steps) {
+Result runEngineIn(engine::World& w, int steps, const std::function<void()>& frame) {
     registerStorm();
     EngineStorm storm;
     g_storm = &storm;
+    w.time().fixedDeltaTime = kDt;
+    const engine::Template& fireball = loadTemplate("templates/StormFireball");
+    const engine::Template& missile = loadTemplate("templates/StormMissile");
+    w.createObject("Clock").addComponent<StormClock>();
     {
-        engine::World w;
-        w.time().fixedDeltaTime = kDt;
-        const engine::Template& fireball = loadTemplate("templates/StormFireball");
-        const engine::Template& missile = loadTemplate("templates/StormMissile");
-        w.createObject("Clock").addComponent<StormClock>();
-        {
-            engine::Object& p = w.createObject("Player");
-            p.setTag("Player");
-            p.setLayer(engine::Layers::current().find("Player"));
-            const Vec2 at = playerPath(0);
-            p.transform().setPosition({at.x, at.y, 0.0f});
-            auto* rb = p.addComponent<engine::Rigidbody>();
-            rb->gravityScale = 0.0f;
-            rb->freezeRotation = true;
-            p.addComponent<engine::CircleCollider>()->radius = 0.5f;
-            p.addComponent<StormPlayer>()->rb = rb;
-            storm.player = &p;
-        }
-        for (int k = 0; k < kLaunchers; ++k) {
-            engine::Object& o = w.createObject("Launcher");
-            const Vec2 at = launcherAt(k);
-            o.transform().setPosition({at.x, at.y, 0.0f});
-            auto* l = o.addComponent<StormLauncher>();
-            l->shot = &fireball;
-            l->index = k;
-        }
-        for (int j = 0; j < kSpawners; ++j) {
-            engine::Object& o = w.createObject("Spawner");
-            const Vec2 at = spawnerAt(j);
-            o.transform().setPosition({at.x, at.y, 0.0f});
-            auto* s = o.addComponent<StormSpawner>();
-            s->missile = &missile;
-            s->index = j;
-        }
-        // The clock counts from 1 in the first step; the direct version
-        // numbers its steps the same way.
-        for (int i = 0; i < steps; ++i) w.frame(kDt);
-        storm.result.bodiesAtEnd = w.system<engine::PhysicsWorld>()->solverBodyCount();
+        engine::Object& p = w.createObject("Player");
+        p.setTag("Player");
+        p.setLayer(engine::Layers::current().find("Player"));
+        const Vec2 at = playerPath(0);
+        p.transform().setPosition({at.x, at.y, 0.0f});
+        auto* rb = p.addComponent<engine::Rigidbody>();
+        rb->gravityScale = 0.0f;
+        rb->freezeRotation = true;
+        p.addComponent<engine::CircleCollider>()->radius = 0.5f;
+        p.addComponent<StormPlayer>()->rb = rb;
+        storm.player = &p;
     }
+    for (int k = 0; k < kLaunchers; ++k) {
+        engine::Object& o = w.createObject("Launcher");
+        const Vec2 at = launcherAt(k);
+        o.transform().setPosition({at.x, at.y, 0.0f});
+        auto* l = o.addComponent<StormLauncher>();
+        l->shot = &fireball;
+        l->index = k;
+    }
+    for (int j = 0; j < kSpawners; ++j) {
+        engine::Object& o = w.createObject("Spawner");
+        const Vec2 at = spawnerAt(j);
+        o.transform().setPosition({at.x, at.y, 0.0f});
+        auto* s = o.addComponent<StormSpawner>();
+        s->missile = &missile;
+        s->index = j;
+    }
+    // The clock counts from 1 in the first step; the direct version
+    // numbers its steps the same way.
+    for (int i = 0; i < steps; ++i) frame();
+    storm.result.bodiesAtEnd = w.system<engine::PhysicsWorld>()->solverBodyCount();
     g_storm = nullptr;
     return storm.result;
+}
+
+Result runEngine(int steps) {
+    engine::World w;
+    return runEngineIn(w, steps, [&w] { w.frame(kDt); });
 }
 
 // ---------------------------------------------------------------- Box2D directly

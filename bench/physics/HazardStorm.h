@@ -11,6 +11,12 @@
 // time at 60 steps a second: 28,800 fireballs and 300 missiles, about 2,450
 // alive at once.
 
+#include <functional>
+
+namespace engine {
+class World;
+}
+
 namespace storm {
 
 constexpr int kSteps = 3600;  // 60 s
@@ -24,6 +30,9 @@ struct Result {
 };
 
 Result runEngine(int steps = kSteps);
+// The same through a world the caller runs (the game's headless runner):
+// builds the storm into `w`, then calls `frame` once per step.
+Result runEngineIn(engine::World& w, int steps, const std::function<void()>& frame);
 Result runDirect(int steps = kSteps);
 
 }  // namespace storm
