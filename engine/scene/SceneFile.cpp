@@ -972,8 +972,12 @@ void registerTemplateAssets() {
                 why = buildErr;
                 return nullptr;
             }
+            // Copies are made from a ready form recorded from this build,
+            // rather than by walking the JSON again for each copy.
+            auto compiled = CompiledTemplate::compile(*probe);
             discardBuilt(w, probe);
-            return std::make_shared<Template>(file, std::shared_ptr<const void>(rootJson, rootJson.get()));
+            return std::make_shared<Template>(
+                file, std::shared_ptr<const void>(rootJson, rootJson.get()), std::move(compiled));
         });
 }
 

@@ -77,6 +77,8 @@ json entryFor(const Object& root, const Object& o, JsonWriter& writer) {
 
 Object* instantiate(const Template& t, Vec3 position, float rotation, Object* parent) {
     World& w = World::current();
+    if (const CompiledTemplate* c = t.compiled())
+        if (Object* root = c->build(w, parent)) return place(w, root, position, rotation);
     std::string error;
     Object* root = buildTemplateCopy(w, t.file(), t.rootEntry(), parent, error);
     if (!root) {

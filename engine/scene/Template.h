@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Vec.h"
+#include "engine/scene/CompiledTemplate.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {
@@ -16,15 +17,19 @@ class Template {
 public:
     static constexpr const char* assetKind = "template";
 
-    Template(std::string file, std::shared_ptr<const void> root)
-        : file_(std::move(file)), root_(std::move(root)) {}
+    Template(std::string file, std::shared_ptr<const void> root,
+             std::shared_ptr<const CompiledTemplate> compiled = nullptr)
+        : file_(std::move(file)), root_(std::move(root)), compiled_(std::move(compiled)) {}
     const std::string& file() const { return file_; }
     // The root entry as parsed JSON (an nlohmann::json), for the scene loader.
     const void* rootEntry() const { return root_.get(); }
+    // What copies are made from, when the template could be compiled.
+    const CompiledTemplate* compiled() const { return compiled_.get(); }
 
 private:
     std::string file_;
     std::shared_ptr<const void> root_;
+    std::shared_ptr<const CompiledTemplate> compiled_;
 };
 
 // Copies a template into the current scene (or under `parent`) at a world

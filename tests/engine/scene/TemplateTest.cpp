@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestComponents.h"
+#include <nlohmann/json.hpp>
+
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Dump.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Template.h"
 
@@ -111,6 +114,53 @@ TEST_F(TemplateTest, InstancesInScenesTakeOverridesResolvedInTheScene) {
     EXPECT_EQ(m1->findChild("Pointer")->getComponent<Probe>()->target.get(), w.find("Player"));
     EXPECT_EQ(m1->getComponent<Probe>()->target.get(), m1->findChild("Pointer"));
     EXPECT_EQ(m2->getComponent<Probe>()->target.get(), m2->findChild("Pointer"));
+}
+
+// Copies are made from the template's compiled form, not from its JSON; a
+// copy must be what building the JSON makes, field for field, with its
+// references inside itself. templates/Everything.json holds every kind of
+// field, a disabled component, an inactive child and a nested template
+// with an override that points back at the root.
+TEST_F(TemplateTest, CompiledCopiesAreWhatTheFileBuilds) {
+    std::string err;
+    auto data = Assets::instance().load("template", "templates/Everything", err);
+    ASSERT_TRUE(data) << err;
+    auto* t = static_cast<Template*>(data.get());
+    ASSERT_NE(t->compiled(), nullptr) << "copied from JSON";
+    // The same file, without its compiled form: copies come from the JSON.
+    Template fromJson(t->file(), std::shared_ptr<const void>(std::shared_ptr<const void>(),
+                                                            t->rootEntry()));
+
+    auto dumpOf = [](Object* (*copy)(const Template&), const Template& tmpl) {
+        World world;
+        Object* o = copy(tmpl);
+        EXPECT_NE(o, nullptr);
+        return nlohmann::json::parse(dumpWorld(world));
+    };
+    auto copyAt = [](const Template& tmpl) { return instantiate(tmpl, {-1, 5, 0}, 45); };
+    EXPECT_EQ(dumpOf(copyAt, *t), dumpOf(copyAt, fromJson));
+
+    Object* a = instantiate(*t, {0, 0, 0});
+    Object* b = instantiate(*t, {9, 0, 0});
+    ASSERT_TRUE(a && b);
+    for (Object* copy : {a, b}) {
+        auto probes = copy->getComponents<Probe>();
+        ASSERT_EQ(probes.size(), 2u);
+        Object* spark = copy->child(0);
+        Object* moon = spark->child(0);
+        EXPECT_EQ(probes[0]->target.get(), spark);
+        EXPECT_EQ(probes[0]->partner.get(), spark->getComponent<Probe>());
+        EXPECT_EQ(probes[0]->onClick.target.get(), spark->getComponent<Probe>());
+        EXPECT_FALSE(probes[1]->enabled());
+        EXPECT_EQ(std::get<Ref<Object>>(probes[1]->onClick.argument).get(), moon);
+        EXPECT_EQ(spark->getComponent<Probe>()->target.get(), copy) << "\".\" is the root";
+        EXPECT_EQ(moon->findChild("Pointer")->getComponent<Probe>()->target.get(), copy);
+        EXPECT_FLOAT_EQ(moon->findChild("Pointer")->getComponent<Probe>()->radius, 6);
+        EXPECT_FALSE(spark->activeSelf());
+    }
+    EXPECT_NE(a->getComponent<Probe>()->target.get(), b->getComponent<Probe>()->target.get());
+    EXPECT_EQ(a->getComponent<Probe>()->spawn.data, b->getComponent<Probe>()->spawn.data)
+        << "assets are shared, not loaded again";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Template.h"
 #include "engine/store/Store.h"
 #include "game/flight/CameraMovement.h"
 #include "game/flight/PlayerMovement.h"
@@ -155,6 +157,25 @@ TEST(LevelScene, StartsWithoutTheVideoMusicOrImageLibraries) {
     ASSERT_NE(maps.find("libSDL2-2.0"), std::string::npos) << "the maps cannot be read";
     for (const char* lib : {"libavformat", "libavcodec", "libSDL2_mixer", "libSDL2_image"})
         EXPECT_EQ(maps.find(lib), std::string::npos) << lib;
+}
+
+// Copies are made from a compiled form; a template whose components could
+// not be replayed would quietly fall back to walking its JSON per copy.
+TEST(LevelScene, EveryTemplateOfTheGameIsCompiled) {
+    auto g = openLevel();
+    int seen = 0;
+    for (const auto& f :
+         std::filesystem::directory_iterator(std::string(MOONWAKE_CONTENT_DIR) + "/templates")) {
+        if (f.path().extension() != ".json") continue;
+        const std::string name = "templates/" + f.path().stem().string();
+        SCOPED_TRACE(name);
+        std::string err;
+        auto data = engine::Assets::instance().load("template", name, err);
+        ASSERT_TRUE(data) << err;
+        EXPECT_NE(static_cast<engine::Template*>(data.get())->compiled(), nullptr);
+        ++seen;
+    }
+    EXPECT_GE(seen, 5);
 }
 
 TEST(LevelScene, MoversAreWhereTheirLawsPutThemAfterTwoSeconds) {
