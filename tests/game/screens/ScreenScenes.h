@@ -3,16 +3,21 @@
 // frames a second, started from the intro as the game starts, with pointer
 // input and advert outcomes scripted.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/Game.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/registerPhysics.h"
+#include "engine/store/Store.h"
 #include "game/flight/registerFlight.h"
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
@@ -34,7 +39,6 @@ inline void registerAll() {
 constexpr int kIntro = 0;
 constexpr int kMenu = 1;
 constexpr int kLevel = 2;
-constexpr float kFrame = 1.0f / 60.0f;
 
 inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -42,7 +46,6 @@ inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
     engine::Game::setRegistration(registerAll);
     o.memoryStore = true;
     o.quiet = true;
-    o.frameDt = kFrame;
     auto g = std::make_unique<engine::Game>(o);
     std::string err;
     EXPECT_TRUE(g->init(err)) << err;
@@ -110,6 +113,83 @@ int framesUntil(engine::Game& g, int limit, F done) {
         if (done()) return i;
     }
     return -1;
+}
+
+// A whole game made of the first level: a content folder whose scene list
+// is the real intro, a menu with seven sectors of ten planets (sector s
+// holds levels 2 + 10 s ... 11 + 10 s) and the first level's file at every
+// index 2..71; templates, animations and settings are the real ones.
+// Removed when the test program ends.
+struct GameContent {
+    std::filesystem::path path;
+    GameContent() {
+        namespace fs = std::filesystem;
+        const fs::path real = MOONWAKE_CONTENT_DIR;
+        path = fs::temp_directory_path() / ("moonwake-screens-" + std::to_string(::getpid()));
+        fs::create_directories(path / "scenes");
+        for (const char* shared : {"templates", "animations", "settings.json"})
+            fs::create_symlink(real / shared, path / shared);
+        std::string list =
+            R"({ "format": 1, "scenes": [ { "index": 0, "name": "Intro", "file": ")" +
+            (real / "scenes" / "intro.json").string() + R"(" },
+            { "index": 1, "name": "Menu", "file": "menu.json" })";
+        for (int i = 2; i <= 71; ++i)
+            list += R"(, { "index": )" + std::to_string(i) + R"(, "name": "Level )" +
+                    std::to_string(i - 1) + R"(", "file": ")" +
+                    (real / "scenes" / "level_01.json").string() + R"(" })";
+        std::ofstream(path / "scenes" / "manifest.json") << list << " ] }";
+        std::string sectors;
+        for (int sector = 0; sector < 7; ++sector) {
+            std::string planets;
+            for (int k = 0; k < 10; ++k) {
+                const int level = 2 + 10 * sector + k;
+                planets += std::string(k ? "," : "") + R"({ "name": "Planet )" +
+                           std::to_string(level) +
+                           R"(", "components": [ { "type": "PlanetInMenu", "levelIndex": )" +
+                           std::to_string(level) + " } ] }";
+            }
+            sectors += R"(, { "name": "Sector )" + std::to_string(sector) +
+                       R"(", "components": [ { "type": "SectorManager", "sectorIndex": )" +
+                       std::to_string(sector) + R"( } ], "children": [ )" + planets + " ] }";
+        }
+        std::ofstream(path / "scenes" / "menu.json") << R"({ "format": 1, "objects": [
+            { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+              "components": [ { "type": "Camera" } ] },
+            { "name": "Loading Canvas", "template": "templates/LoadingCanvas" })"
+                                                     << sectors << " ] }";
+    }
+    ~GameContent() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+inline std::string gameContent() {
+    static GameContent content;
+    return content.path.string();
+}
+
+// That game from the intro, through the menu (which builds the sector
+// table and picks its sector from the levels completed beforehand), into
+// `level`, loaded as the menu's play button would. `flags` are store keys
+// set to 1 before the intro: "planet5" completes level 5.
+inline std::unique_ptr<engine::Game> openLevelOfGame(int level,
+                                                     const std::vector<std::string>& flags = {},
+                                                     engine::GameOptions o = {}) {
+    o.contentDir = gameContent();
+    auto g = makeGame(o);
+    for (const std::string& key : flags) engine::store().setInt(key, 1);
+    load(*g, kIntro);
+    g->frame();
+    load(*g, kMenu);
+    g->frame();
+    load(*g, level);
+    g->frame();
+    return g;
+}
+inline std::vector<std::string> completedLevels(int from, int to) {
+    std::vector<std::string> out;
+    for (int l = from; l <= to; ++l) out.push_back("planet" + std::to_string(l));
+    return out;
 }
 
 // As a player starts: the intro, PLAY, and the level's first second, after
