@@ -84,4 +84,8 @@ void Assets::clearCache() {
     for (auto& [name, k] : kinds_) k.cache.clear();
 }
 
+void Assets::clearCache(const std::string& kind) {
+    if (auto it = kinds_.find(kind); it != kinds_.end()) it->second.cache.clear();
+}
+
 }  // namespace engine

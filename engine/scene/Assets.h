@@ -32,6 +32,8 @@ public:
     // Cached load; null with `error` naming the path and what went wrong.
     std::shared_ptr<void> load(const std::string& kind, const std::string& path, std::string& error);
     void clearCache();
+    // Forgets the loaded assets of one kind only.
+    void clearCache(const std::string& kind);
 
 private:
     struct Kind {
