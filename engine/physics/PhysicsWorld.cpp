@@ -108,6 +108,7 @@ void PhysicsWorld::fixedStep(float dt) {
 }
 
 int PhysicsWorld::solverBodyCount() const { return impl_->world.GetBodyCount(); }
+int PhysicsWorld::solverBodiesMade() const { return impl_->bodiesMade; }
 
 int PhysicsWorld::touchingContactCount() const {
     int n = 0;
@@ -364,9 +365,16 @@ void PhysicsWorld::Impl::addBody(Rigidbody& rb) {
     rb.physics_ = &owner;
     watch(rb.object());
     // A moving body exists even without colliders: it still carries its
-    // object (a missile's root, say) by velocity and movePosition.
+    // object (a missile's root, say) by velocity and movePosition. But a
+    // kinematic body whose colliders all ride on the trigger carrier would
+    // have its own body destroyed again as soon as they attach, so it waits
+    // for them (processAttachQueue).
+    bool anyCollider = false;
     if (g.type == Rigidbody::BodyType::Dynamic)
         g.main = createSolverBody(g, b2_dynamicBody, bi);
+    else if (g.type == Rigidbody::BodyType::Kinematic &&
+             onlyCarrierTriggers(rb.object(), rb, g, anyCollider) && anyCollider)
+        deferredMains.push_back(bi);
     else if (g.type == Rigidbody::BodyType::Kinematic)
         g.main = createSolverBody(g, b2_kinematicBody, bi);
     if (g.main) {
@@ -451,6 +459,12 @@ b2Body* PhysicsWorld::Impl::createSolverBody(BodyState& g, b2BodyType type, std:
     } else {
         def.position = g.lastPos;
         def.angle = g.lastAngle;
+        // A moving body's first solver body (its own waited for its
+        // colliders) starts at the velocity it was given.
+        if (g.rb && g.type != Rigidbody::BodyType::Static) {
+            def.linearVelocity = toB2(g.rb->pendingVelocity_);
+            def.angularVelocity = g.rb->pendingAngularVelocity_ * kDegToRad;
+        }
     }
     if (type == b2_staticBody) {
         def.linearVelocity.SetZero();
@@ -464,6 +478,7 @@ b2Body* PhysicsWorld::Impl::createSolverBody(BodyState& g, b2BodyType type, std:
         def.linearDamping = 0.0f;
         def.angularDamping = 0.0f;
     }
+    ++bodiesMade;
     return world.CreateBody(&def);
 }
 
@@ -615,7 +630,7 @@ void PhysicsWorld::Impl::processAttachQueue() {
     // Empty static groups go first, so a new object at a freed object's
     // address never inherits its group.
     sweepEmptyGroups();
-    if (attachQueue.empty()) return;
+    if (attachQueue.empty() && deferredMains.empty()) return;
     for (std::size_t i = 0; i < attachQueue.size(); ++i) {
         const std::uint32_t ci = attachQueue[i];
         ColliderState& cs = colliders[ci];
@@ -633,6 +648,9 @@ void PhysicsWorld::Impl::processAttachQueue() {
         if (target) attach(ci, target - 1);
     }
     attachQueue.clear();
+    for (const std::uint32_t bi : deferredMains)
+        if (bodies[bi].object && bodies[bi].rb) rebalance(bi);
+    deferredMains.clear();
     sweepEmptyGroups();
 }
 
@@ -838,6 +856,24 @@ void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
         cs.fixtures.push_back(target->CreateFixture(&def));
     }
     updateMass(g);
+}
+
+bool PhysicsWorld::Impl::onlyCarrierTriggers(const Object& o, const Rigidbody& owner,
+                                             const BodyState& g, bool& any) {
+    for (std::size_t i = 0; i < o.componentCount(); ++i) {
+        const auto* c = dynamic_cast<const Collider*>(o.component(i));
+        if (!c || !c->enabled()) continue;
+        if (!needsCarrier(g, c->isTrigger, o.layer())) return false;
+        any = true;
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        const Object& ch = *o.child(i);
+        if (!ch.activeSelf()) continue;
+        const Rigidbody* nearer = ch.getComponent<Rigidbody>();
+        if (nearer && nearer != &owner) continue;
+        if (!onlyCarrierTriggers(ch, owner, g, any)) return false;
+    }
+    return true;
 }
 
 bool PhysicsWorld::Impl::needsCarrier(const BodyState& g, bool trigger, int layer) {

@@ -77,6 +77,8 @@ public:
 
     // Solver bodies and touching contacts, for tests and benchmarks.
     int solverBodyCount() const;
+    // Solver bodies made since the world began, destroyed ones included.
+    int solverBodiesMade() const;
     int touchingContactCount() const;
 
     struct Impl;

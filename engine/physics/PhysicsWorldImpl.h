@@ -147,6 +147,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     std::uint32_t nextSerial = 1;
 
     std::vector<std::uint32_t> attachQueue;
+    // Kinematic bodies made without a solver body of their own, because all
+    // their colliders were to ride on the trigger carrier: once their
+    // colliders are attached, rebalance makes whatever they lack.
+    std::vector<std::uint32_t> deferredMains;
+    int bodiesMade = 0;  // solver bodies created, for tests and benchmarks
     // What changed since the last sync, so that a sync looks only at those:
     // objects moved, reparented or moved to another layer (told by the
     // objects themselves), colliders and bodies whose fields were assigned,
@@ -234,6 +239,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void moveKeepingContacts(std::uint32_t ci);
     void endUnconfirmedPairs();
     static bool needsCarrier(const BodyState& g, bool trigger, int layer);
+    // Whether the enabled colliders under `o` that `owner` will carry are all
+    // triggers on the carrier (`any` tells whether there is one).
+    static bool onlyCarrierTriggers(const Object& o, const Rigidbody& owner, const BodyState& g,
+                                    bool& any);
     bool reshapeInPlace(std::uint32_t ci);
     void computeShapes(const Collider::Shape& s, const LocalFrame& f);
     LocalFrame frameOf(const Collider& c, const BodyState& g) const;

@@ -181,6 +181,35 @@ TEST(NonDynamicTriggers, ReportBeginAndEndOnBothSides) {
     }
 }
 
+// A kinematic body whose colliders are all triggers rides on its trigger
+// carrier. Made whole, as scenes and template copies make objects, it must
+// not first get a solver body of its own only to lose it when the triggers
+// attach; it still moves at the velocity it was given before going live.
+TEST(NonDynamicTriggers, AKinematicTriggerBodyMadeWholeMakesOneSolverBody) {
+    struct Case {
+        const char* name;
+        bool trigger;
+    };
+    for (const Case& c : {Case{"triggers", true}, Case{"solid", false}}) {
+        SCOPED_TRACE(c.name);
+        PhysicsFixture f;
+        f.physics();
+        Object& o = f.world.createStaged("Fireball");
+        o.transform().setPosition({-1, 0, 0});
+        auto* rb = o.addComponent<Rigidbody>();
+        rb->bodyType = BodyType::Kinematic;
+        f.circle(o, 0.3f, c.trigger);
+        f.circle(f.world.createStaged("Glow", &o), 0.5f, c.trigger);
+        rb->setVelocity({2, 0});
+        f.world.commitStaged();
+        f.frames(30);
+        EXPECT_EQ(f.physics().solverBodiesMade(), 1);
+        EXPECT_EQ(f.physics().solverBodyCount(), 1);
+        EXPECT_NEAR(o.transform().position().x, -1 + 2 * 30 * kStep, 1e-3);
+        EXPECT_NEAR(rb->velocity().x, 2, 1e-4);
+    }
+}
+
 // ---------------------------------------------------------------- ending contacts by removal
 
 struct RemovalCase {
