@@ -1,12 +1,16 @@
 #include "engine/render/Sprite.h"
 
-#include <nlohmann/json.hpp>
-
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/ContentJson.h"
 
 #include "engine/render/Texture.h"
 
@@ -19,36 +23,50 @@ struct SheetDefaults {
     Border border;
 };
 
+// Sidecar numbers go through the content checks: finite, of a sane size,
+// whole where they count pixels.
+bool readFloats(const nlohmann::json& j, float* out, std::size_t n) {
+    std::string why;
+    if (!j.is_array() || j.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!readNumber(j[i], out[i], why)) return false;
+    return true;
+}
+
 bool readVec2(const nlohmann::json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>()};
+    float v[2];
+    if (!readFloats(j, v, 2)) return false;
+    out = {v[0], v[1]};
     return true;
 }
 
 bool readBorder(const nlohmann::json& j, Border& out) {
-    if (!j.is_array() || j.size() != 4) return false;
-    for (auto& v : j)
-        if (!v.is_number()) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    float v[4];
+    if (!readFloats(j, v, 4)) return false;
+    out = {v[0], v[1], v[2], v[3]};
     return true;
 }
 
 bool readRect(const nlohmann::json& j, ImageRect& out) {
+    std::string why;
+    int v[4];
     if (!j.is_array() || j.size() != 4) return false;
-    for (auto& v : j)
-        if (!v.is_number()) return false;
-    out = {j[0].get<int>(), j[1].get<int>(), j[2].get<int>(), j[3].get<int>()};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!readWhole(j[i], v[i], why, -(1 << 24), 1 << 24)) return false;
+    out = {v[0], v[1], v[2], v[3]};
     return true;
 }
 
 // Reads the pixelsPerUnit, pivot and border keys of `j` over `d`.
 bool readLook(const nlohmann::json& j, SheetDefaults& d, std::string& what) {
     if (j.contains("pixelsPerUnit")) {
-        if (!j["pixelsPerUnit"].is_number() || j["pixelsPerUnit"].get<float>() <= 0) {
+        float ppu = 0.0f;
+        std::string why;
+        if (!readNumber(j["pixelsPerUnit"], ppu, why) || !(ppu > 0.0f)) {
             what = "\"pixelsPerUnit\" must be a positive number";
             return false;
         }
-        d.pixelsPerUnit = j["pixelsPerUnit"].get<float>();
+        d.pixelsPerUnit = ppu;
     }
     if (j.contains("pivot") && !readVec2(j["pivot"], d.pivot)) {
         what = "\"pivot\" must be [x, y]";
@@ -117,13 +135,9 @@ std::shared_ptr<Sprite> Sprite::load(const std::string& path, std::string& error
     SheetDefaults d;
     nlohmann::json meta = nlohmann::json::object();
     const std::string sidecar = sidecarOf(file);
-    if (std::ifstream in(sidecar); !sidecar.empty() && in) {
-        try {
-            meta = nlohmann::json::parse(in);
-        } catch (const nlohmann::json::parse_error& e) {
-            error = sidecar + ": " + e.what();
-            return nullptr;
-        }
+    std::string text, unread;
+    if (!sidecar.empty() && readTextFile(sidecar, text, unread)) {
+        if (!parseJsonText(sidecar, text, meta, error)) return nullptr;
         std::string what;
         if (!meta.is_object()) {
             error = sidecar + ": expected an object";
@@ -162,15 +176,28 @@ std::shared_ptr<Sprite> Sprite::load(const std::string& path, std::string& error
         return makeSprite(sub, tex, rect, own);
     }
     if (meta.contains("grid") && meta["grid"].is_object()) {
-        const auto& g = meta["grid"];
-        int cw = g.value("width", 0), ch = g.value("height", 0);
-        std::string prefix = g.value("prefix", std::string("frame"));
+        ContentErrors problems(sidecar);
+        JsonFields g(meta["grid"], "\"grid\"", problems);
+        int cw = 0, ch = 0;
+        std::string prefix = "frame";
+        g.whole("width", cw, 0, 1 << 24);
+        g.whole("height", ch, 0, 1 << 24);
+        g.text("prefix", prefix);
+        int count = -1;  // every cell of the grid
+        g.whole("count", count, 0, INT_MAX);
+        if (!problems.empty()) {
+            error = problems.report("sprite not loaded");
+            return nullptr;
+        }
         if (cw > 0 && ch > 0 && sub.rfind(prefix, 0) == 0 && sub.size() > prefix.size()) {
             int cols = tex->width() / cw, rows = tex->height() / ch;
-            int count = g.value("count", cols * rows);
+            if (count < 0) count = cols * rows;
+            // The frame number from the path a scene wrote: digits only, and
+            // a number too long for an int names no frame.
             std::string digits = sub.substr(prefix.size());
-            bool numeric = digits.find_first_not_of("0123456789") == std::string::npos;
-            int index = numeric ? std::stoi(digits) : -1;
+            int index = -1;
+            auto r = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) index = -1;
             if (cols > 0 && index >= 0 && index < count && index < cols * rows) {
                 ImageRect rect{(index % cols) * cw, (index / cols) * ch, cw, ch};
                 return makeSprite(sub, tex, rect, d);

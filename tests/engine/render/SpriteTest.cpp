@@ -121,6 +121,15 @@ TEST_F(SpriteFiles, BadFilesSayWhatIsWrong) {
          "outside"},
         {"grid index past count", R"({"grid": {"width": 8, "height": 8, "count": 2}})",
          file + "#frame2", "frame2"},
+        // Once exceptions out of the loader: a frame number past int, and
+        // grid sizes of the wrong type.
+        {"frame number past int", R"({"grid": {"width": 8, "height": 8}})",
+         file + "#frame99999999999999999999", "no sprite \"frame99999999999999999999\""},
+        {"grid width not a number", R"({"grid": {"width": "8", "height": 8}})", file + "#frame0",
+         "bad.json: error: \"grid\": \"width\" must be a whole number, got \"8\""},
+        {"pixels per unit past float", R"({"pixelsPerUnit": 1e39})", file, "pixelsPerUnit"},
+        {"a rect past int", R"({"sprites": {"w": {"rect": [0, 0, 1e12, 4]}}})", file + "#w", "rect"},
+        {"number past double", R"({"pixelsPerUnit": 1e400})", file, "number overflow"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,3 +52,20 @@ TEST(ContentCheck, SectorsWithoutPlanetsAreRefused) {
                          "not a planet (it has no PlanetInMenu)\n");
     EXPECT_NE(r.out.find("with problems"), std::string::npos) << r.out;
 }
+
+// Numbers that would reach physics far out of range (Box2D asserts on them)
+// and a template whose root name is not a text: the checker refuses each,
+// naming the file, the object and the field.
+TEST(ContentCheck, NumbersPhysicsCannotTakeAreRefused) {
+    const std::string dir = std::string(MOONWAKE_TEST_DATA) + "/numbers";
+    const Result r = check(dir);
+    EXPECT_EQ(r.status, 1);
+    for (const std::string& line :
+         {dir + "/scenes/far.json: error: object \"Rock\": \"position\"[0] must be a number from "
+                "-1000000 to 1000000, got -1e+308",
+          dir + "/scenes/far.json: error: object \"Giant\": \"scale\" must be a number from -1000 to "
+                "1000, got 1e+20",
+          dir + "/templates/Nameless.json: error: object at #: \"name\" must be a text, got 7"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_NE(r.out.find("2 files checked, 2 with problems"), std::string::npos) << r.out;
+}
