@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Vec.h"
+
+// A launcher's fireball: flies straight at a constant speed, nose along its
+// flight, and removes itself after its lifetime whatever it meets. It does
+// not react to contacts: its template's "Obstacle" tag is what ends the
+// player's flight.
+class Fireball : public engine::Component {
+public:
+    float speed = 4.0f;     // world units per second
+    float lifeTime = 5.0f;  // seconds of game time from its first frame
+    // Unit direction of flight, written by the launcher right after the copy
+    // is made; a fireball left at (0, 0) stays where it is.
+    engine::Vec2 direction;
+
+    void reflect(engine::Reflector& r) override;
+    void onStart() override;   // the timed removal
+    void onUpdate() override;  // flight and heading
+};
