@@ -13,6 +13,7 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Animator.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/render/registerRender.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneFile.h"
@@ -142,6 +143,9 @@ bool Game::init(std::string& error) {
     // A player sees a stand-in advert with its countdown; headless runs
     // keep the provider's instant one so tests stay quick.
     if (!options_.headless) installUiAdPresenter(services_->platform.adverts());
+    // A window draws every frame, the first one included: its pictures are
+    // read while the scene that names them loads.
+    if (!options_.headless) Texture::decodeAhead();
 
     scenes_ = std::make_unique<SceneManager>();
     std::string manifest = options_.contentDir + "/scenes/manifest.json";

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "engine/render/PngFile.h"
@@ -24,6 +26,67 @@ struct PendingList {
 PendingList& pendingList() {
     static PendingList l;
     return l;
+}
+
+// Background decoding of pictures as they load (Texture::decodeAhead).
+class DecodeAhead {
+public:
+    void start() {
+        std::lock_guard lock(mutex_);
+        if (!workers_.empty()) return;
+        // Leave a core to the scene load that goes on meanwhile.
+        const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
+        for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { run(); });
+    }
+    bool on() {
+        std::lock_guard lock(mutex_);
+        return !workers_.empty();
+    }
+    void push(std::weak_ptr<Texture> t, void (*decode)(const Texture&)) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(t));
+            decode_ = decode;
+        }
+        wake_.notify_one();
+    }
+    ~DecodeAhead() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        for (auto& w : workers_) w.join();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::shared_ptr<Texture> t;
+            void (*decode)(const Texture&) = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                t = queue_.front().lock();
+                queue_.pop_front();
+                decode = decode_;
+            }
+            if (t && decode) decode(*t);
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::weak_ptr<Texture>> queue_;
+    std::vector<std::thread> workers_;
+    void (*decode_)(const Texture&) = nullptr;
+    bool stopping_ = false;
+};
+
+DecodeAhead& decodeAheadPool() {
+    static DecodeAhead pool;
+    return pool;
 }
 
 }  // namespace
@@ -62,11 +125,17 @@ std::shared_ptr<Texture> Texture::load(const std::string& file, std::string& err
     t->height_ = h;
     t->file_ = file;
     t->pending_.store(true, std::memory_order_release);
-    PendingList& l = pendingList();
-    std::lock_guard lock(l.mutex);
-    l.textures.push_back(t);
+    {
+        PendingList& l = pendingList();
+        std::lock_guard lock(l.mutex);
+        l.textures.push_back(t);
+    }
+    DecodeAhead& ahead = decodeAheadPool();
+    if (ahead.on()) ahead.push(t, [](const Texture& x) { x.pixels(); });
     return t;
 }
+
+void Texture::decodeAhead() { decodeAheadPool().start(); }
 
 void Texture::decodeNow() const {
     std::lock_guard lock(decodeMutex_);

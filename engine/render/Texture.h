@@ -31,6 +31,10 @@ public:
     // Decodes every loaded texture whose pixels are still in its file, on a
     // few threads at once: the renderer calls this before a frame it draws.
     static void decodePending();
+    // From now on, decode each loaded picture at once on background threads,
+    // while the scene that names it goes on loading: for windowed runs,
+    // whose first frame draws them all.
+    static void decodeAhead();
 
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -38,6 +42,8 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The pixels are in memory (not waiting in the file).
+    bool decoded() const { return !pending_.load(std::memory_order_acquire); }
     const std::vector<std::uint8_t>& pixels() const {
         decode();
         return rgba_;

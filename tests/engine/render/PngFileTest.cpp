@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -154,6 +156,22 @@ TEST_F(PngFiles, ATextureKnowsItsSizeAtOnceAndItsPixelsWhenAsked) {
     fs::remove(path("a.png"));  // read already: the file is no longer needed
     EXPECT_EQ(a->pixels(), decodedBySdlImage(path("b.png")));
     EXPECT_EQ(b->pixels(), a->pixels());
+}
+
+// Windowed runs read each picture on a background thread as soon as the
+// scene names it.
+TEST_F(PngFiles, DecodingAheadReadsThePixelsWithoutBeingAsked) {
+    writeKind(path("ahead.png"), {"rgba8", PNG_COLOR_TYPE_RGBA, 8});
+    const auto expected = decodedBySdlImage(path("ahead.png"));
+    engine::Texture::decodeAhead();
+    std::string error;
+    auto t = engine::Texture::load(path("ahead.png"), error);
+    ASSERT_TRUE(t) << error;
+    for (int i = 0; i < 1000 && !t->decoded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(t->decoded());
+    fs::remove(path("ahead.png"));
+    EXPECT_EQ(t->pixels(), expected);
 }
 
 TEST_F(PngFiles, BadFilesAreReportedWithTheirName) {
