@@ -1,10 +1,12 @@
 #include "engine/audio/AudioMixer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/ContentJson.h"
 
 namespace engine {
 
@@ -50,13 +52,16 @@ std::shared_ptr<AudioMixer> AudioMixer::load(const std::string& file, std::strin
 
 std::shared_ptr<AudioMixer> AudioMixer::parse(const std::string& json, const std::string& where,
                                               std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    nlohmann::json doc;
+    if (!parseJsonText(where, json, doc, error)) return nullptr;
     auto fail = [&](const std::string& what) {
         error = where + ": error: " + what;
         return std::shared_ptr<AudioMixer>();
     };
-    if (doc.is_discarded() || !doc.is_object()) return fail("not a JSON object");
-    if (!doc.contains("format") || !doc["format"].is_number_integer() || doc["format"] != 1)
+    if (!doc.is_object()) return fail("not a JSON object");
+    int format = 0;
+    std::string why;
+    if (!doc.contains("format") || !readWhole(doc["format"], format, why) || format != 1)
         return fail("\"format\" must be 1");
     if (!doc.contains("groups") || !doc["groups"].is_array() || doc["groups"].empty())
         return fail("\"groups\" must be a non-empty array");
@@ -70,9 +75,10 @@ std::shared_ptr<AudioMixer> AudioMixer::parse(const std::string& json, const std
         Group group;
         group.name = g["name"].get<std::string>();
         if (g.contains("volume")) {
-            if (!g["volume"].is_number())
+            float db = 0.0f;
+            if (!readNumber(g["volume"], db, why))
                 return fail("group \"" + group.name + "\": \"volume\" must be a number (dB)");
-            group.volumeDb = clampDecibels(g["volume"].get<float>());
+            group.volumeDb = clampDecibels(db);
         }
         if (g.contains("parent")) {
             if (!g["parent"].is_string())

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/scene/Assets.h"
+#include "engine/scene/ContentJson.h"
 
 #ifndef MOONWAKE_UI_BODY_FONT
 #define MOONWAKE_UI_BODY_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -118,9 +119,10 @@ std::shared_ptr<Font> Font::openFile(const std::string& fontFile, std::string& e
 
 std::shared_ptr<Font> Font::load(const std::string& file, std::string& error) {
     if (!endsWith(file, ".json")) return openFile(file, error);
-    std::ifstream in(file);
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("file") || !j["file"].is_string()) {
+    std::string text, unread;
+    nlohmann::json j;
+    if (!readTextFile(file, text, unread) || !parseJsonText(file, text, j, unread) ||
+        !j.is_object() || !j.contains("file") || !j["file"].is_string()) {
         error = file + ": expected { \"file\": \"<font file>\" }";
         return nullptr;
     }

@@ -109,12 +109,16 @@ TEST(AudioMixer, BadFilesSayWhatIsWrong) {
         {R"({ "format": 1, "groups": [ { "name": "Master" } ],
               "exposed": [ { "name": "v", "group": "Music" } ] })",
          "no group named \"Music\""},
+        {R"({ "format": 1, "groups": [ { "name": "Master", "volume": 1e400 } ] })",
+         "number overflow parsing '1e400'"},
+        {R"({ "format": 1e30, "groups": [ { "name": "Master" } ] })", "\"format\" must be 1"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.text);
         std::string error;
         EXPECT_FALSE(AudioMixer::parse(b.text, "x.mixer", error));
-        EXPECT_NE(error.find("x.mixer: error: "), std::string::npos) << error;
+        EXPECT_NE(error.find("x.mixer"), std::string::npos) << error;
+        EXPECT_NE(error.find(" error: "), std::string::npos) << error;
         EXPECT_NE(error.find(b.expect), std::string::npos) << error;
     }
 }
