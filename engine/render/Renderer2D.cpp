@@ -21,6 +21,18 @@ Uint8 channel(float v) {
 
 SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 
+// Target places far beyond any window. A quad reaching past them (a tiny
+// camera, a huge scale) draws nothing rather than overflowing the whole
+// pixels it is converted to; NaN fails the test too.
+constexpr float kFarPixels = 16777216.0f;
+bool withinReach(const SDL_FRect& r) {
+    return std::fabs(r.x) < kFarPixels && std::fabs(r.y) < kFarPixels && std::fabs(r.w) < kFarPixels &&
+           std::fabs(r.h) < kFarPixels;
+}
+int toPixel(float v) {
+    return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -kFarPixels, kFarPixels)));
+}
+
 // Logical rectangle (bottom-left origin) -> target rectangle (top-left origin).
 SDL_FRect toTarget(const Letterbox& m, const Rect& r) {
     float s = m.scale();
@@ -77,10 +89,10 @@ void Renderer2D::directClip(int& x0, int& y0, int& x1, int& y1) const {
     y1 = mapping_.windowHeight;
     if (clips_.empty()) return;
     SDL_FRect f = toTarget(mapping_, clips_.back());
-    x0 = std::max(x0, static_cast<int>(std::lround(f.x)));
-    y0 = std::max(y0, static_cast<int>(std::lround(f.y)));
-    x1 = std::min(x1, static_cast<int>(std::lround(f.x + f.w)));
-    y1 = std::min(y1, static_cast<int>(std::lround(f.y + f.h)));
+    x0 = std::max(x0, toPixel(f.x));
+    y0 = std::max(y0, toPixel(f.y));
+    x1 = std::min(x1, toPixel(f.x + f.w));
+    y1 = std::min(y1, toPixel(f.y + f.h));
 }
 
 void Renderer2D::setCamera(const Camera* c) {
@@ -129,6 +141,7 @@ void Renderer2D::drawTextureDirect(const Texture& texture, const Rect& dst, cons
         pivot.y = 1.0f - pivot.y;
     }
     SDL_FRect r = toTarget(mapping_, d);
+    if (!withinReach(r)) return;
     q.x = r.x;
     q.y = r.y;
     q.w = r.w;
@@ -255,6 +268,7 @@ void Renderer2D::fillRect(const Rect& rect, Color color) {
         soft::Target t{pixels_, pitch_, mapping_.windowWidth, mapping_.windowHeight, 0, 0, 0, 0};
         directClip(t.clipX0, t.clipY0, t.clipX1, t.clipY1);
         SDL_FRect r = toTarget(mapping_, rect);
+        if (!withinReach(r)) return;
         auto pm = [&](Uint8 v) { return static_cast<std::uint32_t>((v * c.a + 127) / 255); };
         std::uint32_t argb = (static_cast<std::uint32_t>(c.a) << 24) | (pm(c.r) << 16) |
                              (pm(c.g) << 8) | pm(c.b);
@@ -432,8 +446,8 @@ void Renderer2D::applyClip() {
         return;
     }
     SDL_FRect f = toTarget(mapping_, clips_.back());
-    int x0 = static_cast<int>(std::lround(f.x)), y0 = static_cast<int>(std::lround(f.y));
-    int x1 = static_cast<int>(std::lround(f.x + f.w)), y1 = static_cast<int>(std::lround(f.y + f.h));
+    int x0 = toPixel(f.x), y0 = toPixel(f.y);
+    int x1 = toPixel(f.x + f.w), y1 = toPixel(f.y + f.h);
     SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     // Some SDL back ends read an empty clip rectangle as "no clip"; clip to a
     // pixel outside the target instead so that nothing shows.

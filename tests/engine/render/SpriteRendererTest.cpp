@@ -188,3 +188,21 @@ TEST(SpriteRenderer, MovingAParentMovesTheBounds) {
     w.step();
     EXPECT_EQ(probe->becameVisible, 2);
 }
+
+// A camera zoomed in past any sense (the mutation run found a 1e-45
+// orthographic size in a scene) maps sprites billions of pixels across: they
+// draw nothing instead of overflowing the rows they are cut into, and the
+// frame goes on. Sanitizer builds check the arithmetic.
+TEST(SpriteRendererReach, QuadsFarBeyondTheWindowDrawNothing) {
+    for (float size : {1e-45f, 1e-30f, 1e-9f}) {
+        SCOPED_TRACE(size);
+        RenderWorld w;
+        w.camera->orthographicSize = size;
+        w.sprite("Near", solidSprite(255, 0, 0), {0, 0, 0});
+        w.sprite("Far", solidSprite(0, 255, 0), {1e6f, -1e6f, 0});
+        w.sprite("Turned", solidSprite(0, 0, 255), {3, 4, 0})->object().transform().setRotation(30);
+        w.step(2);
+        Frame f = capture(*w.rs);
+        EXPECT_EQ(f.at(10, 10), f.at(1900, 1000)) << "one background colour, no sprite";
+    }
+}
