@@ -1,5 +1,6 @@
 #include "game/registerGame.h"
 
+#include "game/boosters/registerBoosters.h"
 #include "game/flight/registerFlight.h"
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
@@ -12,6 +13,7 @@ void registerGame() {
     registerState();
     registerFlight();
     registerHazards();
+    registerBoosters();
     registerScreens();
     registerMenu();
 }

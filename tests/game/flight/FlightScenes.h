@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/registerPhysics.h"
+#include "game/boosters/registerBoosters.h"
 #include "game/flight/registerFlight.h"
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
@@ -24,6 +25,7 @@ inline void registerAll() {
     engine::registerPhysics();
     registerFlight();
     registerHazards();
+    registerBoosters();
     registerState();
     registerMenu();
     registerScreens();

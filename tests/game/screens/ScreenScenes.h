@@ -18,6 +18,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/registerPhysics.h"
 #include "engine/store/Store.h"
+#include "game/boosters/registerBoosters.h"
 #include "game/flight/registerFlight.h"
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
@@ -32,6 +33,7 @@ inline void registerAll() {
     registerState();
     registerFlight();
     registerHazards();
+    registerBoosters();
     registerScreens();
     registerMenu();
 }

@@ -1,0 +1,56 @@
+#include "game/boosters/RocketBoosterManager.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
+#include "game/boosters/Rocket.h"
+
+namespace {
+
+engine::Vec2 worldUnder(engine::Vec2 screen) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return screen;
+    return cam->screenToWorld({screen.x, screen.y, 0.0f}).xy();
+}
+
+}  // namespace
+
+void RocketBoosterManager::reflect(engine::Reflector& r) {
+    engine::field(r, "rocketPrefab", rocketPrefab, engine::required);
+    engine::field(r, "spawnPoint", spawnPoint, engine::required);
+    engine::field(r, "pointer", pointer, engine::required);
+}
+
+// On the first frame rather than at creation: a widget's screen place is
+// known once the UI has laid the overlay out, at the start of that frame.
+void RocketBoosterManager::onStart() {
+    raycaster = object().getComponentInChildren<engine::Canvas>();
+    if (pointer) target = worldUnder(pointer->transform().position().xy());
+}
+
+void RocketBoosterManager::onUpdate() {
+    engine::Input& in = engine::Input::current();
+    if (!in.mouseButton(0)) return;
+    auto* ui = world().system<engine::UiSystem>();
+    if (!ui || !raycaster) return;
+    const engine::Vec2 at = in.pointerPosition();
+    for (engine::Object* hit : ui->raycastAll(at, raycaster.get())) {
+        if (hit->name() != "PointerPanel") continue;
+        target = worldUnder(at);
+        if (pointer) pointer->transform().setPosition({at.x, at.y, 0.0f});
+    }
+}
+
+void RocketBoosterManager::sendRocket() {
+    if (object().destroyPending()) return;  // one rocket per overlay
+    const engine::Vec3 from = spawnPoint ? spawnPoint->transform().position() : transform().position();
+    if (engine::Object* copy = engine::instantiate(rocketPrefab, from, 0.0f)) {
+        if (Rocket* r = copy->getComponent<Rocket>()) r->setTarget(target);
+    }
+    // The HUD may have slowed time for the aiming.
+    world().time().timeScale = 1.0f;
+    world().destroy(object());
+}

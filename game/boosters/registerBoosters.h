@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the boosters' components (moon shield, anti-obstacle rocket).
+void registerBoosters();

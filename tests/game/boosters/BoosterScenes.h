@@ -1,0 +1,41 @@
+#pragma once
+// Small headless levels for the boosters: the flight tests' player (frames
+// one physics step, 0.02 s, long) with moons that stand still, a boosters
+// manager, and the game manager with the explosion sound.
+#include <string>
+
+#include "engine/core/World.h"
+#include "tests/game/flight/FlightScenes.h"
+
+namespace boosterstest {
+
+inline std::unique_ptr<engine::Game> makeGame() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Game::setRegistration(flighttest::registerAll);
+    engine::GameOptions o;
+    o.memoryStore = true;
+    o.quiet = true;
+    o.frameDt = 0.02f;
+    auto g = std::make_unique<engine::Game>(o);
+    std::string err;
+    EXPECT_TRUE(g->init(err)) << err;
+    return g;
+}
+
+inline std::string num(float v) { return std::to_string(v); }
+
+// A moon of the shipped template at a local offset, not circling.
+inline std::string moon(const std::string& name, engine::Vec2 at) {
+    return R"({ "template": "templates/Moon", "name": ")" + name + R"(", "position": [)" + num(at.x) +
+           ", " + num(at.y) + "] }";
+}
+
+inline const char* manager() {
+    return R"(, { "name": "Boosters", "components": [ { "type": "BoostersManager",
+        "shieldPrefab": "templates/MoonShield", "rocketPrefab": "templates/RocketAim" } ] },
+      { "name": "GameManager", "components": [ { "type": "GameManager",
+        "sounds": [ { "name": "Explosion", "audioClip": "audio/explosion" } ] } ] })";
+}
+
+}  // namespace boosterstest
