@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 #include "game/boosters/Rocket.h"
+#include "game/flight/InputManager.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ void RocketBoosterManager::reflect(engine::Reflector& r) {
 void RocketBoosterManager::onStart() {
     raycaster = object().getComponentInChildren<engine::Canvas>();
     if (pointer) target = worldUnder(pointer->transform().position().xy());
+    steering = world().findObjectOfType<InputManager>();
+    if (steering) steering->setEnabled(false);
+}
+
+void RocketBoosterManager::onDestroy() {
+    if (!steering) return;
+    // A second overlay opened meanwhile keeps it off until it closes too.
+    for (RocketBoosterManager* other : world().findObjectsOfType<RocketBoosterManager>())
+        if (other != this && !other->destroyPending()) return;
+    steering->setEnabled(true);
 }
 
 void RocketBoosterManager::onUpdate() {

@@ -8,6 +8,7 @@
 namespace engine {
 class Canvas;
 }
+class InputManager;
 
 // The anti-obstacle rocket's aiming overlay, made by the HUD's rocket
 // button. While the primary pointer is held over the overlay's
@@ -22,8 +23,9 @@ public:
     engine::Ref<engine::Object> pointer;           // a widget of the overlay
 
     void reflect(engine::Reflector& r) override;
-    void onStart() override;   // aims under the pointer's first place
-    void onUpdate() override;  // follows a held pointer over the panel
+    void onStart() override;    // aims under the pointer's first place, holds the steering
+    void onUpdate() override;   // follows a held pointer over the panel
+    void onDestroy() override;  // gives the steering back
 
     // The overlay's launch control.
     void sendRocket();
@@ -33,4 +35,7 @@ public:
 private:
     engine::Vec2 target;              // world units
     engine::Ref<engine::Canvas> raycaster;  // the overlay's own canvas: its widgets alone are hit
+    // The level's swipe input, off while the overlay is open: a drag that
+    // aims must not also fly the player into whatever lies that way.
+    engine::Ref<InputManager> steering;
 };

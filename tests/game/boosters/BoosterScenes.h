@@ -35,7 +35,8 @@ inline const char* manager() {
     return R"(, { "name": "Boosters", "components": [ { "type": "BoostersManager",
         "shieldPrefab": "templates/MoonShield", "rocketPrefab": "templates/RocketAim" } ] },
       { "name": "GameManager", "components": [ { "type": "GameManager",
-        "sounds": [ { "name": "Explosion", "audioClip": "audio/explosion" } ] } ] })";
+        "sounds": [ { "name": "Explosion", "audioClip": "audio/explosion" } ],
+        "skins": [ { "image": "art/player/skin_0", "particleEffect": "templates/PlanetExplosion" } ] } ] })";
 }
 
 }  // namespace boosterstest
