@@ -10,6 +10,7 @@
 #include <deque>
 #include <thread>
 
+#include "engine/render/PixelFile.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderIds.h"
 #include "engine/render/SoftwareBlit.h"
@@ -119,11 +120,18 @@ std::shared_ptr<Texture> Texture::fromSurface(const void* sdlSurface) {
 
 std::shared_ptr<Texture> Texture::load(const std::string& file, std::string& error) {
     int w = 0, h = 0;
-    if (!png::readSize(file, w, h, error)) return nullptr;
+    // The art tool's packed copy, when it is there and up to date, decodes
+    // much faster than the PNG and holds the same pixels.
+    std::string source = pixels::freshPackedFor(file);
+    std::string unused;
+    if (source.empty() || !pixels::readSize(source, w, h, unused)) {
+        source = file;
+        if (!png::readSize(file, w, h, error)) return nullptr;
+    }
     std::shared_ptr<Texture> t(new Texture());
     t->width_ = w;
     t->height_ = h;
-    t->file_ = file;
+    t->file_ = source;
     t->pending_.store(true, std::memory_order_release);
     {
         PendingList& l = pendingList();
@@ -143,7 +151,9 @@ void Texture::decodeNow() const {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     std::string error;
-    if (!png::read(file_, rgba, w, h, error) || w != width_ || h != height_) {
+    const bool packed = file_.size() > 9 && file_.compare(file_.size() - 9, 9, ".rgba.zst") == 0;
+    const bool ok = packed ? pixels::read(file_, rgba, w, h, error) : png::read(file_, rgba, w, h, error);
+    if (!ok || w != width_ || h != height_) {
         if (error.empty()) error = file_ + ": cannot read image: its size changed";
         std::fprintf(stderr, "%s\n", error.c_str());
         rgba.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);

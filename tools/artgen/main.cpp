@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/render/PixelFile.h"
+#include "engine/render/PngFile.h"
 #include "tools/artgen/Catalog.h"
 #include "tools/artgen/Draw.h"
 #include "tools/artgen/Fonts.h"
@@ -135,6 +137,16 @@ void writeContactSheet(const std::vector<const Asset*>& assets, const std::vecto
 
 }  // namespace
 
+// Beside each PNG, the same pixels packed for a fast start
+// (engine/render/PixelFile.h): read back from the PNG just written, so that
+// the game decodes exactly what the PNG holds.
+static bool writePacked(const std::string& png, std::string& error) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!engine::png::read(png, rgba, w, h, error)) return false;
+    return engine::pixels::write(engine::pixels::packedFor(png), rgba.data(), w, h, error);
+}
+
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) return 2;
@@ -188,6 +200,7 @@ int main(int argc, char** argv) {
             std::error_code ec;
             fs::create_directories(file.parent_path(), ec);
             if (!images[i].writePng(file.string(), errors[i])) continue;
+            if (!writePacked(file.string(), errors[i])) continue;
             if (a.needsSidecar() && !writeText(out / (a.name + ".json"), sidecar(a).dump(2) + "\n"))
                 errors[i] = "cannot write sidecar of " + a.name;
             if (opt.timings) {

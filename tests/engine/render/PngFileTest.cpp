@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/render/PixelFile.h"
 #include "engine/render/Texture.h"
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -210,6 +213,69 @@ TEST_F(PngFiles, WrittenPicturesReadBackTheSame) {
     EXPECT_EQ(decodedBySdlImage(path("shot.png")), rgba);
     EXPECT_FALSE(engine::png::write(path("no/such/dir/shot.png"), rgba.data(), 5, 3, error));
     EXPECT_NE(error.find("no/such/dir/shot.png"), std::string::npos) << error;
+}
+
+// The art tool packs each picture beside its PNG for a fast start; the
+// packed copy must hold exactly the PNG's pixels, or the game would look
+// different from its art.
+TEST(PackedPictures, EveryGeneratedPictureIsPackedWithThePngsPixels) {
+    const fs::path art = fs::path(MOONWAKE_GENERATED_DIR) / "art";
+    std::ifstream in(art / "manifest.json");
+    const auto manifest = nlohmann::json::parse(in);
+    int checked = 0;
+    for (const auto& e : manifest["images"]) {
+        const std::string png = (art / e["file"].get<std::string>()).string();
+        SCOPED_TRACE(png);
+        const std::string packed = engine::pixels::freshPackedFor(png);
+        ASSERT_FALSE(packed.empty()) << "no packed copy, or an older one";
+        std::vector<std::uint8_t> a, b;
+        int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+        std::string error;
+        ASSERT_TRUE(engine::png::read(png, a, w1, h1, error)) << error;
+        ASSERT_TRUE(engine::pixels::read(packed, b, w2, h2, error)) << error;
+        EXPECT_EQ(w1, w2);
+        EXPECT_EQ(h1, h2);
+        EXPECT_TRUE(a == b);
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+}
+
+TEST_F(PngFiles, APackedCopyIsUsedOnlyWhileItIsNotOlderThanThePng) {
+    writeKind(path("rock.png"), {"rgb8", PNG_COLOR_TYPE_RGB, 8});
+    const auto fromPng = decodedBySdlImage(path("rock.png"));
+    std::vector<std::uint8_t> other(fromPng.size(), 77);
+    std::string error;
+    ASSERT_TRUE(engine::pixels::write(path("rock.rgba.zst"), other.data(), 11, 7, error)) << error;
+    auto t = engine::Texture::load(path("rock.png"), error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->pixels(), other) << "the packed copy is read, not the PNG";
+
+    // The PNG edited afterwards: its own pixels count again.
+    fs::last_write_time(path("rock.png"),
+                        fs::last_write_time(path("rock.rgba.zst")) + std::chrono::seconds(5));
+    t = engine::Texture::load(path("rock.png"), error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->pixels(), fromPng);
+
+    // A damaged packed copy is reported by its name and leaves the picture clear.
+    fs::last_write_time(path("rock.rgba.zst"),
+                        fs::last_write_time(path("rock.png")) + std::chrono::seconds(5));
+    std::string bytes;
+    {
+        std::ifstream f(path("rock.rgba.zst"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    std::ofstream(path("rock.rgba.zst"), std::ios::binary | std::ios::trunc) << bytes.substr(0, 20);
+    fs::last_write_time(path("rock.rgba.zst"),
+                        fs::last_write_time(path("rock.png")) + std::chrono::seconds(5));
+    t = engine::Texture::load(path("rock.png"), error);
+    ASSERT_TRUE(t) << error;
+    testing::internal::CaptureStderr();
+    const auto& px = t->pixels();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(px.begin(), px.end(), 0), static_cast<long>(px.size()));
+    EXPECT_NE(said.find(path("rock.rgba.zst") + ": cannot read image"), std::string::npos) << said;
 }
 
 }  // namespace
