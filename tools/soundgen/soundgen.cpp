@@ -450,6 +450,59 @@ Buffer explosion() {
     return b;
 }
 
+// A missile going off: the explosion's recipe, shorter and brighter, with
+// no long rumble, so several in a level do not smear into one roar.
+Buffer missileBlast() {
+    Buffer b(1.0);
+    Noise nl(21), nr(22), crackle(23);
+    Svf fl, fr;
+    Sine thump;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double attack = std::min(1.0, t / 0.003);
+        double cutoff = 300.0 + 7000.0 * std::exp(-t / 0.12);
+        fl.run(nl.white(), cutoff, 0.9);
+        fr.run(nr.white(), cutoff * 0.95, 0.9);
+        float body = static_cast<float>(attack * std::exp(-t / 0.2));
+        float th = thump.next(60.0 + 110.0 * std::exp(-t / 0.06)) *
+                   static_cast<float>(attack * std::exp(-t / 0.1)) * 0.7f;
+        b.l[i] = fl.low * body + th;
+        b.r[i] = fr.low * body + th;
+    }
+    for (double t = 0.01; t < 0.4; t += 0.015) {
+        if (crackle.uniform() > 0.5 * std::exp(-t / 0.2)) continue;
+        hat(b, t, 0.2f * crackle.uniform() + 0.08f, crackle.white() * 0.7f, crackle);
+    }
+    Reverb rv(0.4f, 0.5f);
+    rv.apply(b, 0.25f);
+    fadeEdges(b, 0.0, 0.2);
+    normalize(b, 0.8f);
+    return b;
+}
+
+// A shield shattering: a falling run of glassy bells over a short hiss.
+Buffer shieldBreak() {
+    Buffer b(1.4);
+    const double notes[] = {100, 96, 93, 88, 84};
+    for (int i = 0; i < 5; ++i)
+        bell(b, 0.025 * i, midiHz(notes[i]), 0.45f - 0.06f * static_cast<float>(i), 0.18,
+             (i % 2 ? 0.3f : -0.3f));
+    Noise n(31);
+    Svf f;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        f.run(n.white(), 6000.0, 0.7);
+        float v = f.high * static_cast<float>(std::min(1.0, t / 0.002) * std::exp(-t / 0.06)) * 0.5f;
+        b.l[i] += v;
+        b.r[i] += v;
+    }
+    Reverb rv(0.5f, 0.3f);
+    rv.apply(b, 0.3f);
+    fadeEdges(b, 0.0, 0.2);
+    normalize(b, 0.8f);
+    return b;
+}
+
 Buffer star() {
     Buffer b(1.6);
     bell(b, 0.00, midiHz(88), 0.5f, 0.30, -0.25f);  // E6
@@ -649,6 +702,7 @@ int main(int argc, char** argv) {
         {"explosion", explosion}, {"star", star},           {"finish", finish},
         {"sector_completed", sectorCompleted},             {"click", click},
         {"music_menu", musicMenu}, {"music_level", musicLevel},
+        {"missile_blast", missileBlast}, {"shield_break", shieldBreak},
     };
     for (const auto& o : outs) {
         auto path = dir / (std::string(o.name) + ".wav");
