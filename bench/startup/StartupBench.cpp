@@ -10,6 +10,7 @@
 
 #include "engine/app/Game.h"
 #include "engine/core/World.h"
+#include "engine/render/PixelFile.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Assets.h"
@@ -61,7 +62,7 @@ std::vector<std::string> levelPictures() {
     return files;
 }
 
-// One after another on one thread, as the game did at scene load.
+// PNG, one after another on one thread, as the game did at scene load.
 void BM_DecodeLevel1PicturesOneByOne(benchmark::State& state) {
     const auto files = levelPictures();
     for (auto _ : state) {
@@ -76,7 +77,23 @@ void BM_DecodeLevel1PicturesOneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLevel1PicturesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// As the renderer does before the first frame it draws.
+// The same pictures from the art tool's packed copies, one after another.
+void BM_DecodeLevel1PackedPicturesOneByOne(benchmark::State& state) {
+    const auto files = levelPictures();
+    for (auto _ : state) {
+        for (const auto& f : files) {
+            std::vector<std::uint8_t> rgba;
+            int w = 0, h = 0;
+            std::string err;
+            if (!engine::pixels::read(engine::pixels::packedFor(f), rgba, w, h, err)) std::abort();
+            benchmark::DoNotOptimize(rgba.data());
+        }
+    }
+}
+BENCHMARK(BM_DecodeLevel1PackedPicturesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As the renderer does before the first frame it draws: the packed copies,
+// on a few threads.
 void BM_DecodeLevel1PicturesTogether(benchmark::State& state) {
     const auto files = levelPictures();
     for (auto _ : state) {

@@ -68,7 +68,15 @@ bool read(const std::string& file, std::vector<std::uint8_t>& rgba, int& width, 
     std::ifstream in(file, std::ios::binary);
     int w = 0, h = 0;
     if (!header(in, file, w, h, error)) return false;
-    std::string frame((std::istreambuf_iterator<char>(in)), {});
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    if (end < static_cast<std::streamoff>(kHeader)) {
+        error = file + ": cannot read image: the file is cut short";
+        return false;
+    }
+    std::string frame(static_cast<std::size_t>(end) - kHeader, '\0');
+    in.seekg(kHeader);
+    in.read(frame.data(), static_cast<std::streamsize>(frame.size()));
     const std::size_t n = static_cast<std::size_t>(w) * h * 4;
     rgba.resize(n);
     const std::size_t got = ZSTD_decompress(rgba.data(), n, frame.data(), frame.size());
