@@ -26,7 +26,8 @@ const char* kHelp =
     "  --scene N           start at scene N (default 0, the intro)\n"
     "  --frames K          stop after K frames (headless default 600; windowed: run\n"
     "                      until the window closes)\n"
-    "  --dt SECONDS        length of a headless frame (default 0.0166667)\n"
+    "  --dt SECONDS        length of a headless frame (default 0.0166667); given\n"
+    "                      in a window, every windowed frame counts that long\n"
     "  --data-dir D        keep the save data and the log in D\n"
     "                      (default $MOONWAKE_DATA_DIR, else $XDG_DATA_HOME/moonwake,\n"
     "                      else ~/.local/share/moonwake)\n"
@@ -125,6 +126,7 @@ int runMoonwake(int argc, char** argv) {
                 return 2;
             }
             opt.frameDt = dt;
+            opt.fixedFrames = true;
         } else if (a == "--data-dir") {
             if (!(v = value("a directory"))) return 2;
             opt.dataDir = *v;

@@ -224,6 +224,7 @@ int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
         // A long stall (a dragged window, a breakpoint) counts as one short
         // frame rather than a jump of the whole level.
         if (dt > 0.1f) dt = 0.1f;
+        if (options_.fixedFrames) dt = options_.frameDt;
         world_->frame(dt);
         ++frame;
         if (maxFrames > 0 && frame >= maxFrames) {

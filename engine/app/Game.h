@@ -24,6 +24,9 @@ struct GameOptions {
     bool memoryStore = false;   // tests: a store that never touches disk
     std::uint64_t seed = 1;
     float frameDt = 1.0f / 60.0f;  // headless frames are exactly this long
+    // Windowed frames too (--dt given): a scripted play-through then plays
+    // in a window the way it plays headless, however fast the machine draws.
+    bool fixedFrames = false;
     std::string inputFile;      // scripted pointer input
     std::string clock;          // start the local clock at this moment
     std::string ads;            // finished | skipped | failed | unavailable

@@ -222,4 +222,29 @@ TEST_F(MoonwakeCommand, AWindowedRunDrawsTheSameSceneAsAHeadlessOne) {
     EXPECT_GT(fs::file_size(win), 1000u);
 }
 
+// With --dt a window counts every frame that long, so a scripted
+// play-through plays in a window exactly as it does headless.
+TEST_F(MoonwakeCommand, AWindowedRunWithAFrameLengthPlaysLikeAHeadlessOne) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    std::ofstream(dir / "drag.txt") << "5 drag 20 900 540 1100 600\n";
+    const std::string common =
+        " --scene 2 --frames 40 --dt 0.02 --input '" + (dir / "drag.txt").string() + "'";
+    const std::string win = (dir / "window.json").string(), head = (dir / "headless.json").string();
+    std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") + MOONWAKE_BINARY +
+                      "'" + common + " --dump '" + win + "'" + data() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_EQ(run("--headless" + common + " --dump '" + head + "'" + data()).status, 0);
+    auto player = [](const std::string& file) {
+        const nlohmann::json d = nlohmann::json::parse(slurp(file));
+        EXPECT_NEAR(d["time"].get<double>(), 0.8, 1e-4) << file;
+        for (const auto& o : d["objects"])
+            if (o["name"] == "Player") return o["position"];
+        return nlohmann::json();
+    };
+    const nlohmann::json a = player(win), b = player(head);
+    ASSERT_FALSE(b.is_null());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(b, nlohmann::json::array({-6.0, 0.0, 0.0})) << "the drag moved the player";
+}
+
 }  // namespace
