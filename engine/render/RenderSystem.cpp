@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +38,17 @@ void RenderSystem::init(Options options) {
         // The software renderer draws into plain memory: no video driver, no
         // display, nothing to initialise.
         int w = std::max(1, options.width), h = std::max(1, options.height);
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        // The frame's memory comes straight from the kernel: already zero,
+        // and paged in only where a drawn frame writes. A headless run that
+        // draws nothing never touches its 8 MB (SDL's own surfaces clear
+        // them, some 2,000 page faults at every start).
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels != MAP_FAILED) {
+            surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+            if (!surface_) munmap(pixels, bytes);
+        }
         if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) {
             error_ = std::string("headless renderer: ") + SDL_GetError();
@@ -95,7 +106,13 @@ void RenderSystem::shutdown() {
     renderer_ = nullptr;
     canvas_ = nullptr;
     videoTexture_ = nullptr;
-    if (surface_) SDL_FreeSurface(surface_);
+    if (surface_) {
+        // Made over memory of our own (init), which SDL leaves to us.
+        void* pixels = surface_->pixels;
+        const std::size_t bytes = static_cast<std::size_t>(surface_->h) * surface_->pitch;
+        SDL_FreeSurface(surface_);
+        munmap(pixels, bytes);
+    }
     surface_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
