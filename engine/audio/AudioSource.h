@@ -15,17 +15,17 @@ class AudioSystem;
 // time and copies its sound records into them).
 class AudioSource : public Component {
 public:
-    Asset<AudioClip> clip;
+    Asset<AudioClip> clip;  // the sound played; may be empty
     float volume = 1.0f;   // linear, 0..1
     float pitch = 1.0f;    // 1 = as recorded; taken when play() starts the clip
     int priority = 128;    // 0 = most important; the least important voice is taken first
     bool mute = false;     // keeps playing, silently
     bool loop = false;     // taken when play() starts the clip
-    bool playOnAwake = true;
+    bool playOnAwake = true;  // plays as the scene goes live (or the source is enabled)
     // Output: the mixer group the source is heard through (default: the
     // built-in "Master", no mixer file needed).
-    Asset<AudioMixer> mixer;
-    std::string group = "Master";
+    Asset<AudioMixer> mixer;       // the mixer file `group` is in; empty: the built-in one
+    std::string group = "Master";  // the mixer group the source is heard through
 
     void reflect(Reflector& r) override;
     // Plays when playOnAwake and a clip is set at that moment: a scene's

@@ -33,11 +33,10 @@ struct Bounds {
 class Collider : public Component {
 public:
     Watched<Vec2, Collider> offset{this, {}};  // in the object's local space, before scale
-    Watched<bool, Collider> isTrigger{this, false};
-    // Only shares the body's mass out between colliders.
-    Watched<float, Collider> density{this, 1.0f};
-    Watched<float, Collider> friction{this, 0.4f};
-    Watched<float, Collider> bounciness{this, 0.0f};
+    Watched<bool, Collider> isTrigger{this, false};  // true: reports overlaps, blocks nothing
+    Watched<float, Collider> density{this, 1.0f};    // shares the body's mass out between colliders
+    Watched<float, Collider> friction{this, 0.4f};   // 0 = slides freely; a contact mixes both
+    Watched<float, Collider> bounciness{this, 0.0f};  // 0 = no bounce, 1 = back at full speed
 
     ~Collider() override;
     void reflect(Reflector& r) override;

@@ -9,7 +9,7 @@ namespace engine {
 // ground lines and walls that enclose nothing.
 class EdgeCollider : public Collider {
 public:
-    Watched<std::vector<Vec2>, Collider> points{this, {{-0.5f, 0.0f}, {0.5f, 0.0f}}};
+    Watched<std::vector<Vec2>, Collider> points{this, {{-0.5f, 0.0f}, {0.5f, 0.0f}}};  // 2 or more
 
     void reflect(Reflector& r) override;
     void describe(Shape& out) const override;

@@ -11,7 +11,7 @@ namespace engine {
 class PolygonCollider : public Collider {
 public:
     Watched<std::vector<Vec2>, Collider> points{
-        this, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+        this, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};  // corners, 3 or more
 
     void reflect(Reflector& r) override;
     void describe(Shape& out) const override;

@@ -21,13 +21,13 @@ class Rigidbody : public Component {
 public:
     enum class BodyType { Dynamic, Kinematic, Static };
 
-    Watched<BodyType, Rigidbody> bodyType{this, BodyType::Dynamic};
-    Watched<float, Rigidbody> gravityScale{this, 1.0f};
+    Watched<BodyType, Rigidbody> bodyType{this, BodyType::Dynamic};  // solver, velocity or nothing
+    Watched<float, Rigidbody> gravityScale{this, 1.0f};              // times the world's gravity
     Watched<float, Rigidbody> mass{this,
                                    1.0f};  // kilograms; shared out over the colliders by their area
     Watched<float, Rigidbody> linearDrag{this, 0.0f};    // per second
     Watched<float, Rigidbody> angularDrag{this, 0.05f};  // per second
-    Watched<bool, Rigidbody> freezeRotation{this, false};
+    Watched<bool, Rigidbody> freezeRotation{this, false};  // true: contacts never turn it
 
     ~Rigidbody() override;
     void reflect(Reflector& r) override;

@@ -24,7 +24,7 @@ public:
 
     // Scene fields.
     Asset<AnimatorController> controller;  // empty: the animator does nothing
-    UpdateMode updateMode = UpdateMode::Normal;
+    UpdateMode updateMode = UpdateMode::Normal;  // UnscaledTime: runs on in a pause
     float speed = 1.0f;               // multiplies every state's speed; negative counts as 0
     bool keepStateOnDisable = false;  // false: re-enabling starts over from the default states
 

@@ -31,7 +31,7 @@ class Camera : public Component {
 public:
     // Scene fields.
     float orthographicSize = 5.0f;  // half the view's height, world units
-    Color backgroundColor{0, 0, 0, 1};
+    Color backgroundColor{0, 0, 0, 1};  // fills the screen behind everything the camera draws
     float depth = -1.0f;            // kept for the scenes; only the main camera draws
 
     void reflect(Reflector& r) override;

@@ -20,7 +20,7 @@ std::span<const char* const> enumNames(SortingLayer);
 // onBecameInvisible), once per change, after the frame's late updates.
 class Drawable : public Component {
 public:
-    SortingLayer sortingLayer = SortingLayer::Default;
+    SortingLayer sortingLayer = SortingLayer::Default;  // the draw layer, back to front as listed
     int sortingOrder = 0;  // higher draws later, on top
 
     // In the main camera's view at the last check (false until the first one).

@@ -13,19 +13,19 @@ namespace engine {
 // A constant (min == max) or a value picked evenly between min and max for
 // each particle. Scene form: { "min": 1, "max": 2 }.
 struct RandomRange {
-    float min = 0.0f;
-    float max = 0.0f;
+    float min = 0.0f;  // the smallest value
+    float max = 0.0f;  // the largest value
     void reflect(Reflector& r);
 };
 // The same for colours: each channel between the two, by one random weight.
 struct RandomColor {
-    Color min{};
-    Color max{};
+    Color min{};  // one end of the colour range
+    Color max{};  // the other end
     void reflect(Reflector& r);
 };
 struct ParticleBurst {
     float time = 0.0f;  // seconds into each cycle
-    int count = 10;
+    int count = 10;     // particles emitted at once
     void reflect(Reflector& r);
 };
 
@@ -41,28 +41,28 @@ public:
 
     // Scene fields (plus sortingLayer and sortingOrder from Drawable).
     float duration = 5.0f;   // seconds of one emission cycle
-    bool looping = true;
+    bool looping = true;     // false: emits one cycle, then stops
     bool playOnAwake = true;  // plays each time the component is enabled
     RandomRange startLifetime{5.0f, 5.0f};  // seconds
     RandomRange startSpeed{5.0f, 5.0f};     // world units per second
     RandomRange startSize{1.0f, 1.0f};      // world units across
     RandomRange startRotation{0.0f, 0.0f};  // degrees, counter-clockwise
-    RandomColor startColor{};
+    RandomColor startColor{};               // each particle's colour when it is emitted
     float gravityModifier = 0.0f;           // times 9.81 world units/s^2, downward
-    Space simulationSpace = Space::Local;
-    int maxParticles = 1000;
+    Space simulationSpace = Space::Local;   // Local: move with the object; World: stay put
+    int maxParticles = 1000;                // no more are emitted while this many live
     float rateOverTime = 10.0f;             // particles per second
-    std::vector<ParticleBurst> bursts;
-    Shape shape = Shape::Cone;
+    std::vector<ParticleBurst> bursts;      // extra emissions at set times in each cycle
+    Shape shape = Shape::Cone;              // where particles start and which way they move
     float radius = 1.0f;   // circle: emitted inside it, moving outward; cone: width of its base
     float angle = 25.0f;   // cone: half-angle in degrees around the object's up (+y)
-    bool sizeOverLifetime = false;
-    float sizeStart = 1.0f;  // multipliers of the start size, linear over life
-    float sizeEnd = 0.0f;
-    bool colorOverLifetime = false;
-    Color colorStart{};      // multipliers of the start colour, linear over life
-    Color colorEnd{1, 1, 1, 0};
-    StopAction stopAction = StopAction::None;
+    bool sizeOverLifetime = false;             // sizeStart to sizeEnd over each life
+    float sizeStart = 1.0f;                    // times the start size at birth
+    float sizeEnd = 0.0f;                      // times the start size at death
+    bool colorOverLifetime = false;            // colorStart to colorEnd over each life
+    Color colorStart{};                        // times the start colour at birth
+    Color colorEnd{1, 1, 1, 0};                // times the start colour at death
+    StopAction stopAction = StopAction::None;  // done to the object when the last particle dies
     Asset<Sprite> sprite;    // empty: a soft round dot
 
     void reflect(Reflector& r) override;

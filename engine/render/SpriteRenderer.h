@@ -15,8 +15,8 @@ public:
     // Scene fields (plus sortingLayer and sortingOrder from Drawable).
     Asset<Sprite> sprite;  // may be empty: draws nothing
     Color color{};         // multiplies the sprite; channels are clamped to 0..1
-    bool flipX = false;
-    bool flipY = false;
+    bool flipX = false;    // mirrors the sprite left to right
+    bool flipY = false;    // mirrors the sprite top to bottom
 
     void reflect(Reflector& r) override;
 

@@ -27,15 +27,15 @@ public:
     enum class Transition { None, ColorTint, SpriteSwap };
 
     // Scene fields.
-    bool interactable = true;
-    Transition transition = Transition::ColorTint;
-    Ref<Graphic> targetGraphic;
-    Color normalColor{1, 1, 1, 1};
-    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-    Asset<Sprite> pressedSprite;
-    Asset<Sprite> disabledSprite;
-    std::vector<MethodCall> onClick;
+    bool interactable = true;  // false: ignores clicks and shows disabledColor / disabledSprite
+    Transition transition = Transition::ColorTint;  // how the look follows the state
+    Ref<Graphic> targetGraphic;     // the graphic that changes look; empty: the one on this object
+    Color normalColor{1, 1, 1, 1};  // ColorTint: the tint at rest
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};      // ColorTint: the tint while pressed
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};  // ColorTint: the tint while not interactable
+    Asset<Sprite> pressedSprite;                     // SpriteSwap: shown while pressed
+    Asset<Sprite> disabledSprite;                    // SpriteSwap: shown while not interactable
+    std::vector<MethodCall> onClick;                 // called in order on each click
 
     void reflect(Reflector& r) override;
     void onCreate() override;

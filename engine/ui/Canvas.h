@@ -37,9 +37,10 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     // Scene fields.
-    int sortingOrder = 0;
-    ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
-    Vec2 referenceResolution{1920.0f, 1080.0f};
+    int sortingOrder = 0;  // higher canvases draw later, on top, and meet the pointer first
+    ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;  // how canvas units map to the screen
+    Vec2 referenceResolution{1920.0f,
+                             1080.0f};  // ScaleWithScreenSize: the screen's size in canvas units
     float matchWidthOrHeight = 0.0f;  // 0 width .. 1 height
     float scaleFactor = 1.0f;         // ConstantPixelSize only
     bool raycasts = true;             // false: the pointer passes through this canvas

@@ -14,9 +14,8 @@ class Reflector;
 class Graphic : public Component, public ColorTarget {
 public:
     // Scene fields (declared by the subclasses through reflectGraphic).
-    Color color{};
-    // Catches the pointer inside its rectangle, even where it is transparent.
-    bool raycastTarget = true;
+    Color color{};              // multiplies what it draws
+    bool raycastTarget = true;  // catches the pointer inside its rectangle, even where clear
 
     Color getColor() const override { return color; }
     void setColor(Color c) override { color = c; }

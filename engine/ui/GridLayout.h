@@ -25,21 +25,21 @@ public:
     enum class Axis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
     struct Padding {
-        float left = 0, right = 0, top = 0, bottom = 0;
+        float left = 0, right = 0, top = 0, bottom = 0;  // canvas units inside each edge
         void reflect(Reflector& r);
     };
 
     // Scene fields.
-    Padding padding;
-    Vec2 cellSize{100.0f, 100.0f};
-    Vec2 spacing{};
-    Corner startCorner = Corner::UpperLeft;
-    Axis startAxis = Axis::Horizontal;
-    Alignment childAlignment = Alignment::UpperLeft;
-    Constraint constraint = Constraint::Flexible;
-    int constraintCount = 2;
-    bool fitWidth = false;
-    bool fitHeight = false;
+    Padding padding;                // space kept clear inside this rectangle's edges
+    Vec2 cellSize{100.0f, 100.0f};  // canvas units, each child's size
+    Vec2 spacing{};                 // canvas units between neighbouring cells, across and down
+    Corner startCorner = Corner::UpperLeft;           // the corner the first child goes in
+    Axis startAxis = Axis::Horizontal;                // the direction a row (or column) fills first
+    Alignment childAlignment = Alignment::UpperLeft;  // the cells' place in the padded rectangle
+    Constraint constraint = Constraint::Flexible;     // what fixes the number of columns or rows
+    int constraintCount = 2;  // columns (FixedColumnCount) or rows (FixedRowCount)
+    bool fitWidth = false;    // sets this object's width to hold all the cells
+    bool fitHeight = false;   // sets this object's height to hold all the cells
 
     void reflect(Reflector& r) override;
 

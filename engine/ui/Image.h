@@ -24,15 +24,14 @@ public:
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
     // Scene fields (plus color and raycastTarget).
-    Asset<Sprite> sprite;
-    ImageType imageType = ImageType::Simple;
-    bool preserveAspect = false;
-    FillMethod fillMethod = FillMethod::Horizontal;
-    float fillAmount = 1.0f;
-    int fillOrigin = 0;
-    bool fillClockwise = true;
-    // Sliced: scales the border; 2 draws the corners at half size.
-    float pixelsPerUnitMultiplier = 1.0f;
+    Asset<Sprite> sprite;                            // empty: a flat rectangle of `color`
+    ImageType imageType = ImageType::Simple;         // Simple stretches; Sliced keeps borders
+    bool preserveAspect = false;                     // Simple: keeps the sprite's shape
+    FillMethod fillMethod = FillMethod::Horizontal;  // Filled: which way the shown part grows
+    float fillAmount = 1.0f;                         // Filled: the part shown, 0..1
+    int fillOrigin = 0;                    // Filled: 0 from left or bottom, 1 from right or top
+    bool fillClockwise = true;             // Filled, Radial360: the way round from 12 o'clock
+    float pixelsPerUnitMultiplier = 1.0f;  // Sliced: border scale; 2 halves the corners
 
     void reflect(Reflector& r) override;
 

@@ -87,11 +87,11 @@ Vec2 alignmentFactor(Alignment a);
 class RectLayout : public Component {
 public:
     // Scene fields.
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 sizeDelta{100.0f, 100.0f};
-    Vec2 anchoredPosition{};
+    Vec2 anchorMin{0.5f, 0.5f};  // the anchor region's bottom-left, fractions of the parent's size
+    Vec2 anchorMax{0.5f, 0.5f};  // the anchor region's top-right, fractions of the parent's size
+    Vec2 pivot{0.5f, 0.5f};      // the point of this rectangle placed, fractions of its size
+    Vec2 sizeDelta{100.0f, 100.0f};  // canvas units added to the anchor region's size
+    Vec2 anchoredPosition{};  // canvas units from the anchor region's matching point to the pivot
 
     void reflect(Reflector& r) override;
 

@@ -38,16 +38,16 @@ public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     // Scene fields.
-    Ref<RectLayout> content;
+    Ref<RectLayout> content;   // the rectangle that moves; required for scrolling
     Ref<RectLayout> viewport;  // empty: this object's rectangle
-    bool horizontal = true;
-    bool vertical = true;
-    MovementType movementType = MovementType::Elastic;
+    bool horizontal = true;    // may be dragged sideways
+    bool vertical = true;      // may be dragged up and down
+    MovementType movementType = MovementType::Elastic;  // what happens past the content's edges
     float elasticity = 0.1f;  // seconds to spring back
-    bool inertia = true;
+    bool inertia = true;      // keeps gliding after a release
     float decelerationRate = 0.135f;  // velocity kept after one second
     float dragThreshold = 10.0f;      // logical pixels
-    std::vector<MethodCall> onValueChanged;
+    std::vector<MethodCall> onValueChanged;  // called on every change of position
 
     void reflect(Reflector& r) override;
     void onDisable() override;

@@ -28,15 +28,15 @@ public:
 
     // Scene fields. Writing `value` directly moves the handle at the next
     // layout pass but tells nobody; setValue() notifies.
-    bool interactable = true;
-    Ref<RectLayout> fillRect;
-    Ref<RectLayout> handleRect;
-    Direction direction = Direction::LeftToRight;
-    float minValue = 0.0f;
-    float maxValue = 1.0f;
-    bool wholeNumbers = false;
-    float value = 0.0f;
-    std::vector<MethodCall> onValueChanged;
+    bool interactable = true;    // false: presses and drags do nothing
+    Ref<RectLayout> fillRect;    // stretched from the track's start to the value; may be empty
+    Ref<RectLayout> handleRect;  // anchored at the value; may be empty
+    Direction direction = Direction::LeftToRight;  // the way the value grows along the track
+    float minValue = 0.0f;                         // the value at the track's start
+    float maxValue = 1.0f;                         // the value at the track's end
+    bool wholeNumbers = false;                     // rounds the value to whole numbers
+    float value = 0.0f;                            // the value the slider starts at
+    std::vector<MethodCall> onValueChanged;        // called on every change of the value
 
     void reflect(Reflector& r) override;
     void onCreate() override;

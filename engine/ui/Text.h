@@ -30,16 +30,16 @@ public:
     enum class VerticalOverflow { Truncate, Overflow };
 
     // Scene fields (plus color and raycastTarget).
-    std::string text;
+    std::string text;   // what is shown
     Asset<Font> font;   // empty: Font::defaultFont()
     int fontSize = 32;  // canvas units (logical pixels at canvas scale 1)
-    Alignment alignment = Alignment::UpperLeft;
-    float lineSpacing = 1.0f;
-    HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;
-    VerticalOverflow verticalOverflow = VerticalOverflow::Overflow;
-    bool bestFit = false;
-    int minSize = 10;
-    int maxSize = 40;
+    Alignment alignment = Alignment::UpperLeft;  // where the lines sit in the rectangle
+    float lineSpacing = 1.0f;                    // times the font's line height
+    HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;  // Wrap: break at the width
+    VerticalOverflow verticalOverflow = VerticalOverflow::Overflow;    // Truncate: cut what spills
+    bool bestFit = false;  // picks the largest size in [minSize, maxSize] that fits
+    int minSize = 10;      // bestFit: the smallest size, canvas units
+    int maxSize = 40;      // bestFit: the largest size, canvas units
 
     Text();
     void reflect(Reflector& r) override;

@@ -21,11 +21,11 @@ class VideoSystem;
 // calls. A looping clip raises it at each loop point.
 class VideoPlayer : public Component {
 public:
-    Asset<VideoClip> clip;
-    bool playOnAwake = true;
-    bool isLooping = false;
+    Asset<VideoClip> clip;    // the video shown; may be empty
+    bool playOnAwake = true;  // starts as the scene goes live (or the player is enabled)
+    bool isLooping = false;   // starts over at the end, raising the end event each time
     bool skipOnTap = true;  // a tap anywhere (VideoSystem::tap) skips to the end
-    std::vector<MethodCall> onEnd;
+    std::vector<MethodCall> onEnd;  // called when the clip ends or is skipped
 
     using EndHandler = std::function<void(VideoPlayer&)>;
     // Returns an id for removeEndHandler.

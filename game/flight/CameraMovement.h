@@ -22,12 +22,13 @@ public:
     // Scene fields.
     engine::Ref<engine::Object> target;  // the player's object
     engine::Vec2 offset;                 // forced to (-0.8, 0) on creation
-    engine::Ref<engine::Object> controlPoint1;
-    engine::Ref<engine::Object> controlPoint2;
+    engine::Ref<engine::Object> controlPoint1;  // one corner of the follow box
+    engine::Ref<engine::Object> controlPoint2;  // the opposite corner of the follow box
     float xLeftBorder = 0.0f;   // world units
     float xRightBorder = 0.0f;  // world units
     float smoothTime = 0.0f;    // seconds
-    std::vector<engine::Ref<engine::Collider>> borders;
+    std::vector<engine::Ref<engine::Collider>>
+        borders;  // the level's walls, on while the player is in view
 
     void reflect(engine::Reflector& r) override;
     void onCreate() override;

@@ -24,8 +24,8 @@ class InputManager;
 class PlayerMovement : public engine::Component {
 public:
     // Scene fields. `rb`, `inputMan` and the two screens are required.
-    engine::Ref<engine::Rigidbody> rb;
-    engine::Ref<InputManager> inputMan;
+    engine::Ref<engine::Rigidbody> rb;   // the object's own body, moved each physics step
+    engine::Ref<InputManager> inputMan;  // the level's swipe input
     float smoothTime = 0.05f;  // seconds
     engine::Ref<engine::Object> gameOverCanvas;        // enabled by the destruction
     engine::Ref<engine::Object> levelCompletedCanvas;  // enabled by the finish

@@ -18,8 +18,8 @@ public:
     enum targets { target1 = 0, target2 = 1 };
 
     // Scene fields. `pos1` and `pos2` are required.
-    engine::Ref<engine::Object> pos1;
-    engine::Ref<engine::Object> pos2;
+    engine::Ref<engine::Object> pos1;     // one end point
+    engine::Ref<engine::Object> pos2;     // the other end point
     bool startWithTargetNumber1 = false;  // head for pos1 first, else pos2
     bool constSpeed = true;               // false: the pulsing speed
     float speed = 0.1f;                   // constant: fraction of the remaining way per second

@@ -18,8 +18,8 @@ class Reflector;
 // shown and hidden with the moon and destroyed with it.
 class Moon : public engine::Component {
 public:
-    // Scene field, required: the pointer shown on the view's edge.
-    engine::Ref<engine::Object> moonPositionPointer;
+    // Scene field, required.
+    engine::Ref<engine::Object> moonPositionPointer;  // shown at the view's edge while out of view
 
     void reflect(engine::Reflector& r) override;
     void onCreate() override;           // finds the collider, measures the view

@@ -13,7 +13,7 @@ class Reflector;
 class SphericalMovement : public engine::Component {
 public:
     // Scene fields. `center` is required.
-    engine::Ref<engine::Object> center;
+    engine::Ref<engine::Object> center;   // the object circled
     bool constSpeed = true;               // false: the pulsing angular speed
     bool right = true;                    // true: clockwise
     float rotationSpeedInRadians = 0.0f;  // constant: radians per second

@@ -45,13 +45,13 @@ public:
     // creates at start-up on its own object.
     struct Sound {
         std::string name;  // the lookup key of playSound, compared exactly
-        float volume = 0.0f;  // only pitch and priority have defaults of their own
-        float pitch = 1.0f;
-        int priority = 128;
-        bool mute = false;
-        bool playOnAwake = false;
-        bool loop = false;
-        engine::Asset<engine::AudioClip> audioClip;
+        float volume = 0.0f;  // linear, 0..1; only pitch and priority have defaults of their own
+        float pitch = 1.0f;   // 1 = as recorded
+        int priority = 128;   // 0 = most important; the least important voice is taken first
+        bool mute = false;    // plays silently
+        bool playOnAwake = false;  // starts as soon as the manager has made its source
+        bool loop = false;         // starts over at the end
+        engine::Asset<engine::AudioClip> audioClip;  // the sound played
         engine::Asset<engine::AudioMixer> AM;  // routed to its group "Master"
         engine::Ref<engine::AudioSource> AS;
 
@@ -60,7 +60,7 @@ public:
 
     // A player skin, indexed by skin number (0 is the default skin).
     struct skin {
-        engine::Asset<engine::Sprite> image;
+        engine::Asset<engine::Sprite> image;             // the player's planet in this skin
         engine::Asset<engine::Template> particleEffect;  // made when the player is destroyed
 
         void reflect(engine::Reflector& r);
@@ -78,8 +78,8 @@ public:
     int numberOfCompletedPlanets = 0;
     int previousLevelIndex = 0;  // index of the last scene unloaded
     int numberOfPlanets = 0;
-    std::vector<Sound> sounds;
-    std::vector<skin> skins;
+    std::vector<Sound> sounds;  // the game's sounds, played by name
+    std::vector<skin> skins;    // the player skins, by skin number
 
     static engine::Ref<GameManager> instance;
     static GameManager* get() { return instance.get(); }
