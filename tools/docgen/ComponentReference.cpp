@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "engine/core/Layers.h"
 #include "engine/scene/JsonReflector.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Registry.h"
@@ -297,7 +298,19 @@ std::vector<ComponentDoc> describeComponents(const HeaderIndex& headers,
     return out;
 }
 
-std::string componentsMarkdown(const std::vector<ComponentDoc>& components) {
+LayerTable currentLayers() {
+    const engine::Layers& l = engine::Layers::current();
+    LayerTable t;
+    for (int a = 0; a < l.count(); ++a) {
+        t.names.push_back(l.name(a));
+        t.meet.emplace_back();
+        for (int b = 0; b < l.count(); ++b) t.meet.back().push_back(engine::meetName(l.meet(a, b)));
+    }
+    return t;
+}
+
+std::string componentsMarkdown(const std::vector<ComponentDoc>& components,
+                               const LayerTable& layers) {
     std::map<std::string, std::vector<const ComponentDoc*>> byFolder;
     for (const auto& c : components) byFolder[folderOf(c.header)].push_back(&c);
 
@@ -312,6 +325,21 @@ std::string componentsMarkdown(const std::vector<ComponentDoc>& components) {
         "must be written. How values are written (colours, paths, assets, method calls)\n"
         "is in [the scene format](scene-format.md); what a level must hold is in\n"
         "[Writing a level](writing-a-level.md).\n\n";
+    md +=
+        "Every object is in one physics layer, named by its `layer` in scene data\n"
+        "(the first layer when left out). The layers and which pairs of them meet,\n"
+        "as `content/settings.json` sets them ([physics layers](physics-layers.md)):\n\n";
+    md += "|  |";
+    for (const auto& n : layers.names) md += " " + n + " |";
+    md += "\n|---|";
+    for (std::size_t i = 0; i < layers.names.size(); ++i) md += "---|";
+    md += "\n";
+    for (std::size_t a = 0; a < layers.names.size(); ++a) {
+        md += "| **" + layers.names[a] + "** |";
+        for (const auto& m : layers.meet[a]) md += " " + m + " |";
+        md += "\n";
+    }
+    md += "\nThe components, by folder:\n\n";
     for (const auto& [folder, list] : byFolder) {
         md += "- `" + folder + "`:";
         bool first = true;

@@ -33,7 +33,16 @@ struct ComponentDoc {
 std::vector<ComponentDoc> describeComponents(const HeaderIndex& headers,
                                              std::vector<std::string>& problems);
 
+// The physics layers as the settings file sets them: the names in order,
+// and for each pair the word of docs/physics-layers.md ("never", ...).
+struct LayerTable {
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> meet;
+};
+LayerTable currentLayers();
+
 // docs/components.md.
-std::string componentsMarkdown(const std::vector<ComponentDoc>& components);
+std::string componentsMarkdown(const std::vector<ComponentDoc>& components,
+                               const LayerTable& layers);
 
 }  // namespace docgen

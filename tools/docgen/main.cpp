@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     // Every page of docs/, and what it should hold.
     std::vector<std::pair<fs::path, std::string>> pages;
     const fs::path docs = fs::path(source) / "docs";
-    pages.emplace_back(docs / "components.md", docgen::componentsMarkdown(components));
+    pages.emplace_back(docs / "components.md",
+                       docgen::componentsMarkdown(components, docgen::currentLayers()));
     std::vector<fs::path> markdown;
     for (const auto& f : fs::directory_iterator(docs))
         if (f.path().extension() == ".md" && f.path().filename() != "components.md")
