@@ -25,15 +25,16 @@ public:
     engine::Ref<engine::Text> timeText;              // the running time, no unit
     engine::Ref<engine::Text> numberOfShieldsText;   // "You have: " and the count
     engine::Ref<engine::Text> numberofShieldsText2;  // the count alone
-    engine::Ref<engine::Text> numberOfRocketsText;
-    engine::Ref<engine::Text> numberOfRocketsText2;
+    engine::Ref<engine::Text> numberOfRocketsText;   // "You have: " and the rocket count
+    engine::Ref<engine::Text> numberOfRocketsText2;  // the rocket count alone
     engine::Ref<engine::Object> levelNumber;           // carries a Text
     engine::Ref<engine::Object> skipButtons;           // the skip offer's controls
     engine::Ref<engine::Object> levelCompletedCanvas;  // enabled by a finished skip video
-    engine::Ref<engine::Button> activateShieldButton;
-    engine::Ref<engine::Button> activateRocketsButton;
+    engine::Ref<engine::Button>
+        activateShieldButton;  // usable while shields are left, one per moon
+    engine::Ref<engine::Button> activateRocketsButton;  // usable while a rocket is left
     engine::Ref<engine::Object> rocketIcon;  // both hidden on the first level
-    engine::Ref<engine::Object> shieldIcon;
+    engine::Ref<engine::Object> shieldIcon;  // hidden with rocketIcon on the first level
     engine::Ref<engine::Object> skipBanner;  // the offer's banner
     bool countTime = true;                   // the level template starts it false
 

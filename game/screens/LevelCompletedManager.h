@@ -23,11 +23,11 @@ public:
     engine::Ref<engine::Text> timeText;        // "12.5s", or "--,--" after a skip
     engine::Ref<engine::Text> infoText;        // "SECTOR COMPLETED!" when no next level
     engine::Ref<engine::Object> inGameCanvas;  // the HUD, hidden here
-    engine::Ref<engine::Object> newBestScoreImage;
-    engine::Ref<engine::Button> nextLevelButton;
+    engine::Ref<engine::Object> newBestScoreImage;  // shown when the run beats the stored best time
+    engine::Ref<engine::Button> nextLevelButton;  // shown while the level model offers a next level
     std::vector<engine::Ref<engine::Object>> stars;  // the first N shown for N stars
-    engine::Ref<engine::Object> newSkinsBanner;
-    engine::Ref<engine::Object> rateUsBanner;
+    engine::Ref<engine::Object> newSkinsBanner;      // the invitation to the shop's skins
+    engine::Ref<engine::Object> rateUsBanner;        // the invitation to rate the game
 
     // Not a scene field: the placement of the advert after a level, a
     // setting of the build ("adverts.placements.afterLevel").

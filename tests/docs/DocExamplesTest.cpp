@@ -1,13 +1,14 @@
-// The examples the docs show (docs/examples/, copied into the pages by
-// moonwake-docgen) as the game reads them: every file loads with the real
-// loader, and the minimal level of docs/writing-a-level.md plays to its
-// finish.
+// The examples the docs show, as the game reads them: the scenes under
+// docs/examples/ (copied into the pages by moonwake-docgen) load with the
+// game's loader among the game's own templates, and the minimal level of
+// docs/writing-a-level.md plays to its finish.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
-#include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/app/Game.h"
@@ -15,12 +16,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/Collider.h"
-#include "engine/scene/Assets.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/store/Store.h"
 #include "game/flight/CameraMovement.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/flight/StarsManager.h"
 #include "game/registerGame.h"
+#include "game/state/FileNames.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,12 @@ namespace {
 
 const fs::path kExamples = MOONWAKE_DOC_EXAMPLES;
 
-// The game as `moonwake --headless --content docs/examples` runs it.
-std::unique_ptr<engine::Game> examplesGame() {
+// The game as `moonwake --headless` runs it, on the game's own content.
+std::unique_ptr<engine::Game> headlessGame() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Game::setRegistration(registerGame);
     engine::GameOptions o;
-    o.contentDir = kExamples.string();
     o.memoryStore = true;
     o.quiet = true;
     auto g = std::make_unique<engine::Game>(o);
@@ -43,68 +43,63 @@ std::unique_ptr<engine::Game> examplesGame() {
     return g;
 }
 
-int sceneIndex(engine::Game& g, const std::string& name) {
-    const int i = g.scenes().indexOf(name);
-    EXPECT_GE(i, 0) << "no scene \"" << name << "\" in docs/examples/scenes/manifest.json";
-    return i;
+// Adds docs/examples/<file> to the scene list; messages name the file.
+int addExample(engine::Game& g, const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return g.addSceneText(fs::path(file).replace_extension().string(), text.str());
 }
 
-void playScript(engine::Game& g, const fs::path& file) {
+// The intro first, as at app start, so the game manager the screens use
+// comes along; then the minimal level.
+std::unique_ptr<engine::Game> minimalLevel() {
+    auto g = headlessGame();
     std::string err;
-    auto script = engine::ScriptedInput::load(file.string(), err);
-    ASSERT_TRUE(script) << err;
-    g.input()->setScript(script);
+    EXPECT_TRUE(g->loadScene(0, err)) << err;
+    g->frame();
+    EXPECT_TRUE(g->loadScene(addExample(*g, kExamples / "minimal-level.json"), err)) << err;
+    return g;
 }
 
 }  // namespace
 
-// An example file no test reads could say anything: each one is a scene in
-// the examples' scene list, a template, or a pointer script, and loads.
+// An example file no test reads could say anything: each one is a scene or
+// a pointer script, and loads.
 TEST(DocExamples, EveryFileLoadsWithTheGamesLoader) {
-    auto g = examplesGame();
-    std::set<std::string> listed;
-    for (const auto& e : g->scenes().entries()) {
-        listed.insert(fs::path(e.file).filename().string());
-        std::string err;
-        EXPECT_TRUE(g->loadScene(e.index, err)) << err;
-        g->frame();
-    }
+    auto g = headlessGame();
     int files = 0;
     for (const auto& f : fs::recursive_directory_iterator(kExamples)) {
         if (!f.is_regular_file()) continue;
         ++files;
-        const fs::path rel = fs::relative(f.path(), kExamples);
-        const std::string top = rel.begin()->string();
+        SCOPED_TRACE(f.path().string());
         std::string err;
-        if (rel == "scenes/manifest.json") continue;  // read by Game::init
-        if (top == "scenes" && rel.extension() == ".json") {
-            EXPECT_TRUE(listed.count(rel.filename().string()))
-                << rel << " is not in docs/examples/scenes/manifest.json";
-        } else if (top == "templates" && rel.extension() == ".json") {
-            const std::string path = fs::path(rel).replace_extension().generic_string();
-            EXPECT_TRUE(engine::Assets::instance().load("template", path, err)) << err;
-        } else if (rel.extension() == ".input") {
+        if (f.path().extension() == ".json") {
+            EXPECT_TRUE(g->loadScene(addExample(*g, f.path()), err)) << err;
+            g->frame();
+        } else if (f.path().extension() == ".input") {
             EXPECT_TRUE(engine::ScriptedInput::load(f.path().string(), err)) << err;
         } else {
-            ADD_FAILURE() << "docs/examples/" << rel.generic_string()
-                          << " is not loaded by any test: make it a scene, a template or a "
-                             "pointer script, or load it here";
+            ADD_FAILURE() << "not loaded by any test: make it a scene or a pointer script, or "
+                             "load it here";
         }
     }
-    EXPECT_GE(files, 5);
+    EXPECT_GE(files, 4);
 }
 
 // The page's level, with the page's pointer script: straight through the
-// star to the finish, inside the camera's walls all the way.
+// three stars to the finish, inside the camera's walls all the way; the
+// level-completed screen then stores the level, its stars and its time.
 TEST(DocExamples, TheMinimalLevelIsPlayedToTheFinish) {
-    auto g = examplesGame();
+    auto g = minimalLevel();
     std::string err;
-    ASSERT_TRUE(g->loadScene(sceneIndex(*g, "Minimal Level"), err)) << err;
-    playScript(*g, kExamples / "minimal-level.input");
+    auto script = engine::ScriptedInput::load((kExamples / "minimal-level.input").string(), err);
+    ASSERT_TRUE(script) << err;
+    g->input()->setScript(script);
     engine::World& w = g->world();
+    const int scene = w.sceneIndex();
     engine::Object* done = nullptr;
-    int frame = 0;
-    for (; frame < 300 && !done; ++frame) {
+    for (int frame = 0; frame < 300 && !done; ++frame) {
         g->frame();
         engine::Object* player = w.find("Player");
         ASSERT_NE(player, nullptr) << "destroyed at frame " << frame;
@@ -115,22 +110,22 @@ TEST(DocExamples, TheMinimalLevelIsPlayedToTheFinish) {
     }
     ASSERT_NE(done, nullptr) << "the finish was not reached";
     EXPECT_EQ(w.find("gameOverCanvas"), nullptr);
-    EXPECT_EQ(w.find("Star 1"), nullptr) << "the star on the way was collected";
+    EXPECT_TRUE(w.findAllWithTag("Star").empty()) << "the stars on the way were collected";
     EXPECT_EQ(w.findObjectOfType<StarsManager>()->getNumberOfActiveStars(), 0);
-    EXPECT_FALSE(w.findObjectOfType<PlayerMovement>()->canMove()) << "the finish stops the player";
     for (auto& wall : CameraMovement::instance->borders) EXPECT_TRUE(wall->enabled());
-    // The stand-in completion screen starts the level again after 3 seconds.
-    g->frames(200);
-    EXPECT_EQ(w.find("levelCompletedCanvas"), nullptr);
-    EXPECT_NE(w.find("Star 1"), nullptr);
+    engine::Store& s = engine::store();
+    EXPECT_EQ(s.getInt(FileNames::planet(scene)), 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(s.getInt(FileNames::planetStar(scene, k)), 1) << k;
+    EXPECT_EQ(s.getInt(FileNames::currentEP), 3);
+    // The start fade started the level clock as it ended, a second in.
+    EXPECT_GT(s.getFloat(FileNames::levelTime(scene)), 0.5f);
 }
 
 // The same level lost: a swipe up and to the right flies into the asteroid,
-// which is an obstacle by its tag alone.
+// an obstacle by its tag alone, and the game-over screen comes up.
 TEST(DocExamples, TheMinimalLevelIsLostOnItsAsteroid) {
-    auto g = examplesGame();
+    auto g = minimalLevel();
     std::string err;
-    ASSERT_TRUE(g->loadScene(sceneIndex(*g, "Minimal Level"), err)) << err;
     auto script = engine::ScriptedInput::parse(
         "10 drag 20 700 400 1100 542\n"
         "40 drag 20 700 400 1100 542\n",
