@@ -10,9 +10,9 @@ class Fireball : public engine::Component {
 public:
     float speed = 4.0f;     // world units per second
     float lifeTime = 5.0f;  // seconds of game time from its first frame
-    // Unit direction of flight, written by the launcher right after the copy
-    // is made; a fireball left at (0, 0) stays where it is.
-    engine::Vec2 direction;
+    // Written by the launcher right after the copy is made; a fireball left
+    // at (0, 0) stays where it is.
+    engine::Vec2 direction;  // unit direction of flight
 
     void reflect(engine::Reflector& r) override;
     void onStart() override;   // the timed removal

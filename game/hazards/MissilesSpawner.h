@@ -14,12 +14,12 @@ class MissilesSpawner : public engine::Component {
 public:
     // Scene fields. `missiles` must not be empty; each root carries a Missile
     // and a Rigidbody.
-    std::vector<engine::Asset<engine::Template>> missiles;
+    std::vector<engine::Asset<engine::Template>> missiles;    // one is drawn for each launch
     std::vector<engine::Ref<engine::Object>> spawnPositions;  // empty: the spawner itself
     float constantTime = 0.0f;       // seconds, when isTimeConst
     float minTime = 0.0f;            // otherwise a fresh draw from [minTime, maxTime]
-    float maxTime = 0.0f;
-    bool isTimeConst = false;
+    float maxTime = 0.0f;            // seconds, the longest random interval
+    bool isTimeConst = false;        // true: every interval is constantTime
 
     void reflect(engine::Reflector& r) override;
     void onStart() override;  // finds the player, starts launching

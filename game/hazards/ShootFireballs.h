@@ -10,7 +10,7 @@
 class ShootFireballs : public engine::Component {
 public:
     // Scene fields, required: the template's root carries a Fireball.
-    engine::Asset<engine::Template> fireballPrefab;
+    engine::Asset<engine::Template> fireballPrefab;  // copied for each fireball of a ring
     float timeBetweenShots = 0.0f;  // seconds of game time between volleys
     int n = 0;                      // fireballs per volley; none when <= 0
 
