@@ -22,8 +22,8 @@ class MoonShield : public Booster {
 public:
     // Scene fields, from the template.
     engine::Asset<engine::Template> destructionEffectPrefab;  // may be empty
-    engine::Ref<engine::SpriteRenderer> shieldSRen;
-    engine::Ref<engine::CircleCollider> shieldCol;
+    engine::Ref<engine::SpriteRenderer> shieldSRen;           // the shield's picture
+    engine::Ref<engine::CircleCollider> shieldCol;            // the shield's collider
     float timeOfProtectionAfterDestruction = 3.0f;  // seconds of game time
 
     void reflect(engine::Reflector& r) override;

@@ -20,7 +20,7 @@ public:
     // Scene fields, from the template.
     float speed = 0.0f;          // world units per second
     float rotationSpeed = 0.0f;  // turning gain, degrees per second per (sine x step)
-    engine::Asset<engine::Template> explosionParticlesPrefab;
+    engine::Asset<engine::Template> explosionParticlesPrefab;  // made where it blows up
 
     void reflect(engine::Reflector& r) override;
     void onCreate() override;
