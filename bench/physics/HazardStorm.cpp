@@ -20,6 +20,13 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Settings.h"
 #include "engine/scene/Template.h"
+#include "engine/audio/registerAudio.h"
+#include "engine/render/registerRender.h"
+#include "game/flight/PlayerMovement.h"
+#include "game/hazards/Fireball.h"
+#include "game/hazards/Missile.h"
+#include "game/hazards/ShootFireballs.h"
+#include "game/hazards/registerHazards.h"
 
 namespace storm {
 namespace {
@@ -28,127 +35,35 @@ using engine::Vec2;
 
 constexpr int kLaunchers = 20;
 constexpr int kRing = 12;
-constexpr int kVolleySteps = 30;  // 0.5 s
-constexpr float kFireballSpeed = 3.0f;
-constexpr int kFireballLife = 300;  // steps
+constexpr int kVolleySteps = 30;  // the launcher template's 0.5 s
 constexpr int kSpawners = 5;
-constexpr int kMissileSteps = 60;  // 1 s
-constexpr float kMissileSpeed = 4.0f;
-constexpr float kMissileTurn = 2.0f;  // radians per second
-constexpr int kMissileLife = 600;
+constexpr int kMissileSteps = 60;  // the spawner template's 1 s
+constexpr int kSampleSteps = 30;   // how often both versions count the live hazards
 constexpr float kPi = 3.14159265358979323846f;
 
-Vec2 unit(Vec2 v) { return v * (1.0f / v.magnitude()); }
 Vec2 launcherAt(int k) { return {(k % 5 - 2) * 8.0f, (k / 5 - 1.5f) * 8.0f}; }
-bool volleyDue(int k, int step) { return (step + 3 * k) % kVolleySteps == 0; }
-float ringAngle(int k, int step, int shot) {
-    return (2.0f * kPi * shot) / kRing + 0.13f * static_cast<float>(step / kVolleySteps) + 0.19f * k;
-}
 Vec2 spawnerAt(int j) {
     const float a = 2.0f * kPi * j / kSpawners;
     return {22.0f * std::cos(a), 22.0f * std::sin(a)};
 }
-bool missileDue(int j, int step) { return (step + 12 * j) % kMissileSteps == 0; }
 Vec2 playerPath(int step) {
     const float t = step * kDt;
     return {12.0f * std::sin(0.37f * t), 9.0f * std::sin(0.53f * t + 1.0f)};
-}
-// Turns `v` toward `to` by at most the missile's turn rate, at its speed.
-Vec2 steer(Vec2 v, Vec2 to) {
-    const float have = std::atan2(v.y, v.x);
-    const float want = std::atan2(to.y, to.x);
-    float d = want - have;
-    while (d > kPi) d -= 2.0f * kPi;
-    while (d < -kPi) d += 2.0f * kPi;
-    const float maxTurn = kMissileTurn * kDt;
-    const float a = have + (d > maxTurn ? maxTurn : d < -maxTurn ? -maxTurn : d);
-    return {kMissileSpeed * std::cos(a), kMissileSpeed * std::sin(a)};
 }
 
 // ---------------------------------------------------------------- through the engine
 
 struct EngineStorm {
-    int step = 0;
-    int live = 0;
     Result result;
-    engine::Object* player = nullptr;
 };
 EngineStorm* g_storm = nullptr;
 
-// Counts the steps; made first, so it runs before everything else in a step.
-class StormClock : public engine::Component {
-public:
-    void onFixedUpdate() override { ++g_storm->step; }
-};
-
-// A fireball or a missile: lives its number of steps; a missile steers for
-// the player.
-class StormHazard : public engine::Component {
-public:
-    int lifetimeSteps = 300;
-    bool homing = false;
-
-    void reflect(engine::Reflector& r) override {
-        engine::field(r, "lifetimeSteps", lifetimeSteps);
-        engine::field(r, "homing", homing);
-    }
-    void onCreate() override {
-        rb_ = object().getComponent<engine::Rigidbody>();
-        born_ = g_storm->step;
-        ++g_storm->result.spawned;
-        if (++g_storm->live > g_storm->result.peakLive) g_storm->result.peakLive = g_storm->live;
-    }
-    void onDestroy() override {
-        if (g_storm) --g_storm->live;
-    }
-    void onFixedUpdate() override {
-        if (g_storm->step - born_ >= lifetimeSteps) {
-            world().destroy(object());
-            return;
-        }
-        if (homing && g_storm->player) {
-            const Vec2 to = g_storm->player->transform().position().xy() - rb_->position();
-            rb_->setVelocity(steer(rb_->velocity(), to));
-        }
-    }
-
-private:
-    engine::Rigidbody* rb_ = nullptr;
-    int born_ = 0;
-};
-
-class StormLauncher : public engine::Component {
-public:
-    const engine::Template* shot = nullptr;
-    int index = 0;
-    void onFixedUpdate() override {
-        if (!volleyDue(index, g_storm->step)) return;
-        const Vec2 at = launcherAt(index);
-        for (int s = 0; s < kRing; ++s) {
-            const float a = ringAngle(index, g_storm->step, s);
-            engine::Object* o = engine::instantiate(*shot, {at.x, at.y, 0.0f});
-            o->getComponent<engine::Rigidbody>()->setVelocity(
-                Vec2{std::cos(a), std::sin(a)} * kFireballSpeed);
-        }
-    }
-};
-
-class StormSpawner : public engine::Component {
-public:
-    const engine::Template* missile = nullptr;
-    int index = 0;
-    void onFixedUpdate() override {
-        if (!missileDue(index, g_storm->step)) return;
-        const Vec2 at = spawnerAt(index);
-        engine::Object* o = engine::instantiate(*missile, {at.x, at.y, 0.0f});
-        o->getComponent<engine::Rigidbody>()->setVelocity(unit(at) * -kMissileSpeed);
-    }
-};
-
+// Flies the player's object along its path and counts what it meets.
 class StormPlayer : public engine::Component {
 public:
     engine::Rigidbody* rb = nullptr;
-    void onFixedUpdate() override { rb->movePosition(playerPath(g_storm->step)); }
+    int step = 0;
+    void onFixedUpdate() override { rb->movePosition(playerPath(++step)); }
     void onTriggerEnter(engine::Collider&) override { ++g_storm->result.playerEvents; }
     void onTriggerExit(engine::Collider&) override { ++g_storm->result.playerEvents; }
 };
@@ -157,9 +72,15 @@ void registerStorm() {
     static bool done = false;
     if (done) return;
     done = true;
-    engine::registerPhysics();
+    auto& reg = engine::ComponentRegistry::instance();
+    // The game's runner has registered the engine's components already.
+    if (!reg.find("Rigidbody")) engine::registerPhysics();
+    if (!reg.find("SpriteRenderer")) engine::registerRender();
+    if (!reg.find("AudioSource")) engine::registerAudio();
     engine::registerTemplateAssets();
-    engine::ComponentRegistry::instance().add<StormHazard>("StormHazard");
+    if (!reg.find("Fireball")) registerHazards();
+    engine::Assets::instance().addRoot(MOONWAKE_CONTENT_DIR);
+    engine::Assets::instance().addRoot(MOONWAKE_GENERATED_DIR);
     engine::Assets::instance().addRoot(MOONWAKE_STORM_DIR);
     // The game's own layers: the hazards do not meet one another.
     std::string error;
@@ -183,9 +104,8 @@ Result runEngineIn(engine::World& w, int steps, const std::function<void()>& fra
     EngineStorm storm;
     g_storm = &storm;
     w.time().fixedDeltaTime = kDt;
-    const engine::Template& fireball = loadTemplate("templates/StormFireball");
-    const engine::Template& missile = loadTemplate("templates/StormMissile");
-    w.createObject("Clock").addComponent<StormClock>();
+    const engine::Template& launcher = loadTemplate("templates/StormLauncher");
+    const engine::Template& spawner = loadTemplate("templates/StormSpawner");
     {
         engine::Object& p = w.createObject("Player");
         p.setTag("Player");
@@ -196,28 +116,31 @@ Result runEngineIn(engine::World& w, int steps, const std::function<void()>& fra
         rb->gravityScale = 0.0f;
         rb->freezeRotation = true;
         p.addComponent<engine::CircleCollider>()->radius = 0.5f;
+        // The missiles and their spawners aim at the object carrying the
+        // game's PlayerMovement; a disabled one on a child without a
+        // collider marks the player without flying it or ending the level.
+        w.createObject("Aim", &p).addComponent<PlayerMovement>()->setEnabled(false);
         p.addComponent<StormPlayer>()->rb = rb;
-        storm.player = &p;
     }
     for (int k = 0; k < kLaunchers; ++k) {
-        engine::Object& o = w.createObject("Launcher");
         const Vec2 at = launcherAt(k);
-        o.transform().setPosition({at.x, at.y, 0.0f});
-        auto* l = o.addComponent<StormLauncher>();
-        l->shot = &fireball;
-        l->index = k;
+        engine::instantiate(launcher, {at.x, at.y, 0.0f});
     }
     for (int j = 0; j < kSpawners; ++j) {
-        engine::Object& o = w.createObject("Spawner");
         const Vec2 at = spawnerAt(j);
-        o.transform().setPosition({at.x, at.y, 0.0f});
-        auto* s = o.addComponent<StormSpawner>();
-        s->missile = &missile;
-        s->index = j;
+        engine::instantiate(spawner, {at.x, at.y, 0.0f});
     }
-    // The clock counts from 1 in the first step; the direct version
-    // numbers its steps the same way.
-    for (int i = 0; i < steps; ++i) frame();
+    for (int i = 0; i < steps; ++i) {
+        // Counting walks the whole scene, so only now and then; the direct
+        // version counts on the same steps.
+        if (i % kSampleSteps == kSampleSteps / 2) {
+            const int live = static_cast<int>(w.findObjectsOfType<Fireball>().size() +
+                                              w.findObjectsOfType<Missile>().size());
+            if (live > storm.result.peakLive) storm.result.peakLive = live;
+        }
+        frame();
+    }
+    storm.result.spawned = -1;  // the game's components keep no count
     storm.result.bodiesAtEnd = w.system<engine::PhysicsWorld>()->solverBodyCount();
     g_storm = nullptr;
     return storm.result;
@@ -232,31 +155,44 @@ Result runEngine(int steps) {
 
 namespace {
 
+// What a game programmer would write for the same hazards on Box2D:
+// kinematic bodies with sensor fixtures, a contact listener, fireballs
+// placed each step as the game moves them (by transform, not velocity),
+// missiles turned by the same law and moved at their speed along their nose.
 struct Direct : b2ContactListener {
+    enum Kind : std::uintptr_t { kPlayer = 1, kFireball = 2, kMissile = 3 };
     struct Hazard {
         b2Body* body;
         int born;
-        bool homing;
-        Vec2 pos;  // where a renderer would read it
+        bool missile;
+        Vec2 pos;    // fireballs: where the game's transform puts them
+        Vec2 dir;    // fireballs: unit direction of flight
+        float angle; // fireballs: heading, radians
     };
     struct Event {
-        std::uintptr_t a, b;
+        b2Fixture* a;
+        b2Fixture* b;
         bool begin;
     };
-    static constexpr std::uintptr_t kPlayerTag = 1;
+
+    // The shipped templates' figures.
+    static constexpr float kFireballSpeed = 4.0f;
+    static constexpr float kFireballRadius = 0.17f;
+    static constexpr int kFireballLife = 300;  // 5 s
+    static constexpr float kMissileSpeed = 3.2f;
+    static constexpr float kMissileGain = 9000.0f;  // degrees per second per (sine x step)
+    static constexpr float kMissileRadius = 0.16f;
+    static constexpr int kMissileLife = 600;  // 10 s
 
     b2World world{{0.0f, -9.81f}};
     b2Body* player = nullptr;
     std::vector<Hazard> hazards;
     std::vector<Event> events;
+    std::vector<b2Body*> hits;  // missiles that reached the player this step
     Result result;
 
-    void BeginContact(b2Contact* c) override { record(c, true); }
-    void EndContact(b2Contact* c) override { record(c, false); }
-    void record(b2Contact* c, bool begin) {
-        events.push_back({c->GetFixtureA()->GetUserData().pointer,
-                          c->GetFixtureB()->GetUserData().pointer, begin});
-    }
+    void BeginContact(b2Contact* c) override { events.push_back({c->GetFixtureA(), c->GetFixtureB(), true}); }
+    void EndContact(b2Contact* c) override { events.push_back({c->GetFixtureA(), c->GetFixtureB(), false}); }
 
     Direct() {
         world.SetContactListener(this);
@@ -275,68 +211,89 @@ struct Direct : b2ContactListener {
         b2FixtureDef fd;
         fd.shape = &c;
         fd.density = 1.0f;
-        fd.userData.pointer = kPlayerTag;
+        fd.userData.pointer = kPlayer;
         player->CreateFixture(&fd);
     }
 
-    void spawn(Vec2 at, Vec2 v, float radius, bool homing, int step) {
+    b2Body* spawn(Vec2 at, float angle, float radius, Vec2 offset, Kind kind) {
         b2BodyDef def;
         def.type = b2_kinematicBody;
         def.position.Set(at.x, at.y);
-        def.linearVelocity.Set(v.x, v.y);
+        def.angle = angle;
         b2Body* b = world.CreateBody(&def);
         b2CircleShape c;
         c.m_radius = radius;
+        c.m_p.Set(offset.x, offset.y);
         b2FixtureDef fd;
         fd.shape = &c;
         fd.isSensor = true;
-        fd.userData.pointer = 2;  // a hazard
+        fd.userData.pointer = kind;
         b->CreateFixture(&fd);
-        hazards.push_back({b, step, homing, at});
         ++result.spawned;
-        if (static_cast<int>(hazards.size()) > result.peakLive)
-            result.peakLive = static_cast<int>(hazards.size());
+        return b;
     }
 
     void step(int s) {
-        for (int k = 0; k < kLaunchers; ++k) {
-            if (!volleyDue(k, s)) continue;
-            for (int i = 0; i < kRing; ++i) {
-                const float a = ringAngle(k, s, i);
-                spawn(launcherAt(k), Vec2{std::cos(a), std::sin(a)} * kFireballSpeed, 0.25f, false,
-                      s);
-            }
-        }
-        for (int j = 0; j < kSpawners; ++j)
-            if (missileDue(j, s))
-                spawn(spawnerAt(j), unit(spawnerAt(j)) * -kMissileSpeed, 0.3f, true, s);
+        if (s % kSampleSteps == kSampleSteps / 2 && static_cast<int>(hazards.size()) > result.peakLive)
+            result.peakLive = static_cast<int>(hazards.size());
+        if (s % kVolleySteps == 0)
+            for (int k = 0; k < kLaunchers; ++k)
+                for (int i = 1; i <= kRing; ++i) {
+                    const Vec2 d = volleyDirection(i, kRing);
+                    const float a = std::atan2(d.y, d.x) - 0.5f * kPi;
+                    b2Body* b = spawn(launcherAt(k), a, kFireballRadius, {}, kFireball);
+                    hazards.push_back({b, s, false, launcherAt(k), d, a});
+                }
         const b2Vec2 pp = player->GetPosition();
+        if (s % kMissileSteps == 0)
+            for (int j = 0; j < kSpawners; ++j) {
+                const Vec2 at = spawnerAt(j);
+                const float a = std::atan2(pp.y - at.y, pp.x - at.x);
+                b2Body* b = spawn(at, a, kMissileRadius, {0.0f, 0.18f}, kMissile);
+                hazards.push_back({b, s, true, at, {}, a});
+            }
         for (std::size_t i = 0; i < hazards.size();) {
             Hazard& h = hazards[i];
-            if (s - h.born >= (h.homing ? kMissileLife : kFireballLife)) {
+            if (s - h.born >= (h.missile ? kMissileLife : kFireballLife)) {
                 world.DestroyBody(h.body);
                 h = hazards.back();
                 hazards.pop_back();
                 continue;
             }
-            if (h.homing) {
+            if (h.missile) {
                 const b2Vec2 p = h.body->GetPosition();
-                const b2Vec2 v = h.body->GetLinearVelocity();
-                const Vec2 nv = steer({v.x, v.y}, {pp.x - p.x, pp.y - p.y});
-                h.body->SetLinearVelocity({nv.x, nv.y});
+                const Vec2 up = upAxis(h.body->GetAngle() * 57.29578f);
+                const float turn = missileTurn({pp.x - p.x, pp.y - p.y}, up);
+                h.body->SetAngularVelocity(turn * kMissileGain * kDt * 0.017453292f);
+                h.body->SetLinearVelocity({up.x * kMissileSpeed, up.y * kMissileSpeed});
+            } else {
+                h.pos = h.pos + h.dir * (kFireballSpeed * kDt);
+                h.body->SetTransform({h.pos.x, h.pos.y}, h.angle);
             }
             ++i;
         }
-        const Vec2 target = playerPath(s);
+        const Vec2 target = playerPath(s + 1);
         player->SetLinearVelocity({(target.x - pp.x) / kDt, (target.y - pp.y) / kDt});
         world.Step(kDt, 8, 3);
-        for (Hazard& h : hazards) {
-            const b2Vec2 p = h.body->GetPosition();
-            h.pos = {p.x, p.y};
+        for (const Event& e : events) {
+            const auto ka = e.a->GetUserData().pointer, kb = e.b->GetUserData().pointer;
+            if (ka != kPlayer && kb != kPlayer) continue;
+            ++result.playerEvents;
+            b2Fixture* other = ka == kPlayer ? e.b : e.a;
+            if (e.begin && other->GetUserData().pointer == kMissile) hits.push_back(other->GetBody());
         }
-        for (const Event& e : events)
-            if (e.a == kPlayerTag || e.b == kPlayerTag) ++result.playerEvents;
         events.clear();
+        // A missile that reaches the player blows up; its sensor's end is
+        // not reported, as the engine reports none for a destroyed body.
+        for (b2Body* b : hits)
+            for (std::size_t i = 0; i < hazards.size(); ++i)
+                if (hazards[i].body == b) {
+                    world.DestroyBody(b);
+                    hazards[i] = hazards.back();
+                    hazards.pop_back();
+                    break;
+                }
+        hits.clear();
     }
 };
 
@@ -344,7 +301,7 @@ struct Direct : b2ContactListener {
 
 Result runDirect(int steps) {
     Direct d;
-    for (int s = 1; s <= steps; ++s) d.step(s);
+    for (int s = 0; s < steps; ++s) d.step(s);
     d.result.bodiesAtEnd = d.world.GetBodyCount();
     return d.result;
 }
