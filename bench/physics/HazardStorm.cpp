@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/registerAudio.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/registerPhysics.h"
+#include "engine/render/registerRender.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Settings.h"
 #include "engine/scene/Template.h"
-#include "engine/audio/registerAudio.h"
-#include "engine/render/registerRender.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/hazards/Fireball.h"
 #include "game/hazards/Missile.h"
@@ -165,9 +165,9 @@ struct Direct : b2ContactListener {
         b2Body* body;
         int born;
         bool missile;
-        Vec2 pos;    // fireballs: where the game's transform puts them
-        Vec2 dir;    // fireballs: unit direction of flight
-        float angle; // fireballs: heading, radians
+        Vec2 pos;     // fireballs: where the game's transform puts them
+        Vec2 dir;     // fireballs: unit direction of flight
+        float angle;  // fireballs: heading, radians
     };
     struct Event {
         b2Fixture* a;
@@ -191,8 +191,12 @@ struct Direct : b2ContactListener {
     std::vector<b2Body*> hits;  // missiles that reached the player this step
     Result result;
 
-    void BeginContact(b2Contact* c) override { events.push_back({c->GetFixtureA(), c->GetFixtureB(), true}); }
-    void EndContact(b2Contact* c) override { events.push_back({c->GetFixtureA(), c->GetFixtureB(), false}); }
+    void BeginContact(b2Contact* c) override {
+        events.push_back({c->GetFixtureA(), c->GetFixtureB(), true});
+    }
+    void EndContact(b2Contact* c) override {
+        events.push_back({c->GetFixtureA(), c->GetFixtureB(), false});
+    }
 
     Direct() {
         world.SetContactListener(this);
@@ -234,7 +238,8 @@ struct Direct : b2ContactListener {
     }
 
     void step(int s) {
-        if (s % kSampleSteps == kSampleSteps / 2 && static_cast<int>(hazards.size()) > result.peakLive)
+        if (s % kSampleSteps == kSampleSteps / 2 &&
+            static_cast<int>(hazards.size()) > result.peakLive)
             result.peakLive = static_cast<int>(hazards.size());
         if (s % kVolleySteps == 0)
             for (int k = 0; k < kLaunchers; ++k)
@@ -280,7 +285,8 @@ struct Direct : b2ContactListener {
             if (ka != kPlayer && kb != kPlayer) continue;
             ++result.playerEvents;
             b2Fixture* other = ka == kPlayer ? e.b : e.a;
-            if (e.begin && other->GetUserData().pointer == kMissile) hits.push_back(other->GetBody());
+            if (e.begin && other->GetUserData().pointer == kMissile)
+                hits.push_back(other->GetBody());
         }
         events.clear();
         // A missile that reaches the player blows up; its sensor's end is
