@@ -38,6 +38,9 @@ const char* kHelp =
     "  --clock TIME        start the local clock at TIME (2027-01-01T23:59:30)\n"
     "  --ads OUTCOME       adverts end as finished, skipped, failed or unavailable\n"
     "  --content DIR       read scenes and assets from DIR\n"
+    "  --fullscreen        start fullscreen (F11 switches at any time)\n"
+    "  --windowed          start in a window fitted to the screen (the default)\n"
+    "  --version           print the version\n"
     "  --help              this text\n";
 
 // A whole number written plainly (digits, a leading minus at most: no "+",
@@ -109,8 +112,13 @@ int runMoonwake(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             std::cout << kHelp;
             return 0;
+        } else if (a == "--version") {
+            std::cout << "moonwake " << Game::version() << "\n";
+            return 0;
         } else if (a == "--headless") {
             opt.headless = true;
+        } else if (a == "--fullscreen" || a == "--windowed") {
+            opt.fullscreen = a == "--fullscreen";
         } else if (a == "--scene") {
             if (!number("a scene index", 0, INT_MAX, scene)) return 2;
         } else if (a == "--frames") {

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/registerAudio.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/registerPhysics.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Animator.h"
 #include "engine/render/RenderSystem.h"
@@ -26,6 +28,9 @@
 #include "engine/video/VideoSystem.h"
 #include "engine/video/registerVideo.h"
 
+#ifndef MOONWAKE_VERSION
+#define MOONWAKE_VERSION "0"
+#endif
 #ifndef MOONWAKE_CONTENT_DIR
 #define MOONWAKE_CONTENT_DIR "content"
 #endif
@@ -81,6 +86,20 @@ private:
     Input& input_;
 };
 
+// One line in the log for each scene that loads: what a bug report needs to
+// tell where the player was and whether loading was slow.
+class SceneLoadLog : public System {
+public:
+    explicit SceneLoadLog(World& world) : world_(world) {}
+    void sceneLoaded(int index, double milliseconds) override {
+        log::info("scene %d \"%s\" loaded in %.1f ms", index, world_.sceneName().c_str(),
+                  milliseconds);
+    }
+
+private:
+    World& world_;
+};
+
 }  // namespace
 
 struct Game::Services {
@@ -104,9 +123,24 @@ Game::~Game() {
     services_.reset();
     if (input_ && &Input::current() == input_) Input::setCurrent(nullptr);
     if (store_ && &engine::store() == store_.get()) setStore(nullptr);
+    if (videoStarted_) RenderSystem::stopVideo();
 }
 
+const char* Game::version() { return MOONWAKE_VERSION; }
+
 bool Game::init(std::string& error) {
+    // A windowed start with no display fails before anything else is set up
+    // (and before the sound device prints its own complaints).
+    if (!options_.headless && !videoStarted_) {
+        std::string why;
+        if (!RenderSystem::startVideo(why)) {
+            error =
+                "moonwake: cannot open a window: " + why + "; --headless runs without a display";
+            return false;
+        }
+        videoStarted_ = true;
+    }
+
     Assets& assets = Assets::instance();
     assets.clearRoots();
     assets.addRoot(options_.contentDir);
@@ -119,7 +153,7 @@ bool Game::init(std::string& error) {
     // After the registration, which declares the values the game reads.
     if (!settings().load(options_.contentDir + "/settings.json", error)) return false;
 
-
+    const std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     platform::PlatformOptions po;
     po.clock = options_.clock;
     po.ads = options_.ads;
@@ -131,15 +165,6 @@ bool Game::init(std::string& error) {
     po.clockFollowsFrames = options_.headless;
     if (!services_->platform.start(po, error)) return false;
 
-    // After the log file is open, so that what the store has to say (a save
-    // that cannot be written, a file moved aside) reaches it too.
-    if (options_.memoryStore) {
-        store_ = Store::openInMemory();
-    } else {
-        std::string dir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
-        store_ = Store::open(dir, nullptr, Store::Access::Game);
-    }
-    setStore(store_.get());
     // A player sees a stand-in advert with its countdown; headless runs
     // keep the provider's instant one so tests stay quick.
     if (!options_.headless) installUiAdPresenter(services_->platform.adverts());
@@ -162,16 +187,46 @@ bool Game::init(std::string& error) {
     }
 
     services_->platform.join(*world_);
-    world_->addSystem<AudioSystem>(options_.headless);
+    AudioSystem& audio = world_->addSystem<AudioSystem>(options_.headless);
     VideoSystem& video = world_->addSystem<VideoSystem>(options_.headless);
 
     RenderSystem::Options ro;
     ro.mode = options_.headless ? RenderSystem::Mode::Headless : RenderSystem::Mode::Window;
+    if (!options_.headless) {
+        ro.width = ro.height = 0;  // fit the display
+        ro.fullscreen = options_.fullscreen;
+        ro.icon = options_.generatedDir + "/art/app/icon.png";
+    }
     render_ = &world_->addSystem<RenderSystem>(ro);
     if (!render_->ok()) {
-        error = "moonwake: " + render_->error();
+        error = "moonwake: cannot open a window: " + render_->error();
+        if (!options_.headless) error += "; --headless runs without a display";
         return false;
     }
+    world_->addSystem<SceneLoadLog>(*world_);
+
+    // What a bug report needs first, as the run's first line of the log.
+    std::error_code ec;
+    const std::filesystem::path content = std::filesystem::absolute(options_.contentDir, ec);
+    log::info("moonwake %s; video %s, window %s, renderer %s; audio %s; data %s; content %s",
+              version(), options_.headless ? "none (headless)" : render_->videoDriver().c_str(),
+              render_->windowPlace().c_str(), render_->rendererName().c_str(),
+              audio.deviceDescription().c_str(),
+              options_.memoryStore ? "in memory" : dataDir.c_str(),
+              (ec ? options_.contentDir : content.string()).c_str());
+    if (!options_.headless && audio.nullDevice())
+        log::warn("audio %s; sounds are tracked but not heard", audio.deviceDescription().c_str());
+    if (!options_.headless && !std::filesystem::exists(ro.icon, ec))
+        log::warn("no window icon: %s is missing", ro.icon.c_str());
+
+    // After the start line, so that what the store has to say (a save that
+    // cannot be written, a file moved aside) follows it in the log.
+    if (options_.memoryStore) {
+        store_ = Store::openInMemory();
+    } else {
+        store_ = Store::open(dataDir, nullptr, Store::Access::Game);
+    }
+    setStore(store_.get());
 
     world_->addSystem<VideoToScreen>(video, *render_, *input_);
     world_->addSystem<StoreFlushSystem>(store_.get());

@@ -31,6 +31,7 @@ struct GameOptions {
     std::string clock;          // start the local clock at this moment
     std::string ads;            // finished | skipped | failed | unavailable
     bool quiet = false;         // tests: keep the log off stderr
+    bool fullscreen = false;    // windowed runs: start fullscreen (F11 toggles)
 };
 
 class Game {
@@ -38,6 +39,8 @@ public:
     // The game's own component registration (game/registerGame.cpp); set
     // once by main() or a test before a Game is made.
     static void setRegistration(std::function<void()> registerGame);
+    // The game's version, "major.minor.patch" (the build's project version).
+    static const char* version();
 
     explicit Game(GameOptions options = {});
     ~Game();
@@ -81,6 +84,7 @@ private:
     struct Services;
     std::unique_ptr<Services> services_;
     bool quit_ = false;
+    bool videoStarted_ = false;  // windowed: the video subsystem is ours to stop
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/Log.h"
 
 namespace engine {
 
@@ -103,22 +104,20 @@ struct AudioSystem::Device {
 
     explicit Device(const MixerLibrary& m) : mix(m) {}
 
-    static std::unique_ptr<Device> open() {
+    // Null with the reason in `why` when there is no sound.
+    static std::unique_ptr<Device> open(std::string& why) {
         const MixerLibrary& mix = MixerLibrary::get();
         if (!mix.error.empty()) {
-            std::fprintf(stderr, "audio: no sound (%s); sounds are tracked but not heard\n",
-                         mix.error.c_str());
+            why = "off (" + mix.error + ")";
             return nullptr;
         }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "audio: no sound (%s); sounds are tracked but not heard\n",
-                         SDL_GetError());
+            why = std::string("off (no sound driver: ") + SDL_GetError() + ")";
             return nullptr;
         }
         if (mix.Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024,
                                 nullptr, 0) != 0) {
-            std::fprintf(stderr, "audio: cannot open the sound device (%s); sounds are tracked"
-                                 " but not heard\n", Mix_GetError());
+            why = std::string("off (cannot open the sound device: ") + Mix_GetError() + ")";
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
@@ -169,7 +168,12 @@ struct AudioSystem::Device {
 
 AudioSystem::AudioSystem(bool headless) : voices_(kVoices) {
     for (int i = 0; i < kVoices; ++i) voices_[i].info.voice = i;
-    if (!headless) device_ = Device::open();
+    if (headless) {
+        description_ = "off (headless)";
+    } else if ((device_ = Device::open(description_))) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        description_ = driver ? driver : "on";
+    }
 }
 
 AudioSystem::~AudioSystem() = default;
@@ -230,8 +234,7 @@ bool AudioSystem::play(AudioSource& source) {
     v.info.loop = source.loop;
     refreshGain(v);
     if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
-        std::fprintf(stderr, "audio: cannot play \"%s\": %s\n", v.info.clip.c_str(),
-                     SDL_GetError());
+        log::warn("audio: cannot play \"%s\": %s", v.info.clip.c_str(), SDL_GetError());
     }
     return true;
 }

@@ -47,7 +47,7 @@ public:
 
     // `headless` uses the null device. Otherwise opens the default sound
     // device (SDL_AUDIODRIVER chooses the driver) and falls back to the null
-    // device with a message on stderr when that fails.
+    // device when that fails, saying why in deviceDescription().
     explicit AudioSystem(bool headless = true);
     ~AudioSystem() override;
     static std::unique_ptr<AudioSystem> create(bool headless) {
@@ -56,6 +56,8 @@ public:
 
     // True when nothing is heard (headless, or the device did not open).
     bool nullDevice() const { return device_ == nullptr; }
+    // The sound driver's name ("pulseaudio", "alsa"), or "off (why)".
+    const std::string& deviceDescription() const { return description_; }
 
     // ---- used by AudioSource
     // Starts `source`'s clip on a free voice, or on the least important busy
@@ -101,6 +103,7 @@ private:
     std::uint64_t nextOrder_ = 1;
     long long frame_ = 0;  // the world's frame count, as of the last look
     std::unique_ptr<Device> device_;
+    std::string description_;
 };
 
 }  // namespace engine

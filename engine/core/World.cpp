@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 
 namespace engine {
@@ -707,6 +708,7 @@ bool World::buildAndSwap(int index, std::string& error) {
         lastSceneError_ = error;
         return false;
     }
+    const auto started = std::chrono::steady_clock::now();
     // Build first: a broken scene file leaves the running scene untouched.
     if (!sceneSource_->build(*this, index, error)) {
         discardStaged();
@@ -733,6 +735,10 @@ bool World::buildAndSwap(int index, std::string& error) {
     commitStaged();
     notifySceneLoaded(index);
     sweepDestroyed();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneLoaded(index, ms);
     return true;
 }
 

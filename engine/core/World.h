@@ -30,6 +30,9 @@ public:
     // A watched object's transform or layer changed, or an ancestor's
     // transform did (see Object::watchChanges); only for the change watcher.
     virtual void objectChanged(Object&) {}
+    // A scene has loaded (its onSceneLoaded calls made), `milliseconds`
+    // after its file began to be read.
+    virtual void sceneLoaded(int /*index*/, double /*milliseconds*/) {}
 };
 
 // Builds scenes for World::loadScene (provided by engine/scene).

@@ -125,9 +125,11 @@ void write(Level level, std::string_view message) {
     Listener listener;
     {
         std::lock_guard lock(s.mutex);
-        if (s.toStderr || s.file) {
+        // Information is for the file; the terminal gets only what is wrong.
+        const bool toStderr = s.toStderr && level != Level::Info;
+        if (toStderr || s.file) {
             const std::string line = oneLine(message);
-            if (s.toStderr) {
+            if (toStderr) {
                 std::fprintf(stderr, "moonwake: %s: %.*s\n", levelName(level),
                              static_cast<int>(line.size()), line.data());
             }

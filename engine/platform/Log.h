@@ -5,8 +5,9 @@
 #include <string_view>
 
 // The development log: lines for the developer, never shown to the player.
-// Each line goes to stderr and, once setLogFile has been called, to a file
-// in the data directory that is kept under a size cap. Safe to call from any
+// Each line goes, once setLogFile has been called, to a file in the data
+// directory that is kept under a size cap; warnings and errors also go to
+// stderr. Nothing is logged per frame. Safe to call from any
 // thread; a failing file never stops the game (the line still reaches stderr).
 namespace engine::log {
 

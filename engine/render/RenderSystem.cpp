@@ -11,6 +11,7 @@
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderIds.h"
 #include "engine/render/Texture.h"
+#include "engine/render/WindowFit.h"
 
 namespace engine {
 namespace {
@@ -20,6 +21,25 @@ bool overlaps(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
 }
 
 }  // namespace
+
+bool RenderSystem::startVideo(std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        why = std::string("no display (SDL found only its ") + driver + " video driver)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+void RenderSystem::stopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 RenderSystem::RenderSystem() : RenderSystem(Options{}) {}
 
@@ -57,18 +77,29 @@ void RenderSystem::init(Options options) {
             return;
         }
     } else {
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                error_ = std::string("video: ") + SDL_GetError();
-                mode_ = Mode::None;
-                return;
-            }
-            ownsVideoSubsystem_ = true;
+        std::string why;
+        if (!startVideo(why)) {
+            error_ = why;
+            mode_ = Mode::None;
+            return;
+        }
+        ownsVideoSubsystem_ = true;
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        int w = options.width, h = options.height;
+        if (w <= 0 || h <= 0) {
+            SDL_Rect usable{}, bounds{};
+            if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+            if (SDL_GetDisplayBounds(0, &bounds) != 0) bounds = usable;
+            const ScreenRect place = firstWindowPlace({usable.x, usable.y, usable.w, usable.h},
+                                                      {bounds.x, bounds.y, bounds.w, bounds.h});
+            x = place.x;
+            y = place.y;
+            w = place.w;
+            h = place.h;
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
         if (!window_) {
             error_ = std::string("window: ") + SDL_GetError();
             shutdown();
@@ -76,6 +107,18 @@ void RenderSystem::init(Options options) {
             return;
         }
         SDL_SetWindowMinimumSize(window_, 320, 180);
+        if (!options.icon.empty()) {
+            std::vector<std::uint8_t> rgba;
+            int iw = 0, ih = 0;
+            std::string why;
+            if (png::read(options.icon, rgba, iw, ih, why)) {
+                if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                        rgba.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
+                    SDL_SetWindowIcon(window_, icon);
+                    SDL_FreeSurface(icon);
+                }
+            }
+        }
         Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
         renderer_ = SDL_CreateRenderer(window_, -1, rflags);
@@ -95,6 +138,28 @@ void RenderSystem::init(Options options) {
     rendererId_ = render_ids::open();
     updateLetterbox();
     ok_ = true;
+}
+
+std::string RenderSystem::videoDriver() const {
+    if (!window_) return "none";
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "unknown";
+}
+
+std::string RenderSystem::windowPlace() const {
+    if (!window_) return "none";
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return (full ? "fullscreen " : "") + std::to_string(w) + "x" + std::to_string(h) + " at " +
+           std::to_string(x) + "," + std::to_string(y);
+}
+
+std::string RenderSystem::rendererName() const {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
+    return info.name;
 }
 
 void RenderSystem::shutdown() {

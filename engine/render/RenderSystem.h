@@ -42,13 +42,22 @@ public:
     struct Options {
         Mode mode = Mode::Headless;
         // Headless: the surface's size (the logical screen is scaled to fit).
-        // Window: the window's first size in points.
+        // Window: the window's first size in points; 0 fits the window to
+        // the display (firstWindowPlace).
         int width = Letterbox::logicalWidth;
         int height = Letterbox::logicalHeight;
         std::string title = "Moonwake";
+        std::string icon;  // window: a PNG for the title bar and task bar; "" none
         bool fullscreen = false;
         bool vsync = true;
     };
+
+    // Starts SDL's video for a window (counted: each call wants a stopVideo).
+    // With no display SDL falls back to its offscreen or dummy driver, which
+    // draws nowhere; that counts as a failure unless SDL_VIDEODRIVER names
+    // it. False with the reason in `why`.
+    static bool startVideo(std::string& why);
+    static void stopVideo();
 
     RenderSystem();
     explicit RenderSystem(Options options);
@@ -59,6 +68,13 @@ public:
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
     Mode mode() const { return mode_; }
+    // Window: SDL's video driver and the renderer's name ("x11", "opengl");
+    // headless: "none" and "software".
+    std::string videoDriver() const;
+    std::string rendererName() const;
+    // Window: its size and place in points, "1728x972 at 96,54", with
+    // "fullscreen " in front when it is; headless: "none".
+    std::string windowPlace() const;
 
     void afterLateUpdate() override;
     void render() override;

@@ -156,6 +156,29 @@ void paintShield(Image& img) {
     cairo_stroke(cr);
 }
 
+// The game's window and task-bar icon: the default planet with a moon on
+// its orbit, as the player first sees them.
+void paintIcon(Image& img, const SphereLook& planet) {
+    const float size = static_cast<float>(img.width());
+    const float c = size / 2.0f;
+    cairo_t* cr = img.cr();
+    // The moon's orbit, tilted like the circling seen on screen.
+    cairo_save(cr);
+    cairo_translate(cr, c, c);
+    cairo_scale(cr, 1.0, 0.42);
+    cairo_rotate(cr, -0.35);
+    draw::source(cr, hex(0xbfd4ff, 0.55f));
+    cairo_set_line_width(cr, size * 0.018);
+    cairo_arc(cr, 0, 0, size * 0.44, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    paintSphere(img, c, c, size * 0.3f, planet, 2);
+    SphereLook moon = looks::rocky(301, hex(0x55526a), hex(0x9895a8), hex(0xdad6e4), 0.6f, 1.8f);
+    moon.atmosphere = hex(0xd8e2ff, 0.35f);
+    moon.atmosphereSize = 0.12f;
+    paintSphere(img, size * 0.82f, size * 0.3f, size * 0.1f, moon, 2);
+}
+
 }  // namespace
 
 void addPlayerArt(Catalog& c) {
@@ -173,6 +196,8 @@ void addPlayerArt(Catalog& c) {
     }
     c.add("moon/moon", 48, 48, paintMoon);
     c.add("moon/shield", 96, 96, paintShield);
+    const SphereLook planet = list[0].look;
+    c.add("app/icon", 256, 256, [planet](Image& img) { paintIcon(img, planet); });
 }
 
 }  // namespace artgen

@@ -3,12 +3,15 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,9 +54,9 @@ protected:
 TEST_F(MoonwakeCommand, HelpListsEveryFlag) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* flag :
-         {"--headless", "--scene", "--frames", "--dt", "--data-dir", "--input", "--seed",
-          "--screenshot", "--dump", "--clock", "--ads", "--content", "--help", "store"})
+    for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--data-dir", "--input",
+                             "--seed", "--screenshot", "--dump", "--clock", "--ads", "--content",
+                             "--fullscreen", "--windowed", "--version", "--help", "store"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
     EXPECT_NE(run("--bogus").status, 0);
     EXPECT_NE(run("--frames many").status, 0);
@@ -93,6 +96,100 @@ TEST_F(MoonwakeCommand, FlagValuesAreCheckedStrictly) {
     }
     // The largest seed is a seed like any other.
     EXPECT_EQ(run("--headless --frames 1 --seed 18446744073709551615" + data()).status, 0);
+}
+
+TEST_F(MoonwakeCommand, VersionPrintsTheProjectVersion) {
+    Result r = run("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, std::string("moonwake ") + MOONWAKE_VERSION + "\n");
+}
+
+// With no display SDL falls back to a video driver that draws nowhere, and
+// a named driver may be missing: either way a windowed start stops at once
+// with one line that says what failed and what to do. (--frames keeps a
+// start that wrongly goes on from running for ever.)
+TEST_F(MoonwakeCommand, AWindowedStartWithoutADisplayFailsWithOneLine) {
+    const std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+        "XDG_RUNTIME_DIR='" +
+        dir.string() + "' ";
+    struct Case {
+        const char* name;
+        std::string env;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no display", noDisplay, "no display"},
+        {"a video driver that is not there", noDisplay + "SDL_VIDEODRIVER=nosuch ", "nosuch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cmd = c.env + "'" + MOONWAKE_BINARY + "' --frames 30" + data() + " 2>&1";
+        std::string out;
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::array<char, 4096> buf;
+        std::size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+        const int st = pclose(p);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(out.rfind("moonwake: cannot open a window: ", 0), 0u) << out;
+        EXPECT_NE(out.find(c.why), std::string::npos) << out;
+        EXPECT_NE(out.find("--headless runs without a display"), std::string::npos) << out;
+    }
+}
+
+// The log's lines without their timestamps.
+std::vector<std::string> logLines(const fs::path& dir) {
+    std::vector<std::string> lines;
+    std::ifstream in(dir / "moonwake.log");
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(l.find(' ') + 1));
+    return lines;
+}
+
+// What a player's bug report needs: the version and the run's set-up first,
+// then each scene as it loads; nothing per frame, and nothing on the
+// terminal when all is well.
+TEST_F(MoonwakeCommand, TheLogTellsABugReportWhatItNeeds) {
+    std::ofstream(dir / "tap.txt") << "30 tap 960 230\n";  // the title's PLAY
+    const std::string content = fs::canonical(MOONWAKE_CONTENT_DIR).string();
+    const std::string startLine = std::string("info moonwake ") + MOONWAKE_VERSION +
+                                  "; video none (headless), window none, renderer software; "
+                                  "audio off (headless); data " +
+                                  dir.string() + "; content " + content;
+    for (int frames : {100, 250}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        fs::remove(dir / "moonwake.log");
+        Result r = run("--headless --scene 0 --frames " + std::to_string(frames) + " --input '" +
+                       (dir / "tap.txt").string() + "' --content '" + content + "'" + data());
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output, "") << "information stays off the terminal";
+        const auto lines = logLines(dir);
+        ASSERT_EQ(lines.size(), 3u) << "the same three lines however long the run";
+        EXPECT_EQ(lines[0], startLine);
+        EXPECT_TRUE(
+            std::regex_match(lines[1], std::regex(R"(info scene 0 "Intro" loaded in \d+\.\d ms)")))
+            << lines[1];
+        EXPECT_TRUE(std::regex_match(lines[2],
+                                     std::regex(R"(info scene 2 "Level 1" loaded in \d+\.\d ms)")))
+            << lines[2];
+    }
+}
+
+// A save the store cannot use is moved aside: the player is told on the
+// terminal, and the log keeps it after the start line.
+TEST_F(MoonwakeCommand, AMovedSaveIsAWarningInTheLog) {
+    std::ofstream(dir / "save.db") << std::string(200, 'x');
+    Result r = run("--headless --scene 2 --frames 2" + data());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.rfind("moonwake: warn: store: the save file ", 0), 0u) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    const auto lines = logLines(dir);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("info moonwake ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("warn store: the save file ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("moved it to"), std::string::npos) << lines[1];
 }
 
 TEST_F(MoonwakeCommand, HeadlessRunDumpsTheSceneTree) {
@@ -220,6 +317,36 @@ TEST_F(MoonwakeCommand, AWindowedRunDrawsTheSameSceneAsAHeadlessOne) {
     ASSERT_TRUE(fs::exists(win));
     ASSERT_TRUE(fs::exists(head));
     EXPECT_GT(fs::file_size(win), 1000u);
+    // The window opened at the largest 16:9 size inside the 1280 x 720
+    // screen less a 36-point margin, centred, with its icon.
+    const auto lines = logLines(dir);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("; video x11, window 1152x648 at 64,36, renderer "), std::string::npos)
+        << lines[0];
+    for (const auto& l : lines) EXPECT_EQ(l.find("no window icon"), std::string::npos) << l;
+}
+
+// --fullscreen starts fullscreen; --windowed (the default, and the last
+// flag wins) in the fitted window.
+TEST_F(MoonwakeCommand, FullscreenAndWindowedStartFlags) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
+    struct Case {
+        const char* flags;
+        const char* window;
+    };
+    const Case cases[] = {{"--fullscreen", "window fullscreen 1280x720 at 0,0"},
+                          {"--fullscreen --windowed", "window 1152x648 at 64,36"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        fs::remove(dir / "moonwake.log");
+        const std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' '") +
+                                MOONWAKE_BINARY + "' " + c.flags + " --scene 2 --frames 2" +
+                                data() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const auto lines = logLines(dir);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.window), std::string::npos) << lines[0];
+    }
 }
 
 // With --dt a window counts every frame that long, so a scripted

@@ -122,3 +122,20 @@ TEST_F(LogFile, AMessageIsOneLineWhateverItHolds) {
         << file;
     EXPECT_NE(file.find("tab\tstays\n"), std::string::npos);
 }
+
+// The terminal shows only what is wrong; information is for the file.
+TEST_F(LogFile, OnlyWarningsAndErrorsReachStderr) {
+    const fs::path path = dir / "moonwake.log";
+    ASSERT_TRUE(engine::log::setLogFile(path, 4096));
+    engine::log::setStderrEnabled(true);
+    testing::internal::CaptureStderr();
+    engine::log::info("scene %d loaded", 2);
+    engine::log::warn("audio off");
+    engine::log::error("store: flush failed");
+    const std::string err = testing::internal::GetCapturedStderr();
+    engine::log::setStderrEnabled(false);
+    EXPECT_EQ(err, "moonwake: warn: audio off\nmoonwake: error: store: flush failed\n");
+    const std::string file = read(path);
+    EXPECT_NE(file.find(" info scene 2 loaded\n"), std::string::npos) << file;
+    EXPECT_NE(file.find(" warn audio off\n"), std::string::npos) << file;
+}
