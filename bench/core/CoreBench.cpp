@@ -2,6 +2,7 @@
 // large scene, and copying templates in and out.
 #include <benchmark/benchmark.h>
 
+#include <deque>
 #include <sstream>
 #include <string>
 
@@ -97,6 +98,31 @@ void BM_TemplateChurn20Objects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TemplateChurn20Objects)->Unit(benchmark::kMicrosecond);
+
+// A storm of short-lived hazards: range(0) roots, the oldest (the first in
+// scene order) destroyed and a new one made at the end, one of each a round.
+// What was destroyed is freed every 256 rounds, off the clock.
+void BM_DestroyOldestOfManyRoots(benchmark::State& state) {
+    World w;
+    std::deque<Object*> live;
+    for (int i = 0; i < state.range(0); ++i) live.push_back(&w.createObject("Shot"));
+    int rounds = 0;
+    for (auto _ : state) {
+        w.destroyImmediate(*live.front());
+        live.pop_front();
+        live.push_back(&w.createObject("Shot"));
+        if (++rounds % 256 == 0) {
+            state.PauseTiming();
+            w.frame(0.0f);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_DestroyOldestOfManyRoots)
+    ->Arg(100)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -112,6 +112,7 @@ public:
 
 private:
     friend class World;
+    friend class RootList;
     friend class Component;
     Object(World& w, std::string name);
     static bool isGone(const Component& c);
@@ -133,6 +134,7 @@ private:
     std::uint8_t layer_ = 0;
     Transform transform_{*this};
     Object* parent_ = nullptr;
+    std::size_t rootSlot_ = 0;  // its place in the RootList that holds it, as a root
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -30,6 +30,39 @@ std::vector<Ref<Component>> componentsOf(const Object& o) {
 }
 }
 
+// ---------------------------------------------------------------- roots
+
+void RootList::push(std::unique_ptr<Object> o) {
+    o->rootSlot_ = slots_.size();
+    slots_.push_back(std::move(o));
+}
+
+std::unique_ptr<Object> RootList::take(Object& o) {
+    if (o.rootSlot_ >= slots_.size() || slots_[o.rootSlot_].get() != &o) return nullptr;
+    std::unique_ptr<Object> u = std::move(slots_[o.rootSlot_]);
+    ++holes_;
+    // No empty slot at the end: back() is a root, and a scene torn down
+    // from its last root leaves nothing behind.
+    while (!slots_.empty() && !slots_.back()) {
+        slots_.pop_back();
+        --holes_;
+    }
+    if (holes_ > 16 && holes_ * 2 > slots_.size()) compact();
+    return u;
+}
+
+void RootList::compact() {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i]) continue;
+        slots_[i]->rootSlot_ = n;
+        if (i != n) slots_[n] = std::move(slots_[i]);
+        ++n;
+    }
+    slots_.resize(n);
+    holes_ = 0;
+}
+
 World::World() : previous_(g_current) { g_current = this; }
 
 World::~World() {
@@ -71,7 +104,7 @@ Object& World::createObject(std::string name, Object* parent) {
     if (parent) {
         parent->children_.push_back(std::move(o));
     } else {
-        sceneRoots_.push_back(std::move(o));
+        sceneRoots_.push(std::move(o));
     }
     markStructureChanged();
     return ref;
@@ -98,7 +131,7 @@ void World::commitStaged() {
     std::vector<Object*> order;
     for (auto& r : roots) {
         order.push_back(r.get());
-        sceneRoots_.push_back(std::move(r));
+        sceneRoots_.push(std::move(r));
     }
     for (Object* c : children) order.push_back(c);
     markStructureChanged();
@@ -280,20 +313,16 @@ void World::dontDestroyOnLoad(Object& o) {
     Object* root = &o;
     while (root->parent_) root = root->parent_;
     if (root->persistent_) return;
-    for (auto it = sceneRoots_.begin(); it != sceneRoots_.end(); ++it) {
-        if (it->get() == root) {
-            root->persistent_ = true;
-            persistentRoots_.push_back(std::move(*it));
-            sceneRoots_.erase(it);
-            markStructureChanged();
-            return;
-        }
+    if (std::unique_ptr<Object> u = sceneRoots_.take(*root)) {
+        root->persistent_ = true;
+        persistentRoots_.push(std::move(u));
+        markStructureChanged();
     }
 }
 
 std::unique_ptr<Object> World::detach(Object& o) {
-    // From the back: a scene is torn down last object first, which makes
-    // each lookup immediate instead of a walk over every root.
+    // Children and staged roots are searched from the back: a tree is torn
+    // down last child first, which makes each lookup immediate.
     auto take = [&](std::vector<std::unique_ptr<Object>>& list) -> std::unique_ptr<Object> {
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             if (it->get() == &o) {
@@ -310,9 +339,9 @@ std::unique_ptr<Object> World::detach(Object& o) {
         stagedChildren_.erase(std::remove(stagedChildren_.begin(), stagedChildren_.end(), &o),
                               stagedChildren_.end());
     } else if (o.persistent_) {
-        u = take(persistentRoots_);
+        u = persistentRoots_.take(o);
     } else {
-        u = take(sceneRoots_);
+        u = sceneRoots_.take(o);
         if (!u) u = take(staged_);
     }
     if (u) markStructureChanged();
@@ -322,9 +351,9 @@ std::unique_ptr<Object> World::detach(Object& o) {
 void World::adoptRoot(std::unique_ptr<Object> o) {
     o->parent_ = nullptr;
     if (o->persistent_) {
-        persistentRoots_.push_back(std::move(o));
+        persistentRoots_.push(std::move(o));
     } else if (o->live_) {
-        sceneRoots_.push_back(std::move(o));
+        sceneRoots_.push(std::move(o));
     } else {
         staged_.push_back(std::move(o));
     }
@@ -420,10 +449,12 @@ void World::walk(bool includeInactive, const std::function<bool(Object&)>& visit
             if (!rec(*o.children_[i])) return false;
         return true;
     };
-    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
-        if (!rec(*sceneRoots_[i])) return;
-    for (std::size_t i = 0; i < persistentRoots_.size(); ++i)
-        if (!rec(*persistentRoots_[i])) return;
+    // By index over the slots: a visitor may create or destroy roots.
+    for (const RootList* list : {&sceneRoots_, &persistentRoots_}) {
+        const RootList::Slots& slots = list->slots();
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (slots[i] && !rec(*slots[i])) return;
+    }
 }
 
 Object* World::find(const std::string& name) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,53 @@ public:
     // A scene has loaded (its onSceneLoaded calls made), `milliseconds`
     // after its file began to be read.
     virtual void sceneLoaded(int /*index*/, double /*milliseconds*/) {}
+};
+
+// The root objects of a scene (or the surviving ones) in scene order. Each
+// root knows its slot, so taking one out is constant time however many there
+// are (a storm of short-lived hazards is made of roots): it leaves an empty
+// slot that iteration skips, and the slots close up once half are empty.
+class RootList {
+public:
+    using Slots = std::vector<std::unique_ptr<Object>>;
+    // Visits the roots only, never the empty slots.
+    class iterator {
+    public:
+        iterator(Slots::const_iterator at, Slots::const_iterator end) : at_(at), end_(end) {
+            skip();
+        }
+        const std::unique_ptr<Object>& operator*() const { return *at_; }
+        iterator& operator++() {
+            ++at_;
+            skip();
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+    private:
+        void skip() {
+            while (at_ != end_ && !*at_) ++at_;
+        }
+        Slots::const_iterator at_, end_;
+    };
+
+    iterator begin() const { return {slots_.begin(), slots_.end()}; }
+    iterator end() const { return {slots_.end(), slots_.end()}; }
+    std::size_t size() const { return slots_.size() - holes_; }
+    bool empty() const { return size() == 0; }
+    // The last root (the slots never end in an empty one).
+    const std::unique_ptr<Object>& back() const { return slots_.back(); }
+
+    void push(std::unique_ptr<Object> o);
+    // Null when `o` is not in this list.
+    std::unique_ptr<Object> take(Object& o);
+    // Engine-internal: the slots, empty ones included, for walks by index.
+    const Slots& slots() const { return slots_; }
+
+private:
+    void compact();
+    Slots slots_;
+    std::size_t holes_ = 0;
 };
 
 // Builds scenes for World::loadScene (provided by engine/scene).
@@ -119,8 +167,8 @@ public:
     }
     // Visits objects in scene order until `visit` returns false.
     void walk(bool includeInactive, const std::function<bool(Object&)>& visit) const;
-    const std::vector<std::unique_ptr<Object>>& sceneRoots() const { return sceneRoots_; }
-    const std::vector<std::unique_ptr<Object>>& persistentRoots() const { return persistentRoots_; }
+    const RootList& sceneRoots() const { return sceneRoots_; }
+    const RootList& persistentRoots() const { return persistentRoots_; }
 
     // ---- the frame
     void frame(float unscaledDt);
@@ -172,7 +220,21 @@ public:
     void componentAttached(Component& c);
     void componentEnabledChanged(Component& c);
     void objectActiveChanged(Object& o);
-    void markStructureChanged() { structureDirty_ = true; }
+    void markStructureChanged() {
+        structureDirty_ = true;
+        ++structureVersion_;
+    }
+    // Changes whenever an object or component is added, removed, reparented
+    // or reordered; services that keep their own lists of components (the
+    // render system's drawables) rebuild them when it moves.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    // Every component of the live objects in scene order, inactive objects'
+    // included, rebuilt when the structure has changed. Components being
+    // destroyed stay in it until the sweep; check their flags.
+    const std::vector<Component*>& componentsInSceneOrder() {
+        rebuildComponentList();
+        return components_;
+    }
     // The one system told of changes to watched objects (the physics world).
     void setChangeWatcher(System* s) { changeWatcher_ = s; }
     System* changeWatcher() const { return changeWatcher_; }
@@ -228,8 +290,8 @@ private:
     Random random_;
     double fixedAccumulator_ = 0.0;
 
-    std::vector<std::unique_ptr<Object>> sceneRoots_;
-    std::vector<std::unique_ptr<Object>> persistentRoots_;
+    RootList sceneRoots_;
+    RootList persistentRoots_;
     std::vector<std::unique_ptr<Object>> staged_;
     std::vector<Object*> stagedChildren_;  // staged objects under live parents
     std::vector<std::unique_ptr<Object>> graveyard_;
@@ -237,6 +299,7 @@ private:
 
     std::vector<Component*> components_;  // scene order, rebuilt when dirty
     bool structureDirty_ = true;
+    std::uint64_t structureVersion_ = 0;
     std::vector<Ref<Component>> startQueue_;
     std::vector<PendingDestroy> pendingDestroys_;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -416,6 +417,92 @@ TEST_F(LifecycleTest, FindsActiveObjectsInSceneOrder) {
     EXPECT_EQ(&all[0]->object(), &a);
     EXPECT_EQ(w.findObjectsOfType<Recorder>(true).size(), 3u);
     EXPECT_EQ(&w.findObjectOfType<Recorder>()->object(), &a);
+}
+
+TEST_F(LifecycleTest, RootsKeepSceneOrderWhateverOrderTheyGoIn) {
+    // Roots leave gaps behind when they go, closed up now and then: the
+    // order of the rest, and of roots added later, must come through.
+    std::vector<std::string> expected, survivors;
+    std::vector<Object*> roots;
+    for (int i = 0; i < 100; ++i) {
+        expected.push_back("R" + std::to_string(i));
+        roots.push_back(&w.createObject(expected.back()));
+    }
+    auto names = [&] {
+        std::vector<std::string> out;
+        w.walk(false, [&](Object& o) {
+            out.push_back(o.name());
+            return true;
+        });
+        return out;
+    };
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : w.sceneRoots()) out.push_back(r->name());
+        return out;
+    };
+    auto gone = [&](int i) {
+        expected.erase(std::find(expected.begin(), expected.end(), "R" + std::to_string(i)));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"every third, at the next sweep",
+         [&] {
+             for (int i = 0; i < 100; i += 3) {
+                 w.destroy(*roots[i]);
+                 gone(i);
+             }
+             w.frame(0.0f);
+         }},
+        {"now, from the front",
+         [&] {
+             for (int i = 1; i < 60; ++i) {
+                 if (i % 3 == 0) continue;
+                 w.destroyImmediate(*roots[i]);
+                 gone(i);
+             }
+         }},
+        {"the last one (R99 went with every third)",
+         [&] {
+             w.destroyImmediate(*roots[98]);
+             gone(98);
+         }},
+        {"new roots go last",
+         [&] {
+             for (const char* n : {"New 1", "New 2"}) {
+                 w.createObject(n);
+                 expected.push_back(n);
+             }
+         }},
+        {"a root made a child and a root again goes last",
+         [&] {
+             roots[61]->setParent(roots[62]);
+             roots[61]->setParent(nullptr);
+             gone(61);
+             expected.push_back("R61");
+         }},
+        {"one from the middle survives scene loads",
+         [&] {
+             w.dontDestroyOnLoad(*roots[70]);
+             gone(70);
+             survivors.push_back("R70");
+         }},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        std::vector<std::string> all = expected;
+        all.insert(all.end(), survivors.begin(), survivors.end());
+        EXPECT_EQ(names(), all) << "the scene's roots, then the survivors";
+        EXPECT_EQ(listed(), expected);
+        EXPECT_EQ(w.sceneRoots().size(), expected.size());
+        EXPECT_EQ(w.sceneRoots().back()->name(), expected.back());
+    }
+    EXPECT_EQ(w.find("R0"), nullptr);
+    EXPECT_EQ(w.find("R97"), roots[97]);
 }
 
 TEST_F(LifecycleTest, PhysicsStepsFollowScaledTime) {
