@@ -85,6 +85,34 @@ void BM_SpritesNoDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesNoDraw)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// What visibility costs in a level of mostly other things: 3,000 objects
+// with three components that draw nothing, and 100 sprites, nothing drawn.
+struct Inert : engine::Component {};
+void BM_VisibilityAmongOtherComponents(benchmark::State& state) {
+    engine::World world;
+    engine::RenderSystem::Options o;
+    o.mode = engine::RenderSystem::Mode::None;
+    world.addSystem<engine::RenderSystem>(o);
+    auto& cam = world.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<engine::Camera>();
+    auto sprite = roundSprite(32);
+    engine::Random rnd(1);
+    for (int i = 0; i < 3000; ++i) {
+        auto& ob = world.createObject("Thing");
+        for (int k = 0; k < 3; ++k) ob.addComponent<Inert>();
+    }
+    for (int i = 0; i < 100; ++i) {
+        auto& ob = world.createObject("S");
+        ob.transform().setPosition({rnd.range(-12.0f, 12.0f), rnd.range(-7.0f, 7.0f), 0});
+        ob.addComponent<engine::SpriteRenderer>()->setSprite(sprite);
+    }
+    auto* rs = world.system<engine::RenderSystem>();
+    world.frame(1.0f / 60);
+    for (auto _ : state) rs->afterLateUpdate();
+}
+BENCHMARK(BM_VisibilityAmongOtherComponents)->Unit(benchmark::kMicrosecond);
+
 // 300 looping systems holding 50 live particles each (a 1 s lifetime at 50
 // per second), soft dots 0.3 units across: simulation plus drawing.
 void BM_Particles(benchmark::State& state) {

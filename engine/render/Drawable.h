@@ -31,10 +31,8 @@ public:
     // Draws with `camera`'s mapping; the renderer has culled by worldBounds.
     virtual void draw(Renderer2D& renderer, const Camera& camera) = 0;
 
-    // Engine-internal: the render system's visibility check, and the frame
-    // in which it last looked at this drawable.
+    // Engine-internal: the render system's visibility check.
     void updateVisibility(bool nowVisible);
-    long long checkedFrame = -1;
 
 private:
     bool visible_ = false;

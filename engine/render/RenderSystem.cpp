@@ -311,6 +311,16 @@ void RenderSystem::clearFullscreenFrame() {
 
 // ---- the frame
 
+void RenderSystem::refreshDrawables() {
+    World& w = world();
+    if (drawablesVersion_ == w.structureVersion() && drawablesWorld_ == &w) return;
+    drawablesVersion_ = w.structureVersion();
+    drawablesWorld_ = &w;
+    drawables_.clear();
+    for (Component* c : w.componentsInSceneOrder())
+        if (auto* d = dynamic_cast<Drawable*>(c)) drawables_.push_back(d);
+}
+
 void RenderSystem::afterLateUpdate() {
     World& w = world();
     float dt = w.time().frameDeltaTime;
@@ -320,48 +330,33 @@ void RenderSystem::afterLateUpdate() {
     Camera* cam = Camera::main();
     Vec2 vmin, vmax;
     if (cam) cam->viewBounds(vmin, vmax);
-    long long frame = w.time().frameCount;
-    // Changes are told after the walk: a handler may create or remove objects.
-    std::vector<std::pair<Ref<Drawable>, bool>> checked;
-    w.walk(false, [&](Object& o) {
-        for (std::size_t i = 0; i < o.componentCount(); ++i) {
-            auto* d = dynamic_cast<Drawable*>(o.component(i));
-            if (!d || !d->isActiveAndEnabled()) continue;
-            Vec2 bmin, bmax;
-            bool in = cam && d->worldBounds(bmin, bmax) && overlaps(bmin, bmax, vmin, vmax);
-            d->checkedFrame = frame;
-            if (in || d->isVisible()) checked.emplace_back(d, in);
-        }
-        return true;
-    });
-    std::vector<Ref<Drawable>> nowVisible;
-    for (auto& [ref, in] : checked) {
-        Drawable* d = ref.get();
-        if (!d) continue;
-        if (in) nowVisible.push_back(d);
-        d->updateVisibility(in);
+    refreshDrawables();
+    // Changes are told after the look: a handler may create or remove
+    // objects. Those taking part come first, in scene order; then those
+    // that were visible and are now disabled or on an inactive object: they
+    // have left the view too.
+    changes_.clear();
+    for (Drawable* d : drawables_) {
+        if (!d->isActiveAndEnabled()) continue;
+        Vec2 bmin, bmax;
+        bool in = cam && d->worldBounds(bmin, bmax) && overlaps(bmin, bmax, vmin, vmax);
+        if (in != d->isVisible()) changes_.emplace_back(d, in);
     }
-    // Those that were visible and are now disabled or on an inactive object
-    // were not walked: they have left the view too.
-    for (const Ref<Drawable>& ref : wasVisible_) {
-        Drawable* d = ref.get();
-        if (d && d->checkedFrame != frame && d->isVisible()) d->updateVisibility(false);
+    for (Drawable* d : drawables_) {
+        if (!d->isActiveAndEnabled() && d->isVisible()) changes_.emplace_back(d, false);
     }
-    wasVisible_ = std::move(nowVisible);
+    for (auto& [ref, in] : changes_)
+        if (Drawable* d = ref.get()) d->updateVisibility(in);
 }
 
 void RenderSystem::collectDrawables() {
     std::vector<DrawKey>& keys = scratchKeys_;
     keys.clear();
+    refreshDrawables();
     int index = 0;
-    world().walk(false, [&](Object& o) {
-        for (std::size_t i = 0; i < o.componentCount(); ++i) {
-            auto* d = dynamic_cast<Drawable*>(o.component(i));
-            if (d && d->isActiveAndEnabled())
-                keys.push_back({static_cast<int>(d->sortingLayer), d->sortingOrder, index++, d});
-        }
-        return true;
-    });
+    for (Drawable* d : drawables_)
+        if (d->isActiveAndEnabled())
+            keys.push_back({static_cast<int>(d->sortingLayer), d->sortingOrder, index++, d});
     // Most frames draw the same things in the same scene order with the same
     // sort keys as the frame before: then the order is the same too, and the
     // sort (a good part of the frame with thousands of sprites) is skipped.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Letterbox.h"
@@ -130,6 +131,7 @@ private:
     void init(Options options);
     void shutdown();
     void updateLetterbox();
+    void refreshDrawables();
     void collectDrawables();
     void drawWorld();
     void drawOverlays();
@@ -161,7 +163,12 @@ private:
     std::vector<Drawable*> drawList_;  // sorted, back to front
     std::vector<DrawKey> lastKeys_;    // scene order, as drawList_ was sorted from
     std::vector<DrawKey> scratchKeys_;
-    std::vector<Ref<Drawable>> wasVisible_;
+    // Every drawable of the world in scene order, taking part or not; made
+    // again only when the world's structure has changed.
+    std::vector<Drawable*> drawables_;
+    std::uint64_t drawablesVersion_ = 0;
+    const World* drawablesWorld_ = nullptr;
+    std::vector<std::pair<Ref<Drawable>, bool>> changes_;  // visibility, this frame
     int lastDrawn_ = 0;
     bool frameDrawn_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/engine/render/RenderFixtures.h"
 
 using namespace render_test;
@@ -80,6 +82,53 @@ TEST(SpriteRenderer, DisablingOrHidingCountsAsLeavingTheView) {
     s.sr->sprite = {};
     s.step();
     s.expectCounts(2, 2);
+}
+
+TEST(SpriteRenderer, VisibilityFollowsTheTreeAsItChanges) {
+    // The render system keeps its own list of drawables between changes to
+    // the tree; each kind of change must show in the very next frame.
+    ProbedSprite s;
+    s.step();
+    auto& hidden = s.world.createObject("Hidden");
+    hidden.setActive(false);
+    VisibilityProbe* late = nullptr;
+    engine::SpriteRenderer* lateSprite = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int visible, invisible;  // the late object's events so far
+    };
+    const Step steps[] = {
+        {"an object made after the first frames",
+         [&] {
+             lateSprite = s.sprite("Late", solidSprite(1, 1, 1), {1, 0, 0});
+             late = lateSprite->object().addComponent<VisibilityProbe>();
+         },
+         1, 0},
+        {"moved under an inactive parent", [&] { lateSprite->object().setParent(&hidden); }, 1, 1},
+        {"back to the root", [&] { lateSprite->object().setParent(nullptr); }, 2, 1},
+        {"a second sprite on it, then the first one removed",
+         [&] {
+             lateSprite->object().addComponent<engine::SpriteRenderer>()->setSprite(
+                 solidSprite(2, 2, 2));
+             s.world.destroy(*lateSprite);
+         },
+         3, 1},
+        {"out of view",
+         [&] {
+             late->object().transform().setPosition({30, 0, 0});
+         },
+         3, 2},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        s.step();
+        ASSERT_NE(late, nullptr);
+        EXPECT_EQ(late->becameVisible, st.visible);
+        EXPECT_EQ(late->becameInvisible, st.invisible);
+    }
+    s.expectCounts(1, 0);  // the first sprite saw none of it
 }
 
 TEST(SpriteRenderer, BoundsFollowPivotScaleRotationAndFlip) {
