@@ -37,6 +37,7 @@ struct Scene {
         engine::RenderSystem::Options o;
         o.width = 1280;
         o.height = 720;
+        o.drawEveryFrame = true;
         rs = &world.addSystem<engine::RenderSystem>(o);
         auto& cam = world.createObject("Main Camera");
         cam.setTag("MainCamera");

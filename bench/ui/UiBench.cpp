@@ -63,6 +63,7 @@ struct Screen {
         world.addSystem<engine::Input>();
         engine::RenderSystem::Options o;
         o.mode = mode;
+        o.drawEveryFrame = true;
         rs = &world.addSystem<engine::RenderSystem>(o);
         auto sprite = panelSprite();
         auto& root = world.createObject("Canvas");
@@ -150,7 +151,9 @@ BENCHMARK(BM_UiFrameSteadyTexts)->Unit(benchmark::kMicrosecond);
 void BM_EmptyFrame(benchmark::State& state) {
     engine::World world;
     world.addSystem<engine::Input>();
-    world.addSystem<engine::RenderSystem>(engine::RenderSystem::Options{});
+    engine::RenderSystem::Options o;
+    o.drawEveryFrame = true;
+    world.addSystem<engine::RenderSystem>(o);
     for (auto _ : state) world.frame(1.0f / 60.0f);
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);

@@ -181,7 +181,11 @@ int runMoonwake(int argc, char** argv) {
     int status = 0;
     if (opt.headless) {
         if (frames < 0) frames = 600;
-        for (long long f = 0; f < frames; ++f) game.frame();
+        for (long long f = 0; f < frames; ++f) {
+            // Only the frame the screenshot shows is drawn.
+            if (f == frames - 1 && !screenshot.empty()) game.drawNextFrame();
+            game.frame();
+        }
         if (!screenshot.empty() && !game.screenshot(screenshot, error)) {
             std::cerr << error << "\n";
             status = 1;

@@ -245,6 +245,10 @@ void Game::frames(int n) {
     for (int i = 0; i < n; ++i) frame();
 }
 
+void Game::drawNextFrame() {
+    if (render_) render_->requestFrame();
+}
+
 bool Game::screenshot(const std::string& path, std::string& error) {
     if (!render_) {
         error = "moonwake: nothing is drawn, so there is no screenshot";

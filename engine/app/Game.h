@@ -72,6 +72,11 @@ public:
     const GameOptions& options() const { return options_; }
     bool quitRequested() const { return quit_; }
 
+    // Headless frames are drawn only when asked for: this asks for the
+    // coming one, for a screenshot of it or a look at its pixels. A window
+    // draws every frame.
+    void drawNextFrame();
+    // Writes the last frame as a PNG; fails when it was not drawn.
     bool screenshot(const std::string& path, std::string& error);
 
 private:

@@ -50,6 +50,7 @@ RenderSystem::~RenderSystem() { shutdown(); }
 void RenderSystem::init(Options options) {
     mode_ = options.mode;
     fullscreen_ = options.fullscreen;
+    drawEveryFrame_ = options.drawEveryFrame;
     if (mode_ == Mode::None) {
         ok_ = true;
         return;
@@ -376,9 +377,15 @@ void RenderSystem::collectDrawables() {
     for (const DrawKey& k : keys) drawList_.push_back(k.d);
 }
 
+bool RenderSystem::drawsNextFrame() const {
+    return renderer_ && (window_ || drawEveryFrame_ || frameRequested_);
+}
+
 void RenderSystem::render() {
+    const bool draw = drawsNextFrame();
+    frameRequested_ = false;
     frameDrawn_ = false;
-    if (!renderer_) return;
+    if (!draw) return;
     // Pictures are read from their files when a frame first needs them, all
     // at once on a few threads rather than one by one as the draws meet them.
     Texture::decodePending();
@@ -495,7 +502,10 @@ bool RenderSystem::saveScreenshot(const std::string& path, std::string* error) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     if (!readPixels(rgba, w, h)) {
-        if (error) *error = renderer_ ? "no frame has been drawn yet" : "nothing is being drawn";
+        if (error)
+            *error = renderer_ ? "the last frame was not drawn (headless, only the frames asked "
+                                 "for with requestFrame() are)"
+                               : "nothing is being drawn";
         return false;
     }
     // Opaque on purpose: the screen has no transparency.

@@ -29,6 +29,11 @@ class Drawable;
 // sorting order, then scene order), then the overlays (UI, video) by their
 // sort key, and shows the frame.
 //
+// A window draws every frame. Headless, no one looks at a frame unless a
+// screenshot or a test asks for it, so only the frames asked for with
+// requestFrame() are drawn (or all, with Options::drawEveryFrame); cameras
+// and visibility events run every frame all the same.
+//
 // Everything is drawn onto a 16:9 logical screen. In a window that screen is
 // a 1920 x 1080 canvas scaled into the window with bars (engine::Letterbox);
 // headless, it is an offscreen surface drawn by SDL's software renderer,
@@ -51,6 +56,9 @@ public:
         std::string icon;  // window: a PNG for the title bar and task bar; "" none
         bool fullscreen = false;
         bool vsync = true;
+        // Headless: draw every frame, not only those asked for (tests that
+        // look at frame after frame, benchmarks of the drawing itself).
+        bool drawEveryFrame = false;
     };
 
     // Starts SDL's video for a window (counted: each call wants a stopVideo).
@@ -79,6 +87,12 @@ public:
 
     void afterLateUpdate() override;
     void render() override;
+
+    // Draws the coming frame (the next render()) headless; a window draws
+    // it anyway. For a screenshot, or a test that reads the frame's pixels.
+    void requestFrame() { frameRequested_ = true; }
+    // Whether the coming render() draws.
+    bool drawsNextFrame() const;
 
     // The app's event loop passes every SDL_Event (as a pointer) here:
     // window resizes update the letterbox, F11 toggles fullscreen. Returns
@@ -110,10 +124,11 @@ public:
     // The sort key the video frame is drawn at among the overlays.
     static constexpr int videoSortKey = 1000000;
 
-    // The last drawn frame as PNG at the logical size (1920 x 1080; headless,
-    // the surface's size). Call after render().
+    // The last frame as PNG at the logical size (1920 x 1080; headless,
+    // the surface's size). Fails when the last frame was not drawn (headless:
+    // not asked for), rather than hand out an older picture.
     bool saveScreenshot(const std::string& path, std::string* error = nullptr);
-    // The last drawn frame as RGBA rows, top to bottom.
+    // The last frame as RGBA rows, top to bottom; false as above.
     bool readPixels(std::vector<std::uint8_t>& rgba, int& w, int& h);
 
     Renderer2D& renderer2D() { return renderer2D_; }
@@ -170,7 +185,9 @@ private:
     const World* drawablesWorld_ = nullptr;
     std::vector<std::pair<Ref<Drawable>, bool>> changes_;  // visibility, this frame
     int lastDrawn_ = 0;
-    bool frameDrawn_ = false;
+    bool drawEveryFrame_ = false;
+    bool frameRequested_ = false;
+    bool frameDrawn_ = false;  // the last render() drew
 };
 
 }  // namespace engine

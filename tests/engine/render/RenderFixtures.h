@@ -53,6 +53,14 @@ inline Frame capture(engine::RenderSystem& rs) {
     return f;
 }
 
+// Headless options for tests that look at frame after frame: every frame
+// is drawn, not only the ones asked for.
+inline engine::RenderSystem::Options everyFrame() {
+    engine::RenderSystem::Options o;
+    o.drawEveryFrame = true;
+    return o;
+}
+
 // A world with a headless renderer and a main camera at the origin
 // (orthographic size 5: 108 logical pixels per world unit).
 struct RenderWorld {
@@ -60,7 +68,7 @@ struct RenderWorld {
     engine::RenderSystem* rs = nullptr;
     engine::Camera* camera = nullptr;
 
-    explicit RenderWorld(engine::RenderSystem::Options o = {}) {
+    explicit RenderWorld(engine::RenderSystem::Options o = everyFrame()) {
         rs = &world.addSystem<engine::RenderSystem>(o);
         auto& cam = world.createObject("Main Camera");
         cam.setTag("MainCamera");

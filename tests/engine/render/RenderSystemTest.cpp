@@ -182,7 +182,7 @@ TEST(RenderSystem, VideoFrameCoversTheScreenWithBars) {
 }
 
 TEST(RenderSystem, HeadlessSurfaceOfAnotherShapeGetsBars) {
-    RenderSystem::Options o;
+    RenderSystem::Options o = everyFrame();
     o.width = 1000;
     o.height = 1000;
     RenderWorld w(o);
@@ -194,6 +194,30 @@ TEST(RenderSystem, HeadlessSurfaceOfAnotherShapeGetsBars) {
     EXPECT_EQ(f.at(500, 100), kBlack);
     EXPECT_EQ(f.at(500, 900), kBlack);
     EXPECT_EQ(f.at(500, 500), (Rgba{255, 255, 255, 255}));
+}
+
+TEST(RenderSystem, HeadlessDrawsOnlyTheFramesAskedFor) {
+    RenderWorld w(RenderSystem::Options{});  // as the game runs headless
+    w.camera->backgroundColor = {1, 1, 1, 1};
+    w.sprite("Red", solidSprite(255, 0, 0), {0, 0, 0});
+    std::vector<std::uint8_t> px;
+    int pw = 0, ph = 0;
+    w.step(3);
+    EXPECT_FALSE(w.rs->drawsNextFrame());
+    EXPECT_FALSE(w.rs->readPixels(px, pw, ph)) << "no frame asked for";
+    EXPECT_EQ(w.rs->lastDrawnDrawables(), 0);
+    std::string error;
+    EXPECT_FALSE(w.rs->saveScreenshot("/nonexistent/x.png", &error));
+    EXPECT_NE(error.find("not drawn"), std::string::npos) << error;
+
+    w.rs->requestFrame();
+    w.rs->requestFrame();  // asking twice is one frame
+    EXPECT_TRUE(w.rs->drawsNextFrame());
+    w.step();
+    EXPECT_EQ(capture(*w.rs).at(960, 540), kRed);
+    EXPECT_EQ(w.rs->lastDrawnDrawables(), 1);
+    w.step();
+    EXPECT_FALSE(w.rs->readPixels(px, pw, ph)) << "the frame after it is not drawn";
 }
 
 TEST(RenderSystem, NoneModeDrawsNothingAndScreenshotsFail) {
@@ -269,6 +293,7 @@ TEST(RenderSystem, DrawsASceneReadFromItsFile) {
     auto& rs = world.addSystem<RenderSystem>();
     std::string error;
     ASSERT_TRUE(world.loadSceneNow(index, &error)) << error;
+    rs.requestFrame();
     world.frame(1.0f / 60);
 
     // Orthographic size 2.5: 216 px per unit, so the 0.2-unit dot is 43 px

@@ -43,7 +43,7 @@ std::shared_ptr<Texture> nineSlice() {
 
 // Draws one overlay over an empty black world and returns the frame.
 Frame drawn(const std::function<void(Renderer2D&)>& draw,
-            engine::RenderSystem::Options o = {}) {
+            engine::RenderSystem::Options o = render_test::everyFrame()) {
     RenderWorld w(o);
     w.rs->addOverlay(0, draw);
     w.step();
@@ -134,7 +134,7 @@ TEST(Renderer2D, LogicalScreenIsLetterboxedOnTheTarget) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::RenderSystem::Options o;
+        engine::RenderSystem::Options o = render_test::everyFrame();
         o.width = c.w;
         o.height = c.h;
         Frame f = drawn([](Renderer2D& r) { r.fillRect({0, 0, 10, 10}, {1, 1, 1, 1}); }, o);

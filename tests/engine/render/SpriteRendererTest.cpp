@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "tests/engine/render/RenderFixtures.h"
 
@@ -23,7 +24,7 @@ struct VisibilityProbe : engine::Component {
 struct ProbedSprite : RenderWorld {
     engine::SpriteRenderer* sr;
     VisibilityProbe* probe;
-    ProbedSprite() {
+    explicit ProbedSprite(engine::RenderSystem::Options o = everyFrame()) : RenderWorld(o) {
         sr = sprite("Moon", solidSprite(200, 200, 200), {0, 0, 0});
         probe = sr->object().addComponent<VisibilityProbe>();
     }
@@ -37,21 +38,41 @@ struct ProbedSprite : RenderWorld {
     }
 };
 
+// Visibility comes from the camera's bounds whether frames are drawn or not:
+// drawn every frame, and headless with no frame asked for.
+struct DrawingCase {
+    const char* what;
+    bool everyFrame;
+};
+const DrawingCase kDrawing[] = {{"every frame drawn", true}, {"no frame drawn", false}};
+
+engine::RenderSystem::Options drawing(const DrawingCase& c) {
+    engine::RenderSystem::Options o;
+    o.drawEveryFrame = c.everyFrame;
+    return o;
+}
+
 }  // namespace
 
 TEST(SpriteRenderer, VisibilityEventsFireOncePerChange) {
-    ProbedSprite s;
-    s.step(3);
-    s.expectCounts(1, 0);
-    EXPECT_TRUE(s.sr->isVisible());
-    s.moveTo({20, 0, 0});  // well outside the 17.8 x 10 view
-    s.step(3);
-    s.expectCounts(1, 1);
-    EXPECT_FALSE(s.sr->isVisible());
-    s.moveTo({9.2f, 0, 0});  // one unit wide: its left edge 8.7 is inside 8.89
-    s.expectCounts(2, 1);
-    s.moveTo({9.5f, 0, 0});  // left edge 9.0: just outside
-    s.expectCounts(2, 2);
+    for (const DrawingCase& c : kDrawing) {
+        SCOPED_TRACE(c.what);
+        ProbedSprite s(drawing(c));
+        s.step(3);
+        s.expectCounts(1, 0);
+        EXPECT_TRUE(s.sr->isVisible());
+        s.moveTo({20, 0, 0});  // well outside the 17.8 x 10 view
+        s.step(3);
+        s.expectCounts(1, 1);
+        EXPECT_FALSE(s.sr->isVisible());
+        s.moveTo({9.2f, 0, 0});  // one unit wide: its left edge 8.7 is inside 8.89
+        s.expectCounts(2, 1);
+        s.moveTo({9.5f, 0, 0});  // left edge 9.0: just outside
+        s.expectCounts(2, 2);
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        EXPECT_EQ(s.rs->readPixels(px, w, h), c.everyFrame);
+    }
 }
 
 TEST(SpriteRenderer, CameraMotionAlsoChangesVisibility) {
@@ -66,22 +87,25 @@ TEST(SpriteRenderer, CameraMotionAlsoChangesVisibility) {
 }
 
 TEST(SpriteRenderer, DisablingOrHidingCountsAsLeavingTheView) {
-    ProbedSprite s;
-    s.step();
-    s.sr->setEnabled(false);
-    s.step(2);
-    s.expectCounts(1, 1);
-    s.sr->setEnabled(true);
-    s.step();
-    s.expectCounts(2, 1);
-    s.sr->object().setActive(false);
-    s.step();
-    s.expectCounts(2, 2);
-    // No sprite, nothing to see.
-    s.sr->object().setActive(true);
-    s.sr->sprite = {};
-    s.step();
-    s.expectCounts(2, 2);
+    for (const DrawingCase& c : kDrawing) {
+        SCOPED_TRACE(c.what);
+        ProbedSprite s(drawing(c));
+        s.step();
+        s.sr->setEnabled(false);
+        s.step(2);
+        s.expectCounts(1, 1);
+        s.sr->setEnabled(true);
+        s.step();
+        s.expectCounts(2, 1);
+        s.sr->object().setActive(false);
+        s.step();
+        s.expectCounts(2, 2);
+        // No sprite, nothing to see.
+        s.sr->object().setActive(true);
+        s.sr->sprite = {};
+        s.step();
+        s.expectCounts(2, 2);
+    }
 }
 
 TEST(SpriteRenderer, VisibilityFollowsTheTreeAsItChanges) {

@@ -65,7 +65,8 @@ struct UiWorld {
         a.addRoot(MOONWAKE_CONTENT_DIR);
         a.addRoot(MOONWAKE_GENERATED_DIR);
         input = &world.addSystem<engine::Input>();
-        engine::RenderSystem::Options o;
+        // Headless UI tests look at frame after frame: all are drawn.
+        engine::RenderSystem::Options o = render_test::everyFrame();
         o.mode = mode;
         rs = &world.addSystem<engine::RenderSystem>(o);
     }

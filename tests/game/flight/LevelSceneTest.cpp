@@ -216,7 +216,9 @@ TEST(LevelScene, ScriptedPlayCollectsTheFirstStarWithTheCameraInsideItsBorders) 
 TEST(LevelScene, AScreenshotAfterAFewSecondsShowsThePlayerPlanetsAndBackground) {
     auto g = openLevel();
     script(*g, kPlay);
-    g->frames(150);
+    g->frames(149);
+    g->drawNextFrame();
+    g->frame();
     auto* pm = g->world().findObjectOfType<PlayerMovement>();
     ASSERT_NE(pm, nullptr);
     // The player's planet and the first gravity planet are drawn in many
