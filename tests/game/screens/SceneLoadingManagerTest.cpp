@@ -91,7 +91,9 @@ TEST(SceneLoadingManager, LeavingTheIntroAtLaunchLoadsOneFrameAfterTheRequestWit
 TEST(SceneLoadingManager, TheFramesAroundALoadAreAllCover) {
     auto g = openFromIntro(kLevel);
     engine::World& w = g->world();
-    g->frames(70);
+    g->frames(69);
+    g->drawNextFrame();
+    g->frame();
     std::vector<std::uint8_t> level, frame, first;
     int width = 0, height = 0;
     ASSERT_TRUE(g->renderer()->readPixels(level, width, height));
@@ -100,6 +102,7 @@ TEST(SceneLoadingManager, TheFramesAroundALoadAreAllCover) {
     std::vector<std::vector<std::uint8_t>> frames;
     int loadedAt = -1;
     for (int i = 0; i < 66; ++i) {
+        g->drawNextFrame();
         g->frame();
         ASSERT_TRUE(g->renderer()->readPixels(frame, width, height));
         frames.push_back(frame);
