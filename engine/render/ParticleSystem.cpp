@@ -49,7 +49,9 @@ void RandomColor::reflect(Reflector& r) {
 }
 void ParticleBurst::reflect(Reflector& r) {
     field(r, "time", time);
-    field(r, "count", count);
+    // Counts of particles make memory and drawing; a hundred thousand is
+    // far past any effect.
+    field(r, "count", count, optional.within(0, 100000));
 }
 
 void ParticleSystem::reflect(Reflector& r) {
@@ -63,8 +65,8 @@ void ParticleSystem::reflect(Reflector& r) {
     field(r, "startColor", startColor);
     field(r, "gravityModifier", gravityModifier);
     field(r, "simulationSpace", simulationSpace);
-    field(r, "maxParticles", maxParticles);
-    field(r, "rateOverTime", rateOverTime);
+    field(r, "maxParticles", maxParticles, optional.within(0, 100000));
+    field(r, "rateOverTime", rateOverTime, optional.within(0, 100000));
     field(r, "bursts", bursts);
     field(r, "shape", shape);
     field(r, "radius", radius);

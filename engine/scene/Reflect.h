@@ -16,10 +16,18 @@ namespace engine {
 
 // How a scene field is declared: optional (the member's initial value is the
 // default) or required (a scene that leaves it out does not load).
+// Number fields may also narrow the values a file may give them; a count that
+// makes work or memory (particles, copies) says how many is sane:
+//     engine::field(r, "n", n, engine::required.within(0, 360));
+// Every number is finite and within ±1e6 in any case.
 struct FieldFlags {
     bool required = false;
+    double min = -1e6;
+    double max = 1e6;
+    constexpr FieldFlags within(double lo, double hi) const { return {required, lo, hi}; }
 };
 inline constexpr FieldFlags required{true};
+inline constexpr FieldFlags optional{false};
 
 // A file the scene names: a sprite, a sound, a font, an animation, a video or
 // a template. `path` is what the scene wrote; `data` is the loaded asset,

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneFile.h"
 
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -203,7 +204,11 @@ void JsonReader::visit(const char* name, int& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
     std::string why;
-    if (!readWhole(*j, v, why)) fail(name, why);
+    long long whole = 0;
+    if (!readWhole(*j, whole, why, f.min <= INT_MIN ? INT_MIN : static_cast<long long>(std::ceil(f.min)),
+                   f.max >= INT_MAX ? INT_MAX : static_cast<long long>(std::floor(f.max))))
+        return fail(name, why);
+    v = static_cast<int>(whole);
 }
 
 // Every number a component reads must be finite and of a sane size: these
@@ -226,14 +231,15 @@ bool JsonReader::readText(const json& j, std::string& out, const char* name) {
 void JsonReader::visit(const char* name, float& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
-    readFloat(*j, v, name);
+    std::string why;
+    if (!engine::readNumber(*j, v, why, {f.min, f.max})) fail(name, why);
 }
 
 void JsonReader::visit(const char* name, double& v, FieldFlags f) {
     const json* j = get(name, f);
     if (!j) return;
     std::string why;
-    if (!readNumber(*j, v, why)) fail(name, why);
+    if (!readNumber(*j, v, why, {f.min, f.max})) fail(name, why);
 }
 
 void JsonReader::visit(const char* name, std::string& v, FieldFlags f) {

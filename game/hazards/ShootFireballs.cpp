@@ -9,7 +9,8 @@
 void ShootFireballs::reflect(engine::Reflector& rf) {
     engine::field(rf, "fireballPrefab", fireballPrefab, engine::required);
     engine::field(rf, "timeBetweenShots", timeBetweenShots, engine::required);
-    engine::field(rf, "n", n, engine::required);
+    // Each shot copies n fireballs at once; a ring of a few dozen is already dense.
+    engine::field(rf, "n", n, engine::required.within(-360, 360));
 }
 
 void ShootFireballs::onCreate() { startRoutine(shoot()); }

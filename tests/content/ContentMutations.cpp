@@ -13,6 +13,7 @@
 // Case K of seed S is the same on every machine, so a failure is replayed
 // alone with --case K (and --write saves the mutated file to look at).
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -288,6 +290,41 @@ void sayCurrentCase() {
     (void)w1, (void)w2, (void)w3;
 }
 
+// A case that asks for gigabytes or runs for ages is a failure too (a count
+// in a file that makes unbounded work), and must not take the machine down
+// with it: a watchdog ends the run, naming the case.
+constexpr long kMaxRssMb = 2048;
+constexpr int kMaxCaseSeconds = 60;
+std::atomic<long long> caseStarted{0};  // steady seconds; 0 between cases
+
+long rssMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+}
+
+long long nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void watch() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        long long started = caseStarted.load();
+        bool tooBig = rssMb() > kMaxRssMb;
+        bool tooLong = started && nowSeconds() - started > kMaxCaseSeconds;
+        if (tooBig || tooLong) {
+            std::fprintf(stderr, "\ncontent_mutations: %s\n",
+                         tooBig ? "more than 2 GB of memory" : "a case ran for more than a minute");
+            sayCurrentCase();
+            std::_Exit(1);
+        }
+    }
+}
+
 void onSignal(int sig) {
     sayCurrentCase();
     std::signal(sig, SIG_DFL);
@@ -326,6 +363,8 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(sayCurrentCase);
 #endif
+
+    std::thread(watch).detach();
 
     // A copy of the content to damage, so the source tree is never touched.
     fs::path work = fs::temp_directory_path() / ("moonwake-mutations-" + std::to_string(::getpid()));
@@ -406,6 +445,7 @@ int main(int argc, char** argv) {
 
         fs::path file = work / t.rel;
         writeAll(file, text);
+        caseStarted = nowSeconds();
         engine::Assets::instance().clearCache("template");
         engine::Assets::instance().clearCache("animation");
         bool ok = false;
@@ -448,6 +488,7 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+        caseStarted = 0;
         ok ? ++loaded : ++refused;
         if (only >= 0) std::cout << (ok ? "loaded" : error) << "\n";
         writeAll(file, t.text);

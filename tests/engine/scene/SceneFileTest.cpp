@@ -173,7 +173,7 @@ const BrokenCase hostileCases[] = {
      {"Probe on \"A\": \"tint\" must be a number from"}},
     {"a whole number past int", R"({ "format": 1, "objects": [ { "name": "A",
        "components": [ { "type": "Probe", "count": 1e30 } ] } ] })",
-     {"Probe on \"A\": \"count\" must be a whole number from -2147483648 to 2147483647"}},
+     {"Probe on \"A\": \"count\" must be a whole number from -1000000 to 1000000"}},
     {"an unsigned number past int", R"({ "format": 1, "objects": [ { "name": "A",
        "components": [ { "type": "Probe", "numbers": [18446744073709551615] } ] } ] })",
      {"Probe on \"A\": \"numbers[0]\" must be a whole number from"}},
@@ -199,6 +199,9 @@ const BrokenCase hostileCases[] = {
     {"a template root whose name is not a text", R"({ "format": 1, "objects": [
        { "name": "X", "template": "templates/NamedSeven" } ] })",
      {"NamedSeven.json: error: object at #: \"name\" must be a text, got 7"}},
+    {"a number outside its field's own range", R"({ "format": 1, "objects": [ { "name": "Rock",
+       "components": [ { "type": "Needy", "speed": 1e5 } ] } ] })",
+     {"Needy on \"Rock\": \"speed\" must be a number from 0 to 100, got 100000"}},
     {"a format past int", R"({ "format": 1e30, "objects": [] })", {"level.json: error: missing \"format\""}},
 };
 

@@ -30,7 +30,9 @@ void Probe::reflect(engine::Reflector& r) {
     engine::field(r, "spawn", spawn);
 }
 
-void Needy::reflect(engine::Reflector& r) { engine::field(r, "speed", speed, engine::required); }
+void Needy::reflect(engine::Reflector& r) {
+    engine::field(r, "speed", speed, engine::required.within(0, 100));
+}
 
 void registerTestComponents() {
     static bool done = false;

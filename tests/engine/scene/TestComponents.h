@@ -39,7 +39,8 @@ public:
     void reflect(engine::Reflector& r) override;
 };
 
-// Has a required field, to check that leaving it out is refused.
+// Has a required field, to check that leaving it out is refused, and a
+// range of its own.
 class Needy : public engine::Component {
 public:
     float speed = 0.0f;

@@ -44,6 +44,18 @@ flighttest::PlayerSetup farPlayer() {
 
 }  // namespace
 
+// A volley of millions (the mutation run scaled "n" by a million) would copy
+// the template until memory ran out; the scene is refused instead.
+TEST(ShootFireballs, AVolleyOfMillionsIsAContentError) {
+    auto g = flighttest::makeGame();
+    const int index = g->addSceneText("Storm", flighttest::level(farPlayer(), launcher({2, 1}, 8000000, 10)));
+    std::string err;
+    EXPECT_FALSE(g->loadScene(index, err));
+    EXPECT_NE(err.find("ShootFireballs on \"Launcher\": \"n\" must be a whole number from -360 to 360, got 8000000"),
+              std::string::npos)
+        << err;
+}
+
 TEST(ShootFireballs, AVolleyFliesAtEvenTurnsCounterClockwiseEndingAlongX) {
     struct Case {
         int n;
