@@ -74,6 +74,14 @@ public:
     bool started() const { return started_; }
     bool destroyPending() const { return destroyPending_; }
 
+    // A byte a subsystem's base class sets in its constructor so that a walk
+    // over many components picks out its own without a dynamic_cast (the
+    // physics sync tells colliders and bodies apart this way every step).
+    std::uint8_t kindMark() const { return kindMark_; }
+
+protected:
+    void setKindMark(std::uint8_t mark) { kindMark_ = mark; }
+
 private:
     friend class Object;
     friend class World;
@@ -85,6 +93,7 @@ private:
     bool destroyPending_ = false;
     bool startQueued_ = false;
     bool torn_ = false;
+    std::uint8_t kindMark_ = 0;  // 0: none set
 };
 
 }  // namespace engine

@@ -38,6 +38,8 @@ public:
     Watched<float, Collider> friction{this, 0.4f};   // 0 = slides freely; a contact mixes both
     Watched<float, Collider> bounciness{this, 0.0f};  // 0 = no bounce, 1 = back at full speed
 
+    static constexpr std::uint8_t kindMarkValue = 1;  // see Component::kindMark
+    Collider() { setKindMark(kindMarkValue); }
     ~Collider() override;
     void reflect(Reflector& r) override;
     void onEnable() override;

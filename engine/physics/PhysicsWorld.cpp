@@ -1095,9 +1095,13 @@ void PhysicsWorld::Impl::visitChanged(Object& o) {
     if (!o.changesWatched()) return;  // nothing of ours here or below
     for (std::size_t i = 0; i < o.componentCount(); ++i) {
         Component* comp = o.component(i);
-        if (auto* c = dynamic_cast<Collider*>(comp)) {
+        // The mark rather than a dynamic_cast: this runs for every component
+        // of every moved object, every step.
+        if (comp->kindMark() == Collider::kindMarkValue) {
+            auto* c = static_cast<Collider*>(comp);
             if (c->physics_ == &owner && c->state_) checkCollider(c->state_ - 1);
-        } else if (auto* rb = dynamic_cast<Rigidbody*>(comp)) {
+        } else if (comp->kindMark() == Rigidbody::kindMarkValue) {
+            auto* rb = static_cast<Rigidbody*>(comp);
             if (rb->physics_ == &owner && rb->state_) checkBody(rb->state_ - 1);
         }
     }

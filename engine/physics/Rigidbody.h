@@ -29,6 +29,8 @@ public:
     Watched<float, Rigidbody> angularDrag{this, 0.05f};  // per second
     Watched<bool, Rigidbody> freezeRotation{this, false};  // true: contacts never turn it
 
+    static constexpr std::uint8_t kindMarkValue = 2;  // see Component::kindMark
+    Rigidbody() { setKindMark(kindMarkValue); }
     ~Rigidbody() override;
     void reflect(Reflector& r) override;
     void onEnable() override;
