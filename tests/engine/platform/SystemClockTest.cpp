@@ -35,6 +35,12 @@ DateTime at(int y, int mo, int d, int h, int mi, int s, int offset = 0) {
     return DateTime::fromParts(y, mo, d, h, mi, s, 0, offset).value();
 }
 
+std::time_t realtimeSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
 }  // namespace
 
 TEST_F(ZoneTest, SystemClockReadsTheMachinesZoneAndTime) {
@@ -46,9 +52,11 @@ TEST_F(ZoneTest, SystemClockReadsTheMachinesZoneAndTime) {
     for (const Case c : {Case{"UTC0", 0}, Case{"IST-5:30", 330}, Case{"NST3:30", -210}}) {
         SCOPED_TRACE(c.tz);
         useZone(c.tz);
-        const std::time_t before = std::time(nullptr);
+        // The clock the game reads, not time(): glibc's time() reads a coarse
+        // clock that can still show the last second just after it has turned.
+        const std::time_t before = realtimeSeconds();
         const DateTime now = SystemClock().now();
-        const std::time_t after = std::time(nullptr);
+        const std::time_t after = realtimeSeconds();
         EXPECT_EQ(now.offsetMinutes(), c.offset);
         const std::int64_t unixSeconds =
             (now.utcTicks() - at(1970, 1, 1, 0, 0, 0).ticks()) / TimeSpan::ticksPerSecond;

@@ -1,8 +1,10 @@
 // The docs pages' example blocks are copies of files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "tools/docgen/DocExamples.h"
 
@@ -13,10 +15,16 @@ namespace {
 class DocExamplesPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / "docgen_examples";
+        // A folder of each test's own: ctest runs the tests of this file in
+        // parallel, and one rewriting a.json while another reads it made
+        // the reader see an empty file.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(::testing::TempDir()) /
+              ("docgen_examples_" + std::string(test->name()) + "_" + std::to_string(getpid()));
         fs::create_directories(dir / "examples");
         std::ofstream(dir / "examples" / "a.json") << "{ \"format\": 1 }\n";
     }
+    void TearDown() override { fs::remove_all(dir); }
     std::string refresh(const std::string& page) {
         problems.clear();
         return docgen::refreshExamples("docs/page.md", page, dir.string(), problems);
