@@ -58,8 +58,12 @@ class Builder;
 // Reads one component's fields (or the fields of an override) from JSON.
 class JsonReader : public Reflector {
 public:
-    JsonReader(Builder& b, const Scope& scope, const json& fields, std::string where)
-        : b_(b), scope_(scope), where_(std::move(where)) {
+    // `overriding`: the fields change a template copy's component, whose
+    // template already gave every required field (its own build checks
+    // that), so only the fields written here are read.
+    JsonReader(Builder& b, const Scope& scope, const json& fields, std::string where,
+               bool overriding = false)
+        : b_(b), scope_(scope), where_(std::move(where)), overriding_(overriding) {
         frames_.push_back({&fields, nullptr, {}, ""});
     }
     // Keys of the top level that no field consumed.
@@ -104,6 +108,7 @@ private:
     Builder& b_;
     const Scope& scope_;
     std::string where_;
+    bool overriding_;
     std::vector<Frame> frames_;
 };
 
@@ -131,7 +136,8 @@ private:
     void applyTransform(Object& o, const json& entry, const std::string& where);
     void addComponents(Object& o, const json& list, Scope& scope, const std::string& ptr);
     void readComponent(Component& c, const json& fields, const Scope& scope,
-                       const std::string& where, const std::set<std::string>& allowed);
+                       const std::string& where, const std::set<std::string>& allowed,
+                       bool overriding = false);
     World& world_;
     std::string file_;
 };
@@ -166,7 +172,10 @@ const json* JsonReader::get(const char* name, FieldFlags f) {
     if (!fr.node->is_object()) return nullptr;
     auto it = fr.node->find(name);
     if (it == fr.node->end()) {
-        if (f.required) b_.error(where_ + ": missing required field \"" + fieldLabel(name) + "\"");
+        // Records inside an override's values are new, and need their own.
+        const bool fromTemplate = overriding_ && frames_.size() == 1;
+        if (f.required && !fromTemplate)
+            b_.error(where_ + ": missing required field \"" + fieldLabel(name) + "\"");
         return nullptr;
     }
     fr.seen.insert(name);
@@ -694,8 +703,9 @@ void Builder::applyTransform(Object& o, const json& entry, const std::string& wh
 }
 
 void Builder::readComponent(Component& c, const json& fields, const Scope& scope,
-                            const std::string& where, const std::set<std::string>& allowed) {
-    JsonReader reader(*this, scope, fields, where);
+                            const std::string& where, const std::set<std::string>& allowed,
+                            bool overriding) {
+    JsonReader reader(*this, scope, fields, where, overriding);
     c.reflect(reader);
     for (const std::string& k : reader.leftovers(allowed))
         error(where + ": unknown field \"" + k + "\"");
@@ -821,7 +831,8 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
                         // Override values are written in the enclosing file,
                         // so their references resolve there.
                         readComponent(*comp, ct.value(), scope,
-                                      ct.key() + " on " + objectLabel(target->path()), {"enabled"});
+                                      ct.key() + " on " + objectLabel(target->path()), {"enabled"},
+                                      true);
                     }
                 }
             }

@@ -116,6 +116,33 @@ TEST_F(TemplateTest, InstancesInScenesTakeOverridesResolvedInTheScene) {
     EXPECT_EQ(m2->getComponent<Probe>()->target.get(), m2->findChild("Pointer"));
 }
 
+// An override changes only the fields it writes: a required field the
+// template gave need not be written again. A record written in an override
+// is new and needs its own required fields; a template that leaves a
+// required field out is refused where it is named.
+TEST_F(TemplateTest, OverridesNeedNotRepeatWhatTheTemplateRequiredAndGave) {
+    std::string err;
+    ASSERT_TRUE(buildSceneText(w, "level.json", R"({ "format": 1, "objects": [
+        { "template": "templates/Well", "name": "Well 1", "overrides": { ".": { "Needy": { "spare": 5 } } } } ] })",
+                               err))
+        << err;
+    w.commitStaged();
+    auto* needy = w.find("Well 1")->getComponent<Needy>();
+    EXPECT_FLOAT_EQ(needy->speed, 3);
+    EXPECT_FLOAT_EQ(needy->spare, 5);
+
+    EXPECT_FALSE(buildSceneText(w, "records.json", R"({ "format": 1, "objects": [
+        { "template": "templates/Well", "overrides": { ".": { "Needy": { "entries": [ { "volume": 2 } ] } } } } ] })",
+                                err));
+    EXPECT_NE(err.find("records.json: error: Needy on \"Well\": missing required field \"entries[0].name\""),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(buildSceneText(w, "half.json", R"({ "format": 1, "objects": [
+        { "template": "templates/HalfWell", "overrides": { ".": { "Needy": { "spare": 5 } } } } ] })",
+                                err));
+    EXPECT_NE(err.find("missing required field \"speed\""), std::string::npos) << err;
+}
+
 // Copies are made from the template's compiled form, not from its JSON; a
 // copy must be what building the JSON makes, field for field, with its
 // references inside itself. templates/Everything.json holds every kind of

@@ -32,6 +32,8 @@ void Probe::reflect(engine::Reflector& r) {
 
 void Needy::reflect(engine::Reflector& r) {
     engine::field(r, "speed", speed, engine::required.within(0, 100));
+    engine::field(r, "spare", spare);
+    engine::field(r, "entries", entries);
 }
 
 void registerTestComponents() {

@@ -44,6 +44,8 @@ public:
 class Needy : public engine::Component {
 public:
     float speed = 0.0f;
+    float spare = 0.0f;
+    std::vector<Entry> entries;  // records with a required field of their own
     void reflect(engine::Reflector& r) override;
 };
 

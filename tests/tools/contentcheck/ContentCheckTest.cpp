@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -68,4 +72,43 @@ TEST(ContentCheck, NumbersPhysicsCannotTakeAreRefused) {
           dir + "/templates/Nameless.json: error: object at #: \"name\" must be a text, got 7"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
     EXPECT_NE(r.out.find("2 files checked, 2 with problems"), std::string::npos) << r.out;
+}
+
+// A file written in any other layout than the content's one fails the check,
+// naming the command that mends it; that command rewrites it so the check
+// passes, keeps its values, and leaves a file already in the layout alone.
+TEST(ContentCheck, FilesOutOfTheLayoutFailUntilFormatted) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("layout-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(fs::path(MOONWAKE_TEST_DATA) / "layout", dir, fs::copy_options::recursive);
+    const std::string loose = (dir / "scenes/loose.json").string();
+    Result r = check(dir.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, loose + ": error: not in the content layout; `moonwake-check --format " + loose +
+                         "` rewrites it\n");
+
+    const std::string manifest = (dir / "scenes/manifest.json").string();
+    const auto manifestTime = fs::last_write_time(manifest);
+    const std::string cmd = std::string("'") + CONTENTCHECK_BINARY + "' --format '" + loose + "' '" +
+                            manifest + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(loose);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "{ \"format\": 1, \"objects\": [ { \"name\": \"Rock\", \"position\": [1, 2] } ] }\n");
+    EXPECT_EQ(fs::last_write_time(manifest), manifestTime) << "a file in the layout is not rewritten";
+    r = check(dir.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    fs::remove_all(dir);
+}
+
+// A file that is not JSON is not touched by --format, and says where it broke.
+TEST(ContentCheck, FormatRefusesAFileThatIsNotJson) {
+    const std::string file = ::testing::TempDir() + "broken-" + std::to_string(::getpid()) + ".json";
+    { std::ofstream(file) << "{ \"format\": 1,\n  \"objects\": [ }\n"; }
+    const std::string cmd = std::string("'") + CONTENTCHECK_BINARY + "' --format '" + file + "' 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "{ \"format\": 1,\n  \"objects\": [ }\n");
+    std::remove(file.c_str());
 }
