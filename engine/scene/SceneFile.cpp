@@ -809,7 +809,16 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
                               "\" must be an object of component types");
                         continue;
                     }
+                    // Where the object sits and whether it is on may change
+                    // too: a level places the parts of a rig it copies.
+                    static const std::set<std::string> placeKeys = {"position", "rotation", "scale",
+                                                                    "active"};
+                    json place = json::object();
+                    for (auto ct = it.value().begin(); ct != it.value().end(); ++ct)
+                        if (placeKeys.count(ct.key())) place[ct.key()] = ct.value();
+                    if (!place.empty()) applyTransform(*target, place, "object " + objectLabel(target->path()));
                     for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+                        if (placeKeys.count(ct.key())) continue;
                         Component* comp = nullptr;
                         for (std::size_t i = 0; i < target->componentCount(); ++i) {
                             if (ComponentRegistry::instance().nameOf(*target->component(i)) ==

@@ -101,7 +101,7 @@ TEST_F(TemplateTest, InstancesInScenesTakeOverridesResolvedInTheScene) {
         { "name": "Player" },
         { "template": "templates/Moon", "name": "Moon 1", "position": [3, 0],
           "overrides": { ".": { "Probe": { "radius": 9, "spawn": null } },
-                         "Pointer": { "Probe": { "target": "Player" } } } },
+                         "Pointer": { "position": [2, 3], "active": false, "Probe": { "target": "Player" } } } },
         { "template": "templates/Moon", "name": "Moon 2" } ] })",
                                err))
         << err;
@@ -112,6 +112,10 @@ TEST_F(TemplateTest, InstancesInScenesTakeOverridesResolvedInTheScene) {
     EXPECT_FLOAT_EQ(m1->getComponent<Probe>()->radius, 9);
     EXPECT_FLOAT_EQ(m2->getComponent<Probe>()->radius, 1);
     EXPECT_EQ(m1->findChild("Pointer")->getComponent<Probe>()->target.get(), w.find("Player"));
+    // An override also places the object it names, and may switch it off.
+    EXPECT_EQ(m1->findChild("Pointer")->transform().localPosition().xy(), Vec2(2, 3));
+    EXPECT_FALSE(m1->findChild("Pointer")->activeSelf());
+    EXPECT_TRUE(m2->findChild("Pointer")->activeSelf());
     EXPECT_EQ(m1->getComponent<Probe>()->target.get(), m1->findChild("Pointer"));
     EXPECT_EQ(m2->getComponent<Probe>()->target.get(), m2->findChild("Pointer"));
 }
