@@ -5,6 +5,7 @@
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
 #include "game/screens/registerScreens.h"
+#include "game/shop/registerShop.h"
 #include "game/state/registerState.h"
 
 // Each game subsystem registers its own components; this is the list of
@@ -16,4 +17,5 @@ void registerGame() {
     registerBoosters();
     registerScreens();
     registerMenu();
+    registerShop();
 }

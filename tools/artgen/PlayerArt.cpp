@@ -194,6 +194,13 @@ void addPlayerArt(Catalog& c) {
         auto round3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
         a.meta["effectTint"] = {round3(skin.tint.r), round3(skin.tint.g), round3(skin.tint.b), 1.0};
     }
+    // The same planets large, for the shop's offers.
+    for (size_t i = 0; i < list.size(); ++i) {
+        Skin skin = list[i];
+        c.add("shop/skin_" + std::to_string(i), 256, 256, [skin](Image& img) {
+            paintSphere(img, 128, 128, skin.ringed ? 80.0f : 100.0f, skin.look, 2);
+        });
+    }
     c.add("moon/moon", 48, 48, paintMoon);
     c.add("moon/shield", 96, 96, paintShield);
     const SphereLook planet = list[0].look;

@@ -432,7 +432,9 @@ void paintTile(Image& img) {
 
 // The "NEW BEST!" badge of the level-completed screen: gold lettering on a
 // ribbon.
-void paintNewBest(Image& img) {
+// A pink ribbon with a word on it: "NEW BEST!" on the level-completed
+// screen, "NEW SKINS!" over the menu when the shop has skins to try.
+void paintRibbon(Image& img, const char* word) {
     cairo_t* cr = img.cr();
     double w = img.width(), h = img.height();
     Image ribbon(img.width(), img.height());
@@ -449,7 +451,6 @@ void paintNewBest(Image& img) {
     cairo_fill(rc);
     draw::shadow(img, ribbon, 0, 3, 6, hex(0x07031a, 0.55f));
     img.paint(ribbon);
-    const char* word = "NEW BEST!";
     Image text(img.width(), img.height());
     cairo_t* tc = text.cr();
     useFont(tc, comfortaaBold(), h * 0.36);
@@ -514,7 +515,11 @@ void addUiArt(Catalog& c) {
     c.add("ui/slider_handle", 64, 64, paintSliderHandle);
     Asset& tile = c.add("ui/tile", 128, 128, paintTile);
     tile.border = {32, 32, 32, 32};
-    c.add("ui/new_best", 320, 96, paintNewBest);
+    c.add("ui/new_best", 320, 96, [](Image& img) { paintRibbon(img, "NEW BEST!"); });
+    c.add("ui/new_skins", 400, 96, [](Image& img) { paintRibbon(img, "NEW SKINS!"); });
+    // The boosters large, for their offers in the shop.
+    c.add("shop/shield", 256, 256, paintShieldIcon);
+    c.add("shop/rocket", 256, 256, paintRocketIcon);
     c.add("ui/cover", 1280, 720, paintCover);
     c.add("ui/title", 1200, 320, paintTitle);
 }

@@ -17,6 +17,7 @@
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
 #include "game/screens/registerScreens.h"
+#include "game/shop/registerShop.h"
 #include "game/state/registerState.h"
 
 namespace flighttest {
@@ -29,6 +30,7 @@ inline void registerAll() {
     registerState();
     registerMenu();
     registerScreens();
+    registerShop();
 }
 
 inline std::unique_ptr<engine::Game> makeGame(float frameDt = 0.02f) {

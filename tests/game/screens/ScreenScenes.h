@@ -24,6 +24,7 @@
 #include "game/menu/registerMenu.h"
 #include "game/screens/InGameCanvas.h"
 #include "game/screens/registerScreens.h"
+#include "game/shop/registerShop.h"
 #include "game/state/registerState.h"
 
 namespace screentest {
@@ -36,6 +37,7 @@ inline void registerAll() {
     registerBoosters();
     registerScreens();
     registerMenu();
+    registerShop();
 }
 
 constexpr int kIntro = 0;
@@ -46,7 +48,8 @@ inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Game::setRegistration(registerAll);
-    o.memoryStore = true;
+    // In memory unless the test keeps a save on disk (to start the game again).
+    o.memoryStore = o.dataDir.empty();
     o.quiet = true;
     auto g = std::make_unique<engine::Game>(o);
     std::string err;

@@ -1,0 +1,128 @@
+// The shop's offers: skins bought with EP, refused without, selected, and
+// worn by the player's object in the next level; boosters bought one by one.
+#include <gtest/gtest.h>
+
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "game/flight/PlayerMovement.h"
+#include "game/shop/PlanetInShop.h"
+#include "game/state/GameManager.h"
+#include "tests/game/shop/ShopScenes.h"
+
+using namespace shoptest;
+
+namespace {
+
+// The offers in the row, as the template orders them: the two boosters,
+// then skins 0..19. Skins 1 and 2 cost 15 and 20 EP, the shield 10 and
+// the rocket 15.
+std::string skin(int i) { return "Skin " + std::to_string(i); }
+
+struct OfferView {
+    std::string label, price;
+    bool icon, usable;
+    friend bool operator==(const OfferView&, const OfferView&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const OfferView& v) {
+        return os << '"' << v.label << "\" price \"" << v.price << "\" icon " << v.icon
+                  << " usable " << v.usable;
+    }
+};
+
+OfferView view(ShopGame& s, const std::string& offer) {
+    engine::World& w = s.world();
+    return {textAt(w, offerPath(offer + "/Button/Label")),
+            textAt(w, offerPath(offer + "/Price/Value")),
+            at(w, offerPath(offer + "/Price/Icon"))->activeSelf(),
+            buttonAt(w, offerPath(offer + "/Button"))->isInteractable()};
+}
+
+void buy(ShopGame& s, const std::string& offer) {
+    press(s, offerPath(offer + "/Button"));
+    s.game->frame();
+}
+
+engine::Store& save() { return engine::store(); }
+
+}  // namespace
+
+TEST(ShopOffers, AFreshSaveWearsSkinZeroAndOffersTheRestForTheirPrice) {
+    ShopGame s = openShopScene({}, 0);
+    openShop(s);
+    EXPECT_EQ(view(s, skin(0)), (OfferView{"SELECTED", "", false, false}));
+    const int prices[] = {0,  15, 20, 25,  30,  35,  40,  45,  50,  60,
+                          70, 80, 90, 100, 120, 140, 160, 180, 200, 250};
+    for (int i = 1; i <= 19; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(view(s, skin(i)),
+                  (OfferView{"BUY", " " + std::to_string(prices[i]), true, false}));
+    }
+    EXPECT_EQ(view(s, "Shield Offer"), (OfferView{"BUY", "10", true, false}));
+    EXPECT_EQ(textAt(s.world(), offerPath("Shield Offer/Count")), "You have: 0");
+    EXPECT_EQ(textAt(s.world(), offerPath("Rocket Offer/Count")), "You have: 0");
+}
+
+TEST(ShopOffers, ASkinIsBoughtWithEnoughEPRefusedWithoutAndSelectedForNothingOnceOwned) {
+    ShopGame s = openShopScene({}, 30);
+    openShop(s);
+    EXPECT_EQ(view(s, skin(2)), (OfferView{"BUY", " 20", true, true}));
+
+    buy(s, skin(2));
+    EXPECT_EQ(save().getInt("cEP"), 10);
+    EXPECT_EQ(save().getInt("skin2"), 1);
+    EXPECT_EQ(save().getInt("csI"), 2);
+    EXPECT_EQ(GameManager::get()->currentSkinIndex, 2);
+    EXPECT_EQ(view(s, skin(2)), (OfferView{"SELECTED", "", false, false}));
+    EXPECT_EQ(view(s, skin(0)), (OfferView{"SELECT", "", false, true}));
+    // 10 EP left: skin 1 (15) can no longer be bought, and a press does nothing.
+    EXPECT_EQ(view(s, skin(1)), (OfferView{"BUY", " 15", true, false}));
+    buy(s, skin(1));
+    EXPECT_EQ(save().getInt("cEP"), 10);
+    EXPECT_EQ(save().getInt("skin1"), 0);
+    EXPECT_EQ(save().getInt("csI"), 2);
+
+    // Skin 0 first selected in a fresh save takes its price (0) and is owned
+    // from then on; skin 2 selected again costs nothing.
+    buy(s, skin(0));
+    EXPECT_EQ(save().getInt("skin0"), 1);
+    EXPECT_EQ(save().getInt("csI"), 0);
+    EXPECT_EQ(view(s, skin(2)), (OfferView{"SELECT", "", false, true}));
+    buy(s, skin(2));
+    EXPECT_EQ(save().getInt("cEP"), 10);
+    EXPECT_EQ(save().getInt("csI"), 2);
+    EXPECT_EQ(view(s, skin(0)), (OfferView{"SELECT", "", false, true}));
+}
+
+TEST(ShopOffers, ThePlayersObjectWearsTheSelectedSkinInTheNextLevel) {
+    ShopGame s = openShopScene({}, 30);
+    openShop(s);
+    buy(s, skin(2));
+    screentest::load(*s.game, screentest::kLevel);
+    s.game->frame();
+    engine::Object* player = s.world().findWithTag("Player");
+    ASSERT_TRUE(player);
+    auto* sr = player->getComponent<engine::SpriteRenderer>();
+    ASSERT_TRUE(sr);
+    EXPECT_EQ(sr->sprite.path, "art/player/skin_2");
+}
+
+TEST(ShopOffers, BoostersAreBoughtOneAtATimeWhileTheBalanceCoversThem) {
+    ShopGame s = openShopScene({}, 25);
+    save().setInt("noms", 2);
+    openShop(s);
+    buy(s, "Shield Offer");
+    EXPECT_EQ(save().getInt("cEP"), 15);
+    EXPECT_EQ(save().getInt("noms"), 3);
+    EXPECT_EQ(textAt(s.world(), offerPath("Shield Offer/Count")), "You have: 3");
+
+    // Exactly the rocket's price: the purchase leaves 0 and both offers
+    // can no longer be pressed.
+    buy(s, "Rocket Offer");
+    EXPECT_EQ(save().getInt("cEP"), 0);
+    EXPECT_EQ(save().getInt("noaobstr"), 1);
+    EXPECT_EQ(textAt(s.world(), offerPath("Rocket Offer/Count")), "You have: 1");
+    EXPECT_EQ(view(s, "Rocket Offer"), (OfferView{"BUY", "15", true, false}));
+    EXPECT_EQ(view(s, "Shield Offer"), (OfferView{"BUY", "10", true, false}));
+    buy(s, "Shield Offer");
+    EXPECT_EQ(save().getInt("cEP"), 0);
+    EXPECT_EQ(save().getInt("noms"), 3);
+}
