@@ -111,6 +111,29 @@ std::vector<Skin> skins() {
     return s;
 }
 
+// A chip of the skin's own planet for its destruction effect: a close-up of
+// its surface cut into a jagged shard, with a lit edge so it reads as solid.
+void paintChunk(Image& img, SphereLook look, int variant) {
+    const float s = static_cast<float>(img.width());
+    look.ring.reset();
+    look.atmosphere = look.atmosphere.withAlpha(0.0f);
+    look.tilt += 0.7f * static_cast<float>(variant);
+    Image surface(img.width(), img.height());
+    paintSphere(surface, s * 0.35f, s * 0.3f, s * 1.4f, look);
+    cairo_t* cr = img.cr();
+    static const double shapes[2][5][2] = {
+        {{0.16, 0.34}, {0.6, 0.1}, {0.9, 0.5}, {0.56, 0.9}, {0.12, 0.7}},
+        {{0.3, 0.12}, {0.86, 0.26}, {0.8, 0.74}, {0.36, 0.88}, {0.1, 0.46}},
+    };
+    for (const auto& p : shapes[variant % 2]) cairo_line_to(cr, p[0] * s, p[1] * s);
+    cairo_close_path(cr);
+    cairo_set_source_surface(cr, surface.surface(), 0, 0);
+    cairo_fill_preserve(cr);
+    draw::source(cr, hex(0xffffff, 0.35f));
+    cairo_set_line_width(cr, s * 0.05);
+    cairo_stroke(cr);
+}
+
 void paintMoon(Image& img) {
     float r = static_cast<float>(img.width()) * 0.4f;
     SphereLook look = looks::rocky(301, hex(0x55526a), hex(0x9895a8), hex(0xdad6e4), 0.6f, 1.8f);
@@ -194,12 +217,15 @@ void addPlayerArt(Catalog& c) {
         auto round3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
         a.meta["effectTint"] = {round3(skin.tint.r), round3(skin.tint.g), round3(skin.tint.b), 1.0};
     }
-    // The same planets large, for the shop's offers.
+    // The same planets large for the shop's offers, and chips of each for
+    // its destruction effect (templates/skins/PlanetExplosion_N).
     for (size_t i = 0; i < list.size(); ++i) {
         Skin skin = list[i];
         c.add("shop/skin_" + std::to_string(i), 256, 256, [skin](Image& img) {
             paintSphere(img, 128, 128, skin.ringed ? 80.0f : 100.0f, skin.look, 2);
         });
+        c.add("fx/skin_" + std::to_string(i) + "_chunk", 40, 40,
+              [skin, i](Image& img) { paintChunk(img, skin.look, static_cast<int>(i)); });
     }
     c.add("moon/moon", 48, 48, paintMoon);
     c.add("moon/shield", 96, 96, paintShield);

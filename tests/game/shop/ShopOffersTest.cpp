@@ -103,6 +103,9 @@ TEST(ShopOffers, ThePlayersObjectWearsTheSelectedSkinInTheNextLevel) {
     auto* sr = player->getComponent<engine::SpriteRenderer>();
     ASSERT_TRUE(sr);
     EXPECT_EQ(sr->sprite.path, "art/player/skin_2");
+    auto* pm = player->getComponent<PlayerMovement>();
+    ASSERT_TRUE(pm);
+    EXPECT_EQ(pm->effectPrefabForPlanet.path, "templates/skins/PlanetExplosion_2");
 }
 
 TEST(ShopOffers, BoostersAreBoughtOneAtATimeWhileTheBalanceCoversThem) {
