@@ -1,16 +1,16 @@
 #include "game/menu/SectorManagerBaseClass.h"
 
 #include "engine/core/World.h"
-#include "engine/render/Camera.h"
+#include "game/menu/CameraSwipeMovement.h"
+#include "game/menu/Menu.h"
+#include "game/menu/MenuLookup.h"
 #include "game/menu/PlanetInMenu.h"
-#include "game/menu/PlanetInMenuBaseClass.h"
 #include "game/menu/SectorManager.h"
 
 int SectorManagerBaseClass::currentSectorIndex = 0;
 int SectorManagerBaseClass::numberOfPlanets = 0;
 int SectorManagerBaseClass::numberOfCompletedPlanets = 0;
 bool SectorManagerBaseClass::resetVariables = false;
-int SectorManagerBaseClass::levelToLoadIndex = -1;
 
 void SectorManagerBaseClass::onCreate() {
     currentSectorIndex = 0;
@@ -34,17 +34,16 @@ void SectorManagerBaseClass::setCamPos(int sectorIndex, int levelIndex) {
     // The sector's first child is its reference point for the camera, not the
     // preselected planet.
     if (!sector->planets.empty() && sector->planets.front())
-        if (engine::Camera* cam = engine::Camera::main()) {
+        if (auto* cam = menu::firstActive<CameraSwipeMovement>(*w)) {
             engine::Vec3 p = sector->planets.front()->transform().position();
-            engine::Vec3 c = cam->transform().position();
-            cam->transform().setPosition({p.x, p.y, c.z});
+            cam->setPosition({p.x, p.y});
         }
     setPlanet(*sector, levelIndex);
 }
 
 void SectorManagerBaseClass::setPlanet(SectorManager& sector, int planetIndex) {
-    // Also for -1: the play button takes whatever it is given.
-    levelToLoadIndex = planetIndex;
+    // Also for -1; the menu decides what play does with it.
+    if (Menu* m = menu::firstActive<Menu>(sector.world())) m->setLevelToLoadIndex(planetIndex);
     if (planetIndex > 0) PlanetInMenuBaseClass::currentIndex = planetIndex;
     for (auto& planet : sector.planets) {
         if (!planet) continue;

@@ -12,14 +12,12 @@ public:
     static int numberOfPlanets;           // active planet markers, set at each sector creation
     static int numberOfCompletedPlanets;  // set back to 0 only through resetVariables
     static bool resetVariables;           // set by GameManager on creation
-    // The level the menu's play button would start (-1: none), as last
-    // chosen by setCamPos.
-    static int levelToLoadIndex;
 
-    // Centres the main camera on the first planet of the sector numbered
-    // `sectorIndex` and makes `levelIndex` the menu's level to load,
-    // preselecting its marker (-1 preselects none). Called by GameManager
-    // after the menu's sectors were created and before they start.
+    // Centres the menu camera on the first planet of the sector numbered
+    // `sectorIndex` (it glides in from the left) and makes `levelIndex` the
+    // menu's level to load, preselecting its marker (-1 preselects none).
+    // Called by GameManager after the menu's sectors were created and before
+    // they start.
     static void setCamPos(int sectorIndex, int levelIndex);
 
     // The creation step every sector runs first.

@@ -77,6 +77,22 @@ void next(cairo_t* cr, double cx, double cy, double s) {
     cairo_fill(cr);
 }
 
+// An arrow pointing left: a round-cornered head and a thick shaft.
+void back(cairo_t* cr, double cx, double cy, double s) {
+    cairo_save(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, s * 0.15);
+    cairo_move_to(cr, cx + s * 0.38, cy);
+    cairo_line_to(cr, cx - s * 0.3, cy);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - s * 0.02, cy - s * 0.32);
+    cairo_line_to(cr, cx - s * 0.36, cy);
+    cairo_line_to(cr, cx - s * 0.02, cy + s * 0.32);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 void bag(cairo_t* cr, double cx, double cy, double s) {
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

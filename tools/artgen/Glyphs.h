@@ -10,6 +10,7 @@ void play(cairo_t* cr, double cx, double cy, double s);
 void retry(cairo_t* cr, double cx, double cy, double s);
 void menu(cairo_t* cr, double cx, double cy, double s);
 void next(cairo_t* cr, double cx, double cy, double s);
+void back(cairo_t* cr, double cx, double cy, double s);
 void bag(cairo_t* cr, double cx, double cy, double s);
 void gear(cairo_t* cr, double cx, double cy, double s);
 void cross(cairo_t* cr, double cx, double cy, double s);

@@ -227,6 +227,8 @@ void addMenuArt(Catalog& c) {
         ring(img, hex(0x8a86b0, 0.75f), 3, 0.0, true);
         badge(img, hex(0x4a4670), hex(0xd8d4f0), glyph::lock);
     });
+    // Always under a marker: the ring a completed planet keeps.
+    c.add("menu/planet_base", 192, 192, [](Image& img) { ring(img, hex(0xffffff, 0.8f), 3, 0.45, false); });
     c.add("menu/planet_open", 192, 192, [](Image& img) { ring(img, hex(0x5ab4ff), 4, 0.9, false); });
     c.add("menu/planet_completed", 192, 192, [](Image& img) {
         ring(img, hex(0xffffff, 0.9f), 3, 0.5, false);

@@ -494,7 +494,7 @@ void addUiArt(Catalog& c) {
         {"ui/icon_pause", glyph::pause}, {"ui/icon_play", glyph::play},     {"ui/icon_retry", glyph::retry},
         {"ui/icon_menu", glyph::menu},   {"ui/icon_next", glyph::next},     {"ui/icon_shop", glyph::bag},
         {"ui/icon_settings", glyph::gear}, {"ui/icon_close", glyph::cross}, {"ui/icon_video", glyph::camera},
-        {"ui/icon_volume", glyph::speaker}, {"ui/icon_check", glyph::check},
+        {"ui/icon_volume", glyph::speaker}, {"ui/icon_check", glyph::check}, {"ui/icon_back", glyph::back},
     };
     for (const auto& [name, g] : white) {
         Glyph fn = g;

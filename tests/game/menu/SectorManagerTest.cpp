@@ -16,7 +16,6 @@ namespace {
 class SectorManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SectorManagerBaseClass::levelToLoadIndex = -100;
         PlanetInMenuBaseClass::currentIndex = 0;
         game = statetest::makeGame();
         statetest::load(*game, 1);
@@ -33,7 +32,7 @@ protected:
             if (p->isAutoSelected) out.push_back(p);
         return out;
     }
-    engine::Vec3 camera() { return engine::Camera::main()->transform().position(); }
+    engine::Vec3 camera() { return statetest::menuCameraTarget(*game); }
     std::unique_ptr<engine::Game> game;
 };
 
@@ -68,12 +67,14 @@ TEST_F(SectorManagerTest, ResetFlagClearsTheCountersAtTheNextSectorCreation) {
 }
 
 TEST_F(SectorManagerTest, SetCamPosCentresOnTheSectorsFirstPlanetAndPreselects) {
+    // Every marker starts auto-selected; clear them to see which one the
+    // preselection marks.
+    EXPECT_EQ(autoSelected().size(), 70u);
+    for (auto* p : game->world().findObjectsOfType<PlanetInMenu>()) p->isAutoSelected = false;
     SectorManagerBaseClass::setCamPos(3, 35);
     // The camera goes to the sector's first child, not to the chosen planet.
     EXPECT_FLOAT_EQ(camera().x, 300.0f);
-    EXPECT_FLOAT_EQ(camera().y, 9.0f);
-    EXPECT_FLOAT_EQ(camera().z, -10.0f);
-    EXPECT_EQ(SectorManagerBaseClass::levelToLoadIndex, 35);
+    EXPECT_EQ(statetest::menuLevelToLoad(), 35);
     EXPECT_EQ(PlanetInMenuBaseClass::currentIndex, 35);
     auto marked = autoSelected();
     ASSERT_EQ(marked.size(), 1u);
@@ -83,20 +84,20 @@ TEST_F(SectorManagerTest, SetCamPosCentresOnTheSectorsFirstPlanetAndPreselects) 
     // selection keeps its value.
     SectorManagerBaseClass::setCamPos(6, -1);
     EXPECT_FLOAT_EQ(camera().x, 600.0f);
-    EXPECT_EQ(SectorManagerBaseClass::levelToLoadIndex, -1);
+    EXPECT_EQ(statetest::menuLevelToLoad(), -1);
     EXPECT_EQ(PlanetInMenuBaseClass::currentIndex, 35);
     EXPECT_EQ(autoSelected().size(), 1u);
 
     // A level outside the sector moves the camera and selects, marks nothing.
     SectorManagerBaseClass::setCamPos(1, 50);
     EXPECT_FLOAT_EQ(camera().x, 100.0f);
-    EXPECT_EQ(SectorManagerBaseClass::levelToLoadIndex, 50);
+    EXPECT_EQ(statetest::menuLevelToLoad(), 50);
     EXPECT_EQ(autoSelected().size(), 1u);
 
     // No sector has that number: nothing changes.
     SectorManagerBaseClass::setCamPos(9, 12);
     EXPECT_FLOAT_EQ(camera().x, 100.0f);
-    EXPECT_EQ(SectorManagerBaseClass::levelToLoadIndex, 50);
+    EXPECT_EQ(statetest::menuLevelToLoad(), 50);
 }
 
 }  // namespace

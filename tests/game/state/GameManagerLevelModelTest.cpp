@@ -37,7 +37,6 @@ protected:
     void restart(const std::vector<int>& completed, bool allUnlocked) {
         // The old run goes first, so its manager is gone when the new one is made.
         game.reset();
-        SectorManagerBaseClass::levelToLoadIndex = -100;
         game = statetest::makeGame();
         complete(completed);
         if (allUnlocked) engine::store().setInt(FileNames::allPlanetsAreUnlocked, 1);
@@ -103,16 +102,12 @@ TEST_F(LevelModel, MenuOpensOnTheFirstOpenLevel) {
         SCOPED_TRACE(c.name);
         restart(c.completed, false);
         statetest::load(*game, 1);
-        EXPECT_EQ(SectorManagerBaseClass::levelToLoadIndex, c.preselected);
+        EXPECT_EQ(statetest::menuLevelToLoad(), c.preselected);
         EXPECT_EQ(gm->currentIndex(), c.currentIndex);
         EXPECT_EQ(gm->currentSectorIndexInSectorInfos, c.sectorPosition);
         EXPECT_EQ(gm->numberOfCompletedPlanets, c.completedPlanets);
         EXPECT_EQ(gm->isGameCompleted, c.gameCompleted);
-        engine::Camera* cam = engine::Camera::main();
-        ASSERT_NE(cam, nullptr);
-        EXPECT_FLOAT_EQ(cam->transform().position().x, 100.0f * c.cameraSector);
-        EXPECT_FLOAT_EQ(cam->transform().position().y, 3.0f * c.cameraSector);
-        EXPECT_FLOAT_EQ(cam->transform().position().z, -10.0f);
+        EXPECT_FLOAT_EQ(statetest::menuCameraTarget(*game).x, 100.0f * c.cameraSector);
         if (c.preselected > 0) {
             EXPECT_EQ(PlanetInMenuBaseClass::currentIndex, c.preselected);
         }

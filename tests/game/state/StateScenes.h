@@ -12,6 +12,9 @@
 #include <string>
 
 #include "engine/app/Game.h"
+#include "engine/core/World.h"
+#include "game/menu/CameraSwipeMovement.h"
+#include "game/menu/Menu.h"
 #include "game/menu/registerMenu.h"
 #include "game/screens/registerScreens.h"
 #include "game/state/registerState.h"
@@ -71,7 +74,9 @@ inline std::string managerScene() {
 }
 
 // Sector s sits at (100 s, 3 s); its planets are children 4 units apart. The
-// file lists the sectors out of order on purpose.
+// file lists the sectors out of order on purpose. The camera drags between
+// -1000 and 1000 and the menu has its controller, so setCamPos has a camera
+// to place and a play button's level to set.
 inline std::string menuScene() {
     std::string sectors;
     const int order[] = {3, 0, 6, 1, 5, 2, 4};
@@ -93,7 +98,9 @@ inline std::string menuScene() {
     }
     return R"({ "format": 1, "objects": [
       { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
-        "components": [ { "type": "Camera" } ] },
+        "components": [ { "type": "Camera" },
+          { "type": "CameraSwipeMovement", "xLeftBorder": -1000, "xRightBorder": 1000 } ] },
+      { "name": "Menu", "components": [ { "type": "Menu" } ] },
       { "name": "Tutorial", "children": [ { "name": "Tutorial Panel", "active": false } ] })" +
            sectors + " ] }";
 }
@@ -124,6 +131,14 @@ inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {},
     for (int i = 2; i <= 71; ++i) g->addSceneText("Level " + std::to_string(i - 1), level);
     return g;
 }
+
+// Where the menu's camera is heading (it glides onto a sector's first planet)
+// and the level the menu's play button would start.
+inline engine::Vec3 menuCameraTarget(engine::Game& g) {
+    auto* cam = g.world().findObjectOfType<CameraSwipeMovement>();
+    return cam ? cam->target() : engine::Vec3{};
+}
+inline int menuLevelToLoad() { return Menu::instance ? Menu::instance->levelToLoad() : -100; }
 
 // Loads a scene now (the hooks run inside) and plays one frame of it.
 inline void load(engine::Game& g, int index) {

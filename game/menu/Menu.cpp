@@ -1,0 +1,68 @@
+#include "game/menu/Menu.h"
+
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/store/Store.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/screens/SceneLoadingManager.h"
+#include "game/state/FileNames.h"
+#include "game/state/GameManager.h"
+
+engine::Ref<Menu> Menu::instance;
+
+namespace {
+constexpr int kFirstLevel = 2;
+}
+
+void Menu::reflect(engine::Reflector& r) {
+    engine::field(r, "playButton", playButton);
+    engine::field(r, "epText", epText);
+    engine::field(r, "completedPlanetsText", completedPlanetsText);
+    engine::field(r, "am", am);
+    engine::field(r, "newGamePanel", newGamePanel);
+}
+
+void Menu::onCreate() { instance = this; }
+
+void Menu::onUpdate() {
+    if (epText) epText->setText(std::to_string(engine::store().getInt(FileNames::currentEP)));
+    if (completedPlanetsText)
+        if (GameManager* gm = GameManager::get())
+            completedPlanetsText->setText("COMPLETED PLANETS: " +
+                                          std::to_string(gm->numberOfCompletedPlanets) + "/" +
+                                          std::to_string(gm->numberOfPlanets));
+    // The window belongs to the persistent calendar object, which may come
+    // and go with the scenes; without it the lookup is skipped.
+    engine::Object* landscape = world().find("Daily Rewards Landscape");
+    dailyRewardPanel = landscape && landscape->childCount() > 0 ? landscape->child(0) : nullptr;
+}
+
+bool Menu::isLevelInBuild(int levelIndex) {
+    engine::World* w = engine::World::tryCurrent();
+    if (!w || !w->sceneSource()) return false;
+    return levelIndex >= kFirstLevel && levelIndex < w->sceneSource()->sceneCount();
+}
+
+void Menu::setLevelToLoadIndex(int index) {
+    levelToLoadIndex = index;
+    if (playButton) playButton->interactable = isLevelInBuild(index);
+}
+
+void Menu::playGame() {
+    // A double tap can reach here past the play button's flag.
+    if (isLevelInBuild(levelToLoadIndex)) startRoutine(LoadScene(levelToLoadIndex));
+    if (engine::Object* tutorial = world().find("Tutorial")) tutorial->setActive(false);
+}
+
+engine::Routine Menu::LoadScene(int index) {
+    co_await engine::nextFrame();
+    requestScene(index);
+}
+
+void Menu::goBack() { requestScene(0); }
+
+void Menu::setDailyRewardPanelActive() {
+    if (dailyRewardPanel) dailyRewardPanel->setActive(true);
+}
