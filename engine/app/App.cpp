@@ -32,6 +32,7 @@ const char* kHelp =
     "                      (default $MOONWAKE_DATA_DIR, else $XDG_DATA_HOME/moonwake,\n"
     "                      else ~/.local/share/moonwake)\n"
     "  --input FILE        replay scripted pointer input (see docs/input-script.md)\n"
+    "  --record FILE       write the run's pointer events to FILE, as a script --input plays\n"
     "  --seed S            seed the game's random numbers (default 1)\n"
     "  --screenshot PNG    write the last frame as a 1920x1080 PNG\n"
     "  --dump FILE         write the live scene tree as JSON after the last frame\n"
@@ -141,6 +142,9 @@ int runMoonwake(int argc, char** argv) {
         } else if (a == "--input") {
             if (!(v = value("a file"))) return 2;
             opt.inputFile = *v;
+        } else if (a == "--record") {
+            if (!(v = value("a file"))) return 2;
+            opt.recordFile = *v;
         } else if (a == "--screenshot") {
             if (!(v = value("a PNG file name"))) return 2;
             screenshot = *v;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/registerAudio.h"
@@ -184,6 +185,20 @@ bool Game::init(std::string& error) {
         services_->script = ScriptedInput::load(options_.inputFile, error);
         if (!services_->script) return false;
         input_->setScript(services_->script);
+    }
+    if (!options_.recordFile.empty()) {
+        auto out = std::make_shared<std::ofstream>(options_.recordFile, std::ios::trunc);
+        if (!*out) {
+            error = "moonwake: cannot write " + options_.recordFile;
+            return false;
+        }
+        *out << "# Pointer events recorded by moonwake --record; play them back with --input.\n";
+        // Each line goes out as it happens, so a run that ends abruptly
+        // keeps what was played.
+        input_->setRecorder([out](long long frame, const PointerEvent& e) {
+            *out << ScriptedInput::line(frame, e) << "\n";
+            out->flush();
+        });
     }
 
     services_->platform.join(*world_);

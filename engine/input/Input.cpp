@@ -205,7 +205,26 @@ void Input::beginFrame() {
 
     if (script_) script_->feed(*this);
 
-    while (!queue_.empty() && apply(queue_.front())) queue_.pop_front();
+    if (recorder_) ++recordFrame_;
+    while (!queue_.empty() && apply(queue_.front())) {
+        if (recorder_) record(queue_.front());
+        queue_.pop_front();
+    }
+}
+
+void Input::setRecorder(Recorder recorder) {
+    recorder_ = std::move(recorder);
+    recordFrame_ = -1;
+}
+
+void Input::record(const PointerEvent& e) {
+    if (e.source == PointerEvent::Source::Touch) return recorder_(recordFrame_, e);
+    // The mouse: its left button, and its moves while that is held.
+    if (e.kind == PointerEvent::Kind::Move ? !held_[0] || mouseFinger_ >= 0 : e.id != 0) return;
+    PointerEvent finger = e;
+    finger.id = 0;
+    finger.source = PointerEvent::Source::Touch;
+    recorder_(recordFrame_, finger);
 }
 
 void Input::beforeUpdate() { dispatchPresses(); }

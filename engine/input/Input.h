@@ -89,6 +89,12 @@ public:
     // beginFrame after this call. nullptr removes it.
     void setScript(std::shared_ptr<ScriptedInput> script);
     ScriptedInput* script() const { return script_.get(); }
+    // Hears every pointer event as it takes effect, with the frame it takes
+    // effect in (0: the first beginFrame after this call): touches as they
+    // come, the left mouse button and the mouse's moves while it is held as
+    // finger 0. What `moonwake --record` writes as a pointer script.
+    using Recorder = std::function<void(long long frame, const PointerEvent& e)>;
+    void setRecorder(Recorder recorder);
 
     void beginFrame() override;
     void beforeUpdate() override;  // delivers the frame's presses
@@ -168,6 +174,9 @@ private:
     int lastTapCount_ = 0;
 
     std::shared_ptr<ScriptedInput> script_;
+    Recorder recorder_;
+    long long recordFrame_ = -1;
+    void record(const PointerEvent& e);
     PickFunction pick_;
     UiHitTest uiHitTest_;
     bool uiBlocksPresses_ = false;

@@ -1,5 +1,8 @@
 #include "engine/input/ScriptedInput.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -261,6 +264,26 @@ void ScriptedInput::feed(Input& input) {
         ++next_;
     }
     ++frame_;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::string ScriptedInput::line(long long frame, const PointerEvent& e) {
+    const char* kind = e.kind == PointerEvent::Kind::Down   ? "down"
+                       : e.kind == PointerEvent::Kind::Move ? "move"
+                                                            : "up";
+    // Short where that is exact (real pointers sit on whole pixels), every
+    // digit where it is not, so a played-back run is the recorded one.
+    auto number = [](float v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.1f", v);
+        if (std::strtof(b, nullptr) != v) std::snprintf(b, sizeof b, "%.9g", v);
+        return std::string(b);
+    };
+    return std::to_string(frame) + " " + kind + " " + number(e.position.x) + " " + number(e.position.y) + " " +
+           std::to_string(e.id);
 }
 
 }  // namespace engine

@@ -54,6 +54,10 @@ public:
     static std::shared_ptr<ScriptedInput> parse(std::string_view text, const std::string& name,
                                                 std::string& error);
 
+    // One event as a line of this format ("12 move 930.5 540 0"), as
+    // `moonwake --record` writes them; a cancel is written as an up.
+    static std::string line(long long frame, const PointerEvent& e);
+
     const std::vector<Entry>& entries() const { return entries_; }
     // The last frame with an event; -1 for an empty script.
     long long lastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }

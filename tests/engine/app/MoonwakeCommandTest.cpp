@@ -56,7 +56,7 @@ TEST_F(MoonwakeCommand, HelpListsEveryFlag) {
     EXPECT_EQ(r.status, 0);
     for (const char* flag : {"--headless", "--scene", "--frames", "--dt", "--data-dir", "--input",
                              "--seed", "--screenshot", "--dump", "--clock", "--ads", "--content",
-                             "--fullscreen", "--windowed", "--version", "--help", "store"})
+                             "--fullscreen", "--windowed", "--version", "--help", "--record", "store"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
     EXPECT_NE(run("--bogus").status, 0);
     EXPECT_NE(run("--frames many").status, 0);
@@ -233,6 +233,24 @@ TEST_F(MoonwakeCommand, HeadlessRunsOfTheSameSceneInputAndSeedAgree) {
     ASSERT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << "two runs of the same input differ";
     EXPECT_FALSE(a == runOnce("c", false)) << "the drag changed nothing, so the test shows nothing";
+}
+
+// A run's pointer events written with --record play back with --input into
+// the same run, to the byte of the scene tree.
+TEST_F(MoonwakeCommand, ARecordedRunPlaysBackTheSame) {
+    std::ofstream(dir / "drag.txt") << "20 drag 15 900 540 1100 620\n50 drag 10 900 540 700 400\n";
+    const std::string common = " --headless --scene 2 --frames 90 --clock 2027-01-01T12:00:00" + data();
+    const std::string rec = (dir / "rec.txt").string();
+    Result r = run(common + " --input '" + (dir / "drag.txt").string() + "' --record '" + rec + "' --dump '" +
+                   (dir / "a.json").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string recorded = slurp(rec);
+    EXPECT_NE(recorded.find("20 down 900.0 540.0 0"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("36 up 1100.0 620.0 0"), std::string::npos) << recorded;
+    r = run(common + " --input '" + rec + "' --dump '" + (dir / "b.json").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(slurp(dir / "a.json") == slurp(dir / "b.json")) << "the played-back run differs";
+    EXPECT_NE(run("--headless --frames 1 --record '" + (dir / "no/such/dir/rec.txt").string() + "'" + data()).status, 0);
 }
 
 TEST_F(MoonwakeCommand, ABrokenSceneStopsTheRunWithItsError) {

@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 
 namespace engine {
 namespace {
@@ -166,6 +167,29 @@ TEST(Input, OtherMouseButtonsHaveEdgesButNoTouch) {
     EXPECT_TRUE(in.mouseButtonUp(1));
     EXPECT_FALSE(in.mouseButton(1));
     EXPECT_FALSE(in.mouseButtonDown(7));
+}
+
+// The recorder hears what took effect, in the frame it took effect: the left
+// mouse button's drag as finger 0 (the hover before it and the right button
+// left out), touches as they come, a down and up of one frame split over two.
+TEST(Input, TheRecorderWritesWhatTookEffectAsAScript) {
+    Input in;
+    std::vector<std::string> lines;
+    in.beginFrame();  // before the recorder: not heard
+    in.setRecorder([&](long long frame, const PointerEvent& e) { lines.push_back(ScriptedInput::line(frame, e)); });
+    in.pushPointer(mouse(Kind::Move, 5, 5));
+    in.pushPointer(mouse(Kind::Down, 10, 20));
+    in.pushPointer(mouse(Kind::Down, 10, 20, 1));
+    in.beginFrame();
+    in.pushPointer(mouse(Kind::Move, 30.25f, 20));
+    in.beginFrame();
+    in.pushPointer(mouse(Kind::Up, 30.25f, 20));
+    in.pushPointer(mouse(Kind::Move, 50, 50));
+    in.pushPointer(touch(Kind::Down, 7, 8, 2));
+    in.pushPointer(touch(Kind::Up, 7, 8, 2));
+    for (int f = 0; f < 3; ++f) in.beginFrame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"0 down 10.0 20.0 0", "1 move 30.25 20.0 0", "2 up 30.25 20.0 0",
+                                               "3 down 7.0 8.0 2", "4 up 7.0 8.0 2"}));
 }
 
 TEST(Input, QuickTapsOnOneSpotCountUp) {

@@ -1,0 +1,99 @@
+// The autopilot on the docs' minimal level: it finds a solution with every
+// star, the solution plays back the same through the prover's run, and its
+// figures make the difficulty plot.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/input/ScriptedInput.h"
+#include "tests/game/flight/FlightScenes.h"
+#include "tools/autopilot/Autopilot.h"
+#include "tools/autopilot/DifficultyPlot.h"
+#include "tools/levelplay/LevelPlay.h"
+
+namespace {
+
+std::string minimalLevel() {
+    std::ifstream in(std::string(MOONWAKE_SOURCE_DIR) + "/docs/examples/minimal-level.json");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+TEST(Autopilot, SolvesALevelWithEveryStarAndTheSolutionPlaysBackTheSame) {
+    auto g = flighttest::makeGame(1.0f / 60.0f);
+    autopilot::Options o;
+    o.scene = g->addSceneText("Minimal", minimalLevel());
+    o.jobs = 2;
+    o.beam = 4;
+    o.samples = 6;
+    o.restarts = 1;
+    o.budgetSeconds = 60;
+    const autopilot::Report r = autopilot::solve(*g, o);
+    ASSERT_TRUE(r.solved) << r.error;
+    EXPECT_GT(r.drags, 0);
+    EXPECT_GT(r.attempts, r.drags);
+    EXPECT_LE(r.destroyed, r.attempts);
+    EXPECT_GT(r.closestApproach, 0.0f);
+    // The minimal level is 20 units from start to finish: a solution that
+    // wanders is no solution worth keeping.
+    EXPECT_LT(r.finishFrame, 240);
+
+    std::string err;
+    ASSERT_TRUE(g->loadScene(o.scene, err)) << err;
+    auto script = engine::ScriptedInput::parse(r.script, "solution", err);
+    ASSERT_TRUE(script) << err;
+    levelplay::Run run(*g, script);
+    while (run.frame() < 600 && run.step()) {
+    }
+    EXPECT_TRUE(run.finished());
+    EXPECT_EQ(run.stars(), 3);
+    EXPECT_EQ(run.frame(), r.finishFrame);
+    EXPECT_FLOAT_EQ(run.closestApproach(), r.closestApproach);
+}
+
+TEST(Autopilot, ALevelThatIsNotCompleteIsNotSearched) {
+    auto g = flighttest::makeGame(1.0f / 60.0f);
+    std::string level = minimalLevel();
+    level.replace(level.find(R"("Star 1", "Star 2", "Star 3")"), 28, R"("Star 1", "Star 2")");
+    autopilot::Options o;
+    o.scene = g->addSceneText("Two stars", level);
+    const autopilot::Report r = autopilot::solve(*g, o);
+    EXPECT_FALSE(r.solved);
+    EXPECT_EQ(r.error, "the StarsManager lists 2 stars, not 3");
+    EXPECT_EQ(r.attempts, 0);
+}
+
+// The figures survive the solution file's comment line, and the plot shows
+// one point per level that has them in each of its three panels.
+TEST(Autopilot, TheReportLineFeedsTheDifficultyPlot) {
+    autopilot::Report r;
+    r.finishFrame = 250;
+    r.drags = 17;
+    r.closestApproach = 0.375f;
+    r.attempts = 800;
+    r.destroyed = 96;
+    autopilot::Report back;
+    ASSERT_TRUE(autopilot::readReportLine(autopilot::reportLine(r), back));
+    EXPECT_EQ(back.finishFrame, 250);
+    EXPECT_EQ(back.drags, 17);
+    EXPECT_FLOAT_EQ(back.closestApproach, 0.375f);
+    EXPECT_EQ(back.attempts, 800);
+    EXPECT_EQ(back.destroyed, 96);
+    EXPECT_FALSE(autopilot::readReportLine("# Level 1 (scene 2)", back));
+
+    std::vector<autopilot::LevelFigures> levels(3);
+    for (int i = 0; i < 3; ++i) {
+        levels[i].scene = 2 + i;
+        levels[i].known = i != 1;
+        levels[i].report = r;
+    }
+    const std::string svg = autopilot::difficultySvg(levels);
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    std::size_t points = 0;
+    for (auto at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++points;
+    EXPECT_EQ(points, 6u);
+    EXPECT_NE(svg.find("level 1: 12 %"), std::string::npos) << "96 of 800 destroyed";
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Game;
+}
+
+// Finds a level's solution on the deterministic headless simulation: a
+// sampling planner over the drag target. A plan is a row of short drags
+// (and pauses); the planner keeps a beam of the plans that got furthest
+// along the level, tries random next drags from each, drops those that end
+// in destruction (or at the finish without every star), and starts again
+// with other samples when a whole beam is lost. How far along a plan got is
+// the length of the shortest way, around the level's fixed obstacles, that
+// is left through the stars not yet collected to the finish.
+//
+// Every attempt is played from the level's start in a process forked from
+// the one that set the game up and loaded nothing, so each is the same run
+// `moonwake --headless --scene N --input FILE` makes, and attempts run side
+// by side.
+namespace autopilot {
+
+struct Options {
+    int scene = 2;
+    std::uint64_t seed = 1;
+    int jobs = 4;              // attempts played at once
+    int beam = 8;              // plans kept at each step
+    int samples = 10;          // next drags tried from each kept plan
+    int maxSegments = 90;      // longest plan, in drags (0.2 s each)
+    int restarts = 3;          // searches, each with its own samples; the shortest solution wins
+    double budgetSeconds = 120;  // wall time for all of them
+    bool verbose = false;
+};
+
+// One step of a plan: a drag moving the steering target by (dx, dy) world
+// units, or a pause of the same length.
+struct Segment {
+    float dx = 0, dy = 0;
+    bool pause = false;
+};
+
+struct Report {
+    bool solved = false;
+    std::string script;        // the solution as a pointer script
+    int finishFrame = -1;      // frame the finish is reached, from the start
+    int drags = 0;
+    float closestApproach = 0;  // of the solution, world units
+    long long attempts = 0;     // sampled attempts played
+    long long destroyed = 0;    // of which ended in destruction
+    double seconds = 0;         // wall time of the search
+    std::string error;          // why there is no report
+};
+
+// Frames of one segment: the drag's down frame, its moves, its up frame.
+inline constexpr int kMoveFrames = 10;
+inline constexpr int kSegmentFrames = kMoveFrames + 2;
+
+// The pointer script of a plan, drags starting at frame `start`.
+std::string scriptOf(const std::vector<Segment>& plan, int start = 0);
+
+// `game` has been set up (init) and has loaded no scene.
+Report solve(engine::Game& game, const Options& options);
+
+// The comment line a solution file starts with, and its reading back: what
+// the difficulty plot is drawn from.
+std::string reportLine(const Report& r);
+bool readReportLine(const std::string& line, Report& out);
+
+}  // namespace autopilot

@@ -1,0 +1,101 @@
+#include "tools/autopilot/DifficultyPlot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace autopilot {
+namespace {
+
+constexpr int kWidth = 960, kPanelHeight = 170, kLeft = 70, kRight = 20, kTop = 40;
+constexpr int kLevels = 70, kPerSector = 10;
+
+struct Panel {
+    const char* title;
+    const char* unit;
+    const char* colour;
+    double (*value)(const Report&);
+    double top;  // the axis's top value, at least
+};
+
+double deathShare(const Report& r) {
+    return r.attempts ? 100.0 * static_cast<double>(r.destroyed) / static_cast<double>(r.attempts) : 0.0;
+}
+double seconds(const Report& r) { return r.finishFrame / 60.0; }
+double closest(const Report& r) { return r.closestApproach; }
+
+std::string number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.4g", v);
+    return b;
+}
+
+}  // namespace
+
+std::string difficultySvg(const std::vector<LevelFigures>& levels) {
+    const Panel panels[] = {
+        {"attempts destroyed", "%", "#e0527a", deathShare, 10},
+        {"solution length", "s", "#4f8be0", seconds, 5},
+        {"closest approach to an obstacle", "world units", "#3bb08f", closest, 0.5},
+    };
+    const int height = kTop + 3 * (kPanelHeight + 30) + 30;
+    const double plotW = kWidth - kLeft - kRight;
+    auto xOf = [&](int level) { return kLeft + plotW * (level - 0.5) / kLevels; };
+    std::ostringstream s;
+    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << height
+      << "\" viewBox=\"0 0 " << kWidth << " " << height << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"11\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"#0d0b1e\"/>\n"
+      << "<text x=\"" << kLeft << "\" y=\"24\" fill=\"#e8e4ff\" font-size=\"15\">Moonwake: difficulty by level "
+      << "(the autopilot's search for each kept solution)</text>\n";
+    for (int p = 0; p < 3; ++p) {
+        const Panel& panel = panels[p];
+        const int y0 = kTop + p * (kPanelHeight + 30) + 20;
+        double top = panel.top;
+        for (const auto& l : levels)
+            if (l.known) top = std::max(top, panel.value(l.report) * 1.1);
+        auto yOf = [&](double v) { return y0 + kPanelHeight - kPanelHeight * std::clamp(v / top, 0.0, 1.0); };
+        s << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" fill=\"#c8c2f0\">" << panel.title << " ("
+          << panel.unit << ")</text>\n";
+        s << "<rect x=\"" << kLeft << "\" y=\"" << y0 << "\" width=\"" << plotW << "\" height=\"" << kPanelHeight
+          << "\" fill=\"#15122e\" stroke=\"#3a3466\"/>\n";
+        for (int t = 0; t <= 4; ++t) {
+            const double v = top * t / 4;
+            s << "<text x=\"" << kLeft - 6 << "\" y=\"" << yOf(v) + 4 << "\" fill=\"#8f88c0\" text-anchor=\"end\">"
+              << number(v) << "</text>\n";
+        }
+        for (int sector = 1; sector < kLevels / kPerSector; ++sector) {
+            const double x = kLeft + plotW * sector * kPerSector / kLevels;
+            s << "<line x1=\"" << x << "\" y1=\"" << y0 << "\" x2=\"" << x << "\" y2=\"" << y0 + kPanelHeight
+              << "\" stroke=\"#3a3466\" stroke-dasharray=\"3 3\"/>\n";
+        }
+        // One line per sector: the curve starts again at each.
+        std::string path;
+        int lastSector = -1;
+        for (const auto& l : levels) {
+            if (!l.known) continue;
+            const int level = l.scene - 1;
+            const int sector = (level - 1) / kPerSector;
+            const double x = xOf(level), y = yOf(panel.value(l.report));
+            path += (sector != lastSector ? " M" : " L") + number(x) + " " + number(y);
+            lastSector = sector;
+            s << "<circle cx=\"" << number(x) << "\" cy=\"" << number(y) << "\" r=\"3\" fill=\"" << panel.colour
+              << "\"><title>level " << level << ": " << number(panel.value(l.report)) << " " << panel.unit
+              << "</title></circle>\n";
+        }
+        if (!path.empty())
+            s << "<path d=\"" << path.substr(1) << "\" fill=\"none\" stroke=\"" << panel.colour
+              << "\" stroke-width=\"1.5\"/>\n";
+    }
+    const int axisY = kTop + 3 * (kPanelHeight + 30) + 6;
+    for (int level = 1; level <= kLevels; level += (level == 1 ? 9 : 10)) {
+        s << "<text x=\"" << number(xOf(level)) << "\" y=\"" << axisY << "\" fill=\"#8f88c0\" text-anchor=\"middle\">"
+          << level << "</text>\n";
+    }
+    s << "<text x=\"" << kLeft + plotW / 2 << "\" y=\"" << axisY + 16
+      << "\" fill=\"#8f88c0\" text-anchor=\"middle\">level (sectors of ten between the dashed lines; levels without "
+         "a solution yet are left out)</text>\n";
+    s << "</svg>\n";
+    return s.str();
+}
+
+}  // namespace autopilot

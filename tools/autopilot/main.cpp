@@ -1,0 +1,130 @@
+// moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J]
+//                    [--budget SECONDS] [--beam B] [--samples K] [--restarts R]
+//                    [--content DIR] [--verbose]
+//   searches for a solution of level scene N with every star (Autopilot.h)
+//   and prints it as a pointer script, with a first comment line giving the
+//   finish frame, the drags, the closest approach to an obstacle and the
+//   share of attempts that ended in destruction. --write keeps it beside the
+//   scene (level_02.json -> level_02.input), where moonwake-prove plays it.
+// moonwake-autopilot --plot FILE [--content DIR]
+//   draws those figures over every level's kept solution as an SVG plot.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "engine/app/Game.h"
+#include "engine/scene/SceneManager.h"
+#include "game/registerGame.h"
+#include "tools/autopilot/Autopilot.h"
+#include "tools/autopilot/DifficultyPlot.h"
+#include "tools/levelplay/LevelPlay.h"
+
+int main(int argc, char** argv) {
+    engine::GameOptions options;
+    options.memoryStore = true;
+    options.quiet = true;
+    autopilot::Options opt;
+    bool write = false;
+    std::string out, plot;
+    bool haveScene = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--write") {
+            write = true;
+        } else if (a == "--verbose") {
+            opt.verbose = true;
+        } else if (a == "--scene" && (v = next())) {
+            opt.scene = std::atoi(v);
+            haveScene = true;
+        } else if (a == "--out" && (v = next())) {
+            out = v;
+        } else if (a == "--plot" && (v = next())) {
+            plot = v;
+        } else if (a == "--seed" && (v = next())) {
+            opt.seed = std::strtoull(v, nullptr, 10);
+        } else if (a == "--jobs" && (v = next())) {
+            opt.jobs = std::atoi(v);
+        } else if (a == "--budget" && (v = next())) {
+            opt.budgetSeconds = std::atof(v);
+        } else if (a == "--beam" && (v = next())) {
+            opt.beam = std::atoi(v);
+        } else if (a == "--samples" && (v = next())) {
+            opt.samples = std::atoi(v);
+        } else if (a == "--restarts" && (v = next())) {
+            opt.restarts = std::atoi(v);
+        } else if (a == "--content" && (v = next())) {
+            options.contentDir = v;
+        } else {
+            std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J] "
+                         "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--content DIR] [--verbose]\n"
+                         "       moonwake-autopilot --plot FILE [--content DIR]\n";
+            return 2;
+        }
+    }
+    engine::Game::setRegistration(registerGame);
+    engine::Game game(options);
+    std::string error;
+    if (!game.init(error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    if (!plot.empty()) {
+        std::vector<autopilot::LevelFigures> levels;
+        for (const auto& e : game.scenes().entries()) {
+            if (e.index < 2) continue;
+            autopilot::LevelFigures f;
+            f.scene = e.index;
+            std::ifstream in(levelplay::solutionFile(e.file));
+            std::string line;
+            while (std::getline(in, line))
+                if (autopilot::readReportLine(line, f.report)) {
+                    f.known = true;
+                    break;
+                }
+            levels.push_back(f);
+        }
+        std::ofstream svg(plot);
+        svg << autopilot::difficultySvg(levels);
+        if (!svg) {
+            std::cerr << "moonwake-autopilot: cannot write " << plot << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    const engine::SceneManager::Entry* entry = nullptr;
+    for (const auto& e : game.scenes().entries())
+        if (e.index == opt.scene) entry = &e;
+    if (!haveScene || !entry || opt.scene < 2) {
+        std::cerr << "moonwake-autopilot: --scene names no level of the scene list\n";
+        return 2;
+    }
+    const autopilot::Report r = autopilot::solve(game, opt);
+    if (!r.solved) {
+        std::cerr << entry->file << ": error: " << r.error << " (" << r.attempts << " attempts, " << r.seconds
+                  << " s)\n";
+        return 1;
+    }
+    std::string text = "# " + entry->name + " (scene " + std::to_string(opt.scene) +
+                       "): found by moonwake-autopilot --scene " + std::to_string(opt.scene) + " --seed " +
+                       std::to_string(opt.seed) + "\n" + autopilot::reportLine(r) + "\n" + r.script;
+    if (write) out = levelplay::solutionFile(entry->file);
+    if (out.empty()) {
+        std::cout << text;
+    } else {
+        std::ofstream f(out);
+        f << text;
+        if (!f) {
+            std::cerr << "moonwake-autopilot: cannot write " << out << "\n";
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "%s: finish at %.2f s with every star, %d drags, closest approach %.2f, %.0f%% of %lld attempts destroyed, %.1f s of search\n",
+                 entry->name.c_str(), r.finishFrame / 60.0, r.drags, r.closestApproach,
+                 r.attempts ? 100.0 * static_cast<double>(r.destroyed) / static_cast<double>(r.attempts) : 0.0,
+                 r.attempts, r.seconds);
+    return 0;
+}
