@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the shop's components and the settings they read.
+// Registers the shop's and the daily rewards' components and the settings
+// they read.
 void registerShop();

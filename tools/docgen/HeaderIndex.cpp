@@ -36,10 +36,13 @@ std::string squeeze(const std::string& s) {
 }
 
 // "engine::Component" -> "Component"; "Foo<Bar>" stays whole.
+// "engine::Core<Calendar>" is "Core": a base that is a template is found
+// by the template's name.
 std::string simpleName(std::string s) {
     s = trim(s);
     const std::size_t angle = s.find('<');
     const std::size_t colons = s.rfind("::", angle);
+    if (angle != std::string::npos) s = trim(s.substr(0, angle));
     if (colons != std::string::npos) s = s.substr(colons + 2);
     return s;
 }

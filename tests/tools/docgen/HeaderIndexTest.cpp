@@ -99,6 +99,32 @@ TEST(HeaderIndex, ReadsClassesMembersAndTheirComments) {
     EXPECT_EQ(index.findMember(*w, "missing"), nullptr);
 }
 
+// A component built on a class template (a singleton base shared by
+// several types) inherits the template's fields.
+TEST(HeaderIndex, FieldsOfATemplateBase) {
+    docgen::HeaderIndex index;
+    index.addText("game/Core.h", R"(template <class T>
+class Core : public engine::Component {
+public:
+    bool isSingleton = true;  // survives scene loads
+    static T* instance() {
+        return nullptr;
+    }
+};
+)");
+    index.addText("game/Calendar.h",
+                  "// A calendar.\nclass Calendar : public Core<Calendar> {\n    int days = 7;  // "
+                  "in the list\n};\n");
+    const docgen::ClassDecl* c = index.component("Calendar");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->bases, (std::vector<std::string>{"Core"}));
+    const docgen::ClassDecl* where = nullptr;
+    const docgen::Member* m = index.findMember(*c, "isSingleton", &where);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->comment, "survives scene loads");
+    EXPECT_EQ(where->name, "Core");
+}
+
 TEST(HeaderIndex, AComponentNameUsedTwiceMeansTheTopLevelClassWithABase) {
     docgen::HeaderIndex index;
     index.addText("engine/ui/Image.h", "// A picture.\nclass Image : public Graphic {\n};\n");
