@@ -2,7 +2,9 @@
 // worn by the player's object in the next level; boosters bought one by one.
 #include <gtest/gtest.h>
 
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Template.h"
 #include "engine/ui/Button.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/shop/PlanetInShop.h"
@@ -106,6 +108,31 @@ TEST(ShopOffers, ThePlayersObjectWearsTheSelectedSkinInTheNextLevel) {
     auto* pm = player->getComponent<PlayerMovement>();
     ASSERT_TRUE(pm);
     EXPECT_EQ(pm->effectPrefabForPlanet.path, "templates/skins/PlanetExplosion_2");
+}
+
+// The skins the offers sell are the game manager's: each its own picture,
+// and its own destruction effect, which breaks into chips of that picture.
+TEST(ShopOffers, EverySkinOnOfferHasItsOwnPictureAndDestructionEffect) {
+    ShopGame s = openShopScene();
+    GameManager* gm = GameManager::get();
+    ASSERT_TRUE(gm);
+    ASSERT_EQ(gm->skins.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const auto& sk = gm->skins[static_cast<std::size_t>(i)];
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(sk.image.path, "art/player/skin_" + n);
+        EXPECT_TRUE(sk.image);
+        ASSERT_TRUE(sk.particleEffect);
+        EXPECT_EQ(sk.particleEffect.path, "templates/skins/PlanetExplosion_" + n);
+        engine::Object* blast = engine::instantiate(sk.particleEffect, {0, 0, 0});
+        ASSERT_TRUE(blast);
+        engine::Object* debris = blast->findChild("Debris");
+        ASSERT_TRUE(debris);
+        EXPECT_EQ(debris->getComponent<engine::ParticleSystem>()->sprite.path,
+                  "art/fx/skin_" + n + "_chunk");
+        s.world().destroy(*blast);
+    }
 }
 
 TEST(ShopOffers, BoostersAreBoughtOneAtATimeWhileTheBalanceCoversThem) {
