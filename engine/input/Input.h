@@ -122,6 +122,7 @@ public:
     // it (the menu's drag code checks its open panels itself). On: presses
     // that land on a UI widget reach no collider.
     void setUiBlocksPresses(bool block) { uiBlocksPresses_ = block; }
+    bool uiBlocksPresses() const { return uiBlocksPresses_; }
 
     // ---- tuning for tapCount
     static constexpr double multiTapSeconds = 0.3;

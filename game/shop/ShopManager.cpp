@@ -137,7 +137,9 @@ void ShopManager::onUpdate() {
             if (auto* a = menuCanvas->getComponent<engine::Animator>())
                 a->setTrigger("newSkinsBanner");
     }
-    if (shownInScene(shopPanel))
+    const bool shown = shownInScene(shopPanel);
+    blockPressesBehind(shown);
+    if (shown)
         moveRow();
     else
         setValues = true;
@@ -146,6 +148,19 @@ void ShopManager::onUpdate() {
 void ShopManager::onDisable() {
     IsShopActive = false;
     setValues = true;
+    blockPressesBehind(false);
+}
+
+void ShopManager::blockPressesBehind(bool shown) {
+    if (shown == blockingPresses) return;
+    engine::Input& in = engine::Input::current();
+    if (shown) {
+        pressesWereBlocked = in.uiBlocksPresses();
+        in.setUiBlocksPresses(true);
+    } else {
+        in.setUiBlocksPresses(pressesWereBlocked);
+    }
+    blockingPresses = shown;
 }
 
 void ShopManager::enableMoreCoinsButton() {

@@ -89,6 +89,7 @@ public:
 private:
     void enableMoreCoinsButton();
     void moveRow();
+    void blockPressesBehind(bool shown);
 
     bool registerPointerMovement = false;
     engine::Vec2 dir, startingPos, currentPos;
@@ -96,6 +97,10 @@ private:
     bool setValues = true;
     Timer timeToRewardVideo;
     float t = 0.0f;
+    // While the shop is shown, taps on it reach no collider behind it (a
+    // planet of the map under a BUY button); what was set before comes back.
+    bool blockingPresses = false;
+    bool pressesWereBlocked = false;
 };
 
 // The cool-down left at `now` after the video stored under "cD" = `day`,
