@@ -47,6 +47,10 @@ constexpr int kLevel = 2;
 inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The game's registration runs once per process; a test program that
+    // also uses another module's fixtures may have run theirs first, so
+    // these types are registered here as well (registering is idempotent).
+    registerAll();
     engine::Game::setRegistration(registerAll);
     // In memory unless the test keeps a save on disk (to start the game again).
     o.memoryStore = o.dataDir.empty();

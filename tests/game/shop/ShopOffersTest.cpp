@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/shop/PlanetInShop.h"
+#include "game/shop/ShopManager.h"
 #include "game/state/GameManager.h"
 #include "tests/game/shop/ShopScenes.h"
 
@@ -50,6 +51,7 @@ engine::Store& save() { return engine::store(); }
 TEST(ShopOffers, AFreshSaveWearsSkinZeroAndOffersTheRestForTheirPrice) {
     ShopGame s = openShopScene({}, 0);
     openShop(s);
+    EXPECT_FALSE(ShopManager::newPlanetsAreAvailable);
     EXPECT_EQ(view(s, skin(0)), (OfferView{"SELECTED", "", false, false}));
     const int prices[] = {0,  15, 20, 25,  30,  35,  40,  45,  50,  60,
                           70, 80, 90, 100, 120, 140, 160, 180, 200, 250};
@@ -66,6 +68,7 @@ TEST(ShopOffers, AFreshSaveWearsSkinZeroAndOffersTheRestForTheirPrice) {
 TEST(ShopOffers, ASkinIsBoughtWithEnoughEPRefusedWithoutAndSelectedForNothingOnceOwned) {
     ShopGame s = openShopScene({}, 30);
     openShop(s);
+    EXPECT_TRUE(ShopManager::newPlanetsAreAvailable);  // a skin the player can buy
     EXPECT_EQ(view(s, skin(2)), (OfferView{"BUY", " 20", true, true}));
 
     buy(s, skin(2));
