@@ -5,6 +5,8 @@
 #include "game/screens/FadeIn.h"
 #include "game/screens/GameOverManager.h"
 #include "game/screens/InGameCanvas.h"
+#include "game/screens/IntroPlayer.h"
+#include "game/screens/Intro_ResumeManager.h"
 #include "game/screens/LevelCompletedManager.h"
 #include "game/screens/PauseManager.h"
 #include "game/screens/SceneLoadingManager.h"
@@ -43,4 +45,8 @@ void registerScreens() {
     reg.add<PauseManager>("PauseManager")
         .method("loadMenu", &PauseManager::loadMenu)
         .method("retry", &PauseManager::retry);
+    reg.add<Intro_ResumeManager>("Intro_ResumeManager")
+        .method("resume", &Intro_ResumeManager::resume)
+        .method("startNewGame", &Intro_ResumeManager::startNewGame);
+    reg.add<IntroPlayer>("IntroPlayer").method("skip", &IntroPlayer::skip);
 }

@@ -12,6 +12,7 @@
 #include "game/menu/SectorManagerBaseClass.h"
 #include "game/screens/LevelCompletedManager.h"
 #include "game/state/FileNames.h"
+#include "game/state/SettingsManager.h"
 
 engine::Ref<GameManager> GameManager::instance;
 
@@ -128,8 +129,10 @@ void GameManager::setSoundsSettings() {
 
 void GameManager::onStart() {
     if (duplicate) return;
-    // The stored volume is applied by the settings panel's component, which
-    // does not exist yet; until then the mixer keeps its file's level.
+    // Scene 0's settings object (off, so its own enable never runs) carries
+    // the mixer: the stored volume is heard from the first frame on.
+    if (settings)
+        if (auto* sm = settings->getComponent<SettingsManager>()) sm->setVolume();
     engine::platform::keepScreenOn(true);
     currentSkinIndex = engine::store().getInt(FileNames::currentskinIndex);
     forceCameraAspect();

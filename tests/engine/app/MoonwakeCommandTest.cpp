@@ -152,7 +152,8 @@ std::vector<std::string> logLines(const fs::path& dir) {
 // then each scene as it loads; nothing per frame, and nothing on the
 // terminal when all is well.
 TEST_F(MoonwakeCommand, TheLogTellsABugReportWhatItNeeds) {
-    std::ofstream(dir / "tap.txt") << "30 tap 960 230\n";  // the title's PLAY
+    // A game already started: the intro goes on into the menu by itself.
+    ASSERT_EQ(run("store set gHBS int 1" + data()).status, 0);
     const std::string content = fs::canonical(MOONWAKE_CONTENT_DIR).string();
     const std::string startLine = std::string("info moonwake ") + MOONWAKE_VERSION +
                                   "; video none (headless), window none, renderer software; "
@@ -161,8 +162,8 @@ TEST_F(MoonwakeCommand, TheLogTellsABugReportWhatItNeeds) {
     for (int frames : {100, 250}) {
         SCOPED_TRACE(std::to_string(frames) + " frames");
         fs::remove(dir / "moonwake.log");
-        Result r = run("--headless --scene 0 --frames " + std::to_string(frames) + " --input '" +
-                       (dir / "tap.txt").string() + "' --content '" + content + "'" + data());
+        Result r = run("--headless --scene 0 --frames " + std::to_string(frames) + " --content '" +
+                       content + "'" + data());
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(r.output, "") << "information stays off the terminal";
         const auto lines = logLines(dir);
@@ -172,7 +173,7 @@ TEST_F(MoonwakeCommand, TheLogTellsABugReportWhatItNeeds) {
             std::regex_match(lines[1], std::regex(R"(info scene 0 "Intro" loaded in \d+\.\d ms)")))
             << lines[1];
         EXPECT_TRUE(std::regex_match(lines[2],
-                                     std::regex(R"(info scene 2 "Level 1" loaded in \d+\.\d ms)")))
+                                     std::regex(R"(info scene 1 "Menu" loaded in \d+\.\d ms)")))
             << lines[2];
     }
 }

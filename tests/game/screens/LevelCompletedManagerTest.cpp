@@ -96,9 +96,9 @@ TEST(LevelCompletedManager, FlyingToTheFinishStoresTheLevelTheNewStarsAndABetter
     auto g = openFromIntro(kIntro);
     engine::World& w = g->world();
     engine::Store& s = engine::store();
-    alignForTheRoute(*g, 3);  // down, click, load
-    tap(*g, kPlay);
-    ASSERT_EQ(framesUntil(*g, 10, [&] { return w.sceneIndex() == kLevel; }), 3);
+    alignForTheRoute(*g, 1);  // asked between frames: loaded at the end of the next
+    ASSERT_TRUE(requestScene(kLevel));
+    ASSERT_EQ(framesUntil(*g, 10, [&] { return w.sceneIndex() == kLevel; }), 1);
     ASSERT_GT(flyToTheFinish(*g), 0) << "the finish was not reached";
 
     LevelCompletedManager* m = screen(w);

@@ -65,22 +65,21 @@ TEST(SceneLoadingManager, CoversTheLevelForASecondAndRevealsTheNextScene) {
     EXPECT_EQ(loadingCanvas(w)->sortingOrder, SceneLoadingManager::revealedOrder);
 }
 
-// At launch the game manager has no level yet: the intro's PLAY loads the
-// level one frame after the click, and nothing covers the intro.
+// At launch the game manager has no level yet: a request made in the
+// intro (its resume, the intro video's end) loads at the end of the next
+// frame, and nothing covers the intro.
 TEST(SceneLoadingManager, LeavingTheIntroAtLaunchLoadsOneFrameAfterTheRequestWithoutACover) {
     auto g = openFromIntro(kIntro);
     engine::World& w = g->world();
     ASSERT_NE(GameManager::get(), nullptr);
     ASSERT_EQ(GameManager::get()->currentIndex(), 0);
-    // PLAY sits at the bottom centre; the finger goes down in frame 0 and
-    // lifts (the click) in frame 1.
-    tap(*g, kPlay);
+    ASSERT_TRUE(requestScene(kLevel));
     bool covered = false;
     const int n = framesUntil(*g, 30, [&] {
         covered = covered || coverShown(w);
         return w.sceneIndex() == kLevel;
     });
-    EXPECT_EQ(n, 3) << "down, click, then the load at the end of the next frame";
+    EXPECT_EQ(n, 1) << "asked between frames: the loader's wait is over in the next frame";
     EXPECT_FALSE(covered);
     EXPECT_EQ(GameManager::get()->currentIndex(), kLevel);
 }

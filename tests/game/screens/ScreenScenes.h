@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "game/hazards/registerHazards.h"
 #include "game/menu/registerMenu.h"
 #include "game/screens/InGameCanvas.h"
+#include "game/screens/SceneLoadingManager.h"
 #include "game/screens/registerScreens.h"
 #include "game/shop/registerShop.h"
 #include "game/state/registerState.h"
@@ -81,8 +83,10 @@ inline std::unique_ptr<engine::Game> openFromIntro(int index = kLevel, engine::G
 struct Point {
     float x, y;
 };
-constexpr Point kPlay{960, 210};         // the intro's PLAY
-constexpr Point kPauseButton{100, 984};  // the HUD, top left
+constexpr Point kNewGame{960, 210};        // the intro's NEW GAME, alone: nothing to resume
+constexpr Point kResumeGame{615, 210};     // the intro's RESUME, once a game has been started,
+constexpr Point kNewGameBeside{1305, 210};  // with NEW GAME beside it
+constexpr Point kPauseButton{100, 984};    // the HUD, top left
 constexpr Point kResume{960, 515};       // the pause screen
 constexpr Point kPauseRetry{775, 305};
 constexpr Point kPauseMenu{1145, 305};
@@ -129,18 +133,34 @@ int framesUntil(engine::Game& g, int limit, F done) {
 // holds levels 2 + 10 s ... 11 + 10 s) and the first level's file at every
 // index 2..71; templates, animations and settings are the real ones.
 // Removed when the test program ends.
+//
+// `introWaits` turns the intro's automatic resume off: a started game then
+// waits there with its resume button.
 struct GameContent {
     std::filesystem::path path;
-    GameContent() {
+    explicit GameContent(bool introWaits = false) {
         namespace fs = std::filesystem;
         const fs::path real = MOONWAKE_CONTENT_DIR;
-        path = fs::temp_directory_path() / ("moonwake-screens-" + std::to_string(::getpid()));
+        path = fs::temp_directory_path() / ("moonwake-screens-" + std::to_string(::getpid()) +
+                                            (introWaits ? "-waits" : ""));
         fs::create_directories(path / "scenes");
         for (const char* shared : {"templates", "animations", "settings.json"})
             fs::create_symlink(real / shared, path / shared);
+        fs::path intro = real / "scenes" / "intro.json";
+        if (introWaits) {
+            std::ifstream in(intro);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string manager = R"("type": "Intro_ResumeManager",)";
+            const auto at = text.find(manager);
+            EXPECT_NE(at, std::string::npos) << "the intro's Intro_ResumeManager";
+            if (at != std::string::npos)
+                text.insert(at + manager.size(), R"( "doNotAutoResume": true,)");
+            intro = path / "scenes" / "intro.json";
+            std::ofstream(intro) << text;
+        }
         std::string list =
             R"({ "format": 1, "scenes": [ { "index": 0, "name": "Intro", "file": ")" +
-            (real / "scenes" / "intro.json").string() + R"(" },
+            intro.string() + R"(" },
             { "index": 1, "name": "Menu", "file": "menu.json" })";
         for (int i = 2; i <= 71; ++i)
             list += R"(, { "index": )" + std::to_string(i) + R"(, "name": "Level )" +
@@ -176,6 +196,10 @@ inline std::string gameContent() {
     static GameContent content;
     return content.path.string();
 }
+inline std::string gameContentWhoseIntroWaits() {
+    static GameContent content(true);
+    return content.path.string();
+}
 
 // That game from the intro, through the menu (which builds the sector
 // table and picks its sector from the levels completed beforehand), into
@@ -201,11 +225,13 @@ inline std::vector<std::string> completedLevels(int from, int to) {
     return out;
 }
 
-// As a player starts: the intro, PLAY, and the level's first second, after
-// which its fade has freed the player and started the timer.
+// As a player starts: the intro, the first level asked of its loader (as
+// the menu's play asks, before any level has been chosen in the run: no
+// cover), and the level's first second, after which its fade has freed the
+// player and started the timer.
 inline std::unique_ptr<engine::Game> playFromTitle(engine::GameOptions o = {}) {
     auto g = openFromIntro(kIntro, o);
-    tap(*g, kPlay);
+    EXPECT_TRUE(requestScene(kLevel));
     EXPECT_GT(framesUntil(*g, 10, [&] { return g->world().sceneIndex() == kLevel; }), 0);
     EXPECT_GT(framesUntil(*g, 90,
                           [&] {
