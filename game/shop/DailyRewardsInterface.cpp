@@ -144,6 +144,10 @@ void DailyRewardsInterface::onSceneLoaded(int sceneIndex) {
     if (sceneIndex != 1) return;
     engine::Object* o = world().find("timeToReward");
     timeText = o ? o->getComponent<engine::Text>() : nullptr;
+    timeTextWaiting = timeText ? timeText->getText() : "";
+    // A calendar that outlived the last menu shows its countdown at once; a
+    // new one does when it starts.
+    if (dailyRewards && dailyRewards->isInitialized) CheckTimeDifference();
 }
 
 void DailyRewardsInterface::InitializeDailyRewardsUI() {
@@ -185,6 +189,7 @@ void DailyRewardsInterface::UpdateUI() {
     if (claimable) {
         SnapToReward();
         setText(textTimeDue, "You can claim your reward!");
+        setText(timeText, timeTextWaiting);
     }
     readyToClaim = claimable;
 }

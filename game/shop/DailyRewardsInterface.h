@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -82,6 +83,9 @@ private:
     std::vector<engine::Ref<DailyRewardUI>> dailyRewardsUI;
     engine::Ref<DailyRewards> dailyRewards;
     bool b = false;  // set while the window is closed: it snaps once when it opens
+    // What the menu's text said in its scene, shown again while a day can
+    // be claimed (rather than a countdown stopped at 00:00:00).
+    std::string timeTextWaiting;
     int reward = 0;  // the last claimed day's quantity
     int claimListener = 0;
     int initializeListener = 0;

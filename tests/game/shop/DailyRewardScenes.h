@@ -21,6 +21,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectLayout.h"
+#include "game/registerGame.h"
 #include "game/shop/registerShop.h"
 #include "tests/game/state/StateScenes.h"
 
@@ -80,6 +81,20 @@ inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
     g->addSceneText("Menu", menuScene());
     g->addSceneText("Level 1", R"({ "format": 1, "objects": [
         { "name": "Main Camera", "tag": "MainCamera", "components": [ { "type": "Camera" } ] } ] })");
+    return g;
+}
+
+// The game's own content and components, as `moonwake` runs them.
+inline std::unique_ptr<engine::Game> makeGameOfContent() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Game::setRegistration(registerGame);
+    engine::GameOptions o;
+    o.memoryStore = true;
+    o.quiet = true;
+    auto g = std::make_unique<engine::Game>(o);
+    std::string err;
+    EXPECT_TRUE(g->init(err)) << err;
     return g;
 }
 

@@ -232,6 +232,33 @@ TEST_F(DailyWindow, TheCountdownEndsInTheMenu) {
     EXPECT_EQ(calendar()->availableReward, 2);
     EXPECT_TRUE(window()->isReadyToClaim());
     EXPECT_EQ(status(), "You can claim your reward!");
+    EXPECT_EQ(menuText(), "Your daily reward is waiting!");  // the scene's text again
+}
+
+// The game's own menu: the window comes with it, opens by itself on the
+// first visit, and its DAILY button opens it again once closed.
+TEST(DailyWindowInTheMenu, TheMenusButtonOpensTheWindow) {
+    fakes::TestClock clock{kStart};
+    auto game = dailytest::makeGameOfContent();
+    engine::store().setInt("gHBS", 1);  // played before: no tutorial over the menu
+    dailytest::load(*game, dailytest::kIntro);
+    dailytest::load(*game, dailytest::kMenu);
+    engine::World& w = game->world();
+    engine::Object* window = at(w, "Daily Rewards Landscape/Window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->activeInHierarchy());
+    dailytest::click(*game, at(w, "Daily Rewards Landscape/Window/Panel/Close Window"));
+    EXPECT_FALSE(window->activeInHierarchy());
+    dailytest::click(*game, at(w, "Menu Canvas/Daily Rewards Button"));
+    EXPECT_TRUE(window->activeInHierarchy());
+    EXPECT_EQ(at(w, "Menu Canvas/timeToReward")->getComponent<engine::Text>()->getText(),
+              "Your daily reward is waiting!");
+    // Claimed: the menu counts down.
+    dailytest::click(*game, at(w, "Daily Rewards Landscape/Window/Panel/Claim"));
+    dailytest::click(*game, at(w, "Daily Rewards Landscape/Window/Reward/Card/Collect"));
+    EXPECT_EQ(at(w, "Menu Canvas/timeToReward")->getComponent<engine::Text>()->getText(),
+              "New daily reward in: 23:59:59");
+    EXPECT_EQ(engine::store().getInt("cEP"), 10);
 }
 
 TEST_F(DailyWindow, TheCalendarOutlivesScenesUntilSceneZero) {
