@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/DateFormat.h"
 #include "engine/render/Camera.h"
 #include "tests/game/shop/ShopScenes.h"
 
@@ -30,6 +32,11 @@ TEST(ShopInMenu, TheShopOpensFromTheMenuAndHoldsTheMapStillWhileShown) {
     // A player who has been here before: no tutorial over the map.
     auto g = screentest::makeGame();
     engine::store().setInt("gHBS", 1);
+    // Today's daily reward already claimed, so its window does not open
+    // over the menu by itself.
+    engine::store().setInt("LastReward", 1);
+    engine::store().setString("LastRewardTime",
+                              engine::platform::formatRoundTrip(engine::platform::clock().now()));
     screentest::load(*g, screentest::kIntro);
     g->frame();
     screentest::load(*g, screentest::kMenu);
