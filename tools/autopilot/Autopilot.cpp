@@ -1,9 +1,5 @@
 #include "tools/autopilot/Autopilot.h"
 
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,6 +22,7 @@
 #include "game/hazards/LinearMovement.h"
 #include "game/hazards/Missile.h"
 #include "game/hazards/SphericalMovement.h"
+#include "tools/levelplay/Forked.h"
 #include "tools/levelplay/LevelPlay.h"
 
 namespace autopilot {
@@ -36,73 +33,6 @@ namespace {
 constexpr float kPixelsPerUnit = 100.0f / 1.4f;
 constexpr float kCell = 0.2f;  // the way-finding grid, world units
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// ---------------------------------------------------------------- processes
-
-// Runs `work` in a forked copy of this process and returns what it wrote.
-// The copy never returns: it leaves with _exit, running no destructors of
-// the parent's objects.
-struct Child {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string out;
-};
-
-Child start(const std::function<std::string()>& work) {
-    int p[2];
-    if (pipe(p) != 0) return {};
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(p[0]);
-        const std::string r = work();
-        std::size_t at = 0;
-        while (at < r.size()) {
-            const ssize_t n = write(p[1], r.data() + at, r.size() - at);
-            if (n <= 0) break;
-            at += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(p[1]);
-    if (pid < 0) {
-        close(p[0]);
-        return {};
-    }
-    return {pid, p[0], {}};
-}
-
-// Runs every piece of work, `jobs` at a time; results in the same order.
-std::vector<std::string> runAll(const std::vector<std::function<std::string()>>& work, int jobs) {
-    std::vector<std::string> results(work.size());
-    std::vector<std::pair<std::size_t, Child>> running;
-    std::size_t next = 0;
-    while (next < work.size() || !running.empty()) {
-        while (next < work.size() && static_cast<int>(running.size()) < std::max(1, jobs)) {
-            running.push_back({next, start(work[next])});
-            ++next;
-        }
-        std::vector<pollfd> fds;
-        for (auto& r : running) fds.push_back({r.second.fd, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0) continue;
-        for (std::size_t i = running.size(); i-- > 0;) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            Child& c = running[i].second;
-            char buf[4096];
-            const ssize_t n = read(c.fd, buf, sizeof buf);
-            if (n > 0) {
-                c.out.append(buf, static_cast<std::size_t>(n));
-                continue;
-            }
-            close(c.fd);
-            int status = 0;
-            waitpid(c.pid, &status, 0);
-            results[running[i].first] = std::move(c.out);
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-    return results;
-}
 
 // ---------------------------------------------------------------- the level
 
@@ -414,7 +344,7 @@ Report solve(engine::Game& game, const Options& opt) {
     Report report;
 
     Layout layout;
-    const auto described = runAll({[&] { return describeLevel(game, opt.scene); }}, 1);
+    const auto described = levelplay::runAll({[&] { return describeLevel(game, opt.scene); }}, 1);
     if (!parseLayout(described[0], layout, report.error)) return report;
     const Ways ways(layout);
     const unsigned all = (1u << layout.stars.size()) - 1;
@@ -474,7 +404,7 @@ Report solve(engine::Game& game, const Options& opt) {
             std::vector<std::function<std::string()>> work;
             for (const Node& t : tries)
                 work.push_back([&game, &opt, plan = t.plan] { return attempt(game, opt.scene, plan, kSegmentFrames); });
-            const auto results = runAll(work, opt.jobs);
+            const auto results = levelplay::runAll(work, opt.jobs);
             std::vector<Node> kept;
             for (std::size_t i = 0; i < tries.size(); ++i) {
                 Node& t = tries[i];
@@ -530,7 +460,7 @@ Report solve(engine::Game& game, const Options& opt) {
     while (!best.empty() && planFrames(best) - kSegmentFrames >= bestFrame) best.pop_back();
     while (!best.empty() && best.back().pause) best.pop_back();
     // Played once more as the prover plays it, to measure it.
-    const auto check = runAll({[&] { return attempt(game, opt.scene, best, 600); }}, 1);
+    const auto check = levelplay::runAll({[&] { return attempt(game, opt.scene, best, 600); }}, 1);
     Outcome o;
     if (!parseOutcome(check[0], o) || !o.finished || o.mask != all) {
         report.error = "the solution found did not play back the same";

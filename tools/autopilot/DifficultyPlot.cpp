@@ -1,6 +1,7 @@
 #include "tools/autopilot/DifficultyPlot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -23,6 +24,15 @@ double deathShare(const Report& r) {
 }
 double seconds(const Report& r) { return r.finishFrame / 60.0; }
 double closest(const Report& r) { return r.closestApproach; }
+
+// The axis's top: four ticks of 1, 2, 2.5 or 5 times a power of ten.
+double roundedTop(double top) {
+    const double step = top / 4;
+    const double ten = std::pow(10.0, std::floor(std::log10(step)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * ten >= step * 0.999) return 4 * m * ten;
+    return top;
+}
 
 std::string number(double v) {
     char b[32];
@@ -52,7 +62,8 @@ std::string difficultySvg(const std::vector<LevelFigures>& levels) {
         const int y0 = kTop + p * (kPanelHeight + 30) + 20;
         double top = panel.top;
         for (const auto& l : levels)
-            if (l.known) top = std::max(top, panel.value(l.report) * 1.1);
+            if (l.known) top = std::max(top, panel.value(l.report) * 1.05);
+        top = roundedTop(top);
         auto yOf = [&](double v) { return y0 + kPanelHeight - kPanelHeight * std::clamp(v / top, 0.0, 1.0); };
         s << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" fill=\"#c8c2f0\">" << panel.title << " ("
           << panel.unit << ")</text>\n";

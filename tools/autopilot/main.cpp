@@ -6,12 +6,14 @@
 //   finish frame, the drags, the closest approach to an obstacle and the
 //   share of attempts that ended in destruction. --write keeps it beside the
 //   scene (level_02.json -> level_02.input), where moonwake-prove plays it.
-// moonwake-autopilot --plot FILE [--content DIR]
-//   draws those figures over every level's kept solution as an SVG plot.
+// moonwake-autopilot --plot FILE [--check] [--content DIR]
+//   draws those figures over every level's kept solution as an SVG plot;
+//   with --check, writes nothing and fails when FILE is not that plot.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "engine/app/Game.h"
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     options.memoryStore = true;
     options.quiet = true;
     autopilot::Options opt;
-    bool write = false;
+    bool write = false, check = false;
     std::string out, plot;
     bool haveScene = false;
     for (int i = 1; i < argc; ++i) {
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
         const char* v = nullptr;
         if (a == "--write") {
             write = true;
+        } else if (a == "--check") {
+            check = true;
         } else if (a == "--verbose") {
             opt.verbose = true;
         } else if (a == "--scene" && (v = next())) {
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
         } else {
             std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J] "
                          "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--content DIR] [--verbose]\n"
-                         "       moonwake-autopilot --plot FILE [--content DIR]\n";
+                         "       moonwake-autopilot --plot FILE [--check] [--content DIR]\n";
             return 2;
         }
     }
@@ -87,8 +91,17 @@ int main(int argc, char** argv) {
                 }
             levels.push_back(f);
         }
+        const std::string drawn = autopilot::difficultySvg(levels);
+        if (check) {
+            std::ifstream in(plot);
+            const std::string kept((std::istreambuf_iterator<char>(in)), {});
+            if (kept == drawn) return 0;
+            std::cerr << plot << ": error: not the plot of the kept solutions; "
+                      << "`cmake --build --preset dev --target difficulty-plot` remakes it\n";
+            return 1;
+        }
         std::ofstream svg(plot);
-        svg << autopilot::difficultySvg(levels);
+        svg << drawn;
         if (!svg) {
             std::cerr << "moonwake-autopilot: cannot write " << plot << "\n";
             return 1;

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/app/Game.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneManager.h"
 #include "game/registerGame.h"
+#include "tools/levelplay/Forked.h"
 #include "tools/levelplay/LevelPlay.h"
 
 namespace {
@@ -22,6 +24,42 @@ namespace {
 // Frames a play may run past its script's last event before it counts as
 // stuck: the finish is reached a few seconds after the last drag at most.
 constexpr int kAfterScript = 600;
+
+// Loads, checks and plays one level; what a fresh process would print.
+std::string prove(engine::Game& game, const engine::SceneManager::Entry& e) {
+    std::string out, error;
+    auto fail = [&](const std::string& why) { out += "err " + why + "\n"; };
+    if (!game.loadScene(e.index, error)) {
+        fail(error);
+        return out;
+    }
+    const auto problems = levelplay::levelProblems(game.world());
+    for (const auto& p : problems) fail(p);
+    if (!problems.empty()) return out;
+    const std::string solution = levelplay::solutionFile(e.file);
+    auto script = engine::ScriptedInput::load(solution, error);
+    if (!script) {
+        fail("no solution to play: " + error);
+        return out;
+    }
+    levelplay::Run run(game, script);
+    const long long limit = script->lastFrame() + kAfterScript;
+    while (run.frame() < limit && run.step()) {
+    }
+    char line[256];
+    std::snprintf(line, sizeof line, "out %s: %s at frame %d (%.2f s), %d/%d stars, closest approach %.2f\n",
+                  std::filesystem::path(e.file).filename().string().c_str(),
+                  run.finished() ? "finish reached" : run.destroyed() ? "destroyed" : "finish not reached",
+                  run.frame(), run.frame() * game.options().frameDt, run.stars(), run.totalStars(),
+                  run.closestApproach());
+    out += line;
+    if (!run.finished())
+        fail("the solution does not reach the finish (" + solution + ")");
+    else if (run.stars() < run.totalStars())
+        fail("the solution reaches the finish with " + std::to_string(run.stars()) + " of " +
+             std::to_string(run.totalStars()) + " stars (" + solution + ")");
+    return out;
+}
 
 }  // namespace
 
@@ -52,39 +90,25 @@ int main(int argc, char** argv) {
     for (const auto& e : game.scenes().entries()) {
         if (e.index < 2 || (!only.empty() && !only.count(e.index))) continue;
         ++levels;
-        const std::string name = std::filesystem::path(e.file).filename().string();
-        auto fail = [&](const std::string& why) {
-            std::cerr << e.file << ": error: " << why << "\n";
+        // Each level is played in a fresh copy of this process, as a fresh
+        // `moonwake --headless` plays it: lines "out ..." and "err ...".
+        const std::string played = levelplay::runAll({[&] { return prove(game, e); }}, 1)[0];
+        std::istringstream lines(played);
+        std::string line;
+        bool any = false;
+        while (std::getline(lines, line)) {
+            any = true;
+            if (line.rfind("out ", 0) == 0) {
+                std::cout << line.substr(4) << "\n";
+            } else {
+                std::cerr << e.file << ": error: " << line.substr(4) << "\n";
+                ++failed;
+            }
+        }
+        if (!any) {
+            std::cerr << e.file << ": error: the play ended without a word (a crash?)\n";
             ++failed;
-        };
-        if (!game.loadScene(e.index, error)) {
-            fail(error);
-            continue;
         }
-        const auto problems = levelplay::levelProblems(game.world());
-        for (const auto& p : problems) fail(p);
-        if (!problems.empty()) continue;
-        const std::string solution = levelplay::solutionFile(e.file);
-        auto script = engine::ScriptedInput::load(solution, error);
-        if (!script) {
-            fail("no solution to play: " + error);
-            continue;
-        }
-        levelplay::Run run(game, script);
-        const long long limit = script->lastFrame() + kAfterScript;
-        while (run.frame() < limit && run.step()) {
-        }
-        char line[256];
-        std::snprintf(line, sizeof line, "%s: %s at frame %d (%.2f s), %d/%d stars, closest approach %.2f",
-                      name.c_str(),
-                      run.finished() ? "finish reached" : run.destroyed() ? "destroyed" : "finish not reached",
-                      run.frame(), run.frame() * options.frameDt, run.stars(), run.totalStars(),
-                      run.closestApproach());
-        std::cout << line << "\n";
-        if (!run.finished()) fail("the solution does not reach the finish (" + solution + ")");
-        else if (run.stars() < run.totalStars())
-            fail("the solution reaches the finish with " + std::to_string(run.stars()) + " of " +
-                 std::to_string(run.totalStars()) + " stars (" + solution + ")");
     }
     std::cout << levels << " levels played, " << failed << " problems\n";
     return failed ? 1 : 0;
