@@ -159,3 +159,17 @@ TEST(ShopOffers, BoostersAreBoughtOneAtATimeWhileTheBalanceCoversThem) {
     EXPECT_EQ(save().getInt("cEP"), 0);
     EXPECT_EQ(save().getInt("noms"), 3);
 }
+
+// The row follows the finger, so the button a drag starts on stays under it
+// to the release: the viewport takes the press once the finger has moved.
+TEST(ShopOffers, DraggingTheRowByAnOffersButtonBuysNothing) {
+    ShopGame s = openShopScene({}, 30);
+    openShop(s);
+    const Point from = centreOf(s.world(), offerPath(skin(1) + "/Button"));
+    screentest::script(*s.game, "0 drag 30 " + std::to_string(from.x) + " " +
+                                    std::to_string(from.y) + " " + std::to_string(from.x - 500) +
+                                    " " + std::to_string(from.y) + "\n");
+    s.game->frames(60);
+    EXPECT_EQ(save().getInt("skin1"), 0);
+    EXPECT_EQ(save().getInt("cEP"), 30);
+}
