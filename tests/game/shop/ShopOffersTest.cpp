@@ -173,3 +173,19 @@ TEST(ShopOffers, DraggingTheRowByAnOffersButtonBuysNothing) {
     EXPECT_EQ(save().getInt("skin1"), 0);
     EXPECT_EQ(save().getInt("cEP"), 30);
 }
+
+// Every skin's explosion (tests/game/shop/SkinExplosions.json sets off all
+// twenty at once, as the screenshots show them) plays out and removes itself.
+TEST(ShopOffers, EverySkinsExplosionPlaysOutAndGoes) {
+    auto g = screentest::makeGame();
+    std::ifstream f(std::string(MOONWAKE_TEST_DATA) + "/SkinExplosions.json");
+    std::stringstream text;
+    text << f.rdbuf();
+    screentest::load(*g, g->addSceneText("Skin Explosions", text.str()));
+    g->frames(20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(screentest::named(g->world(), "Skin " + std::to_string(i))) << i;
+    g->frames(150);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(screentest::named(g->world(), "Skin " + std::to_string(i))) << i;
+}
