@@ -178,10 +178,7 @@ TEST(ShopOffers, DraggingTheRowByAnOffersButtonBuysNothing) {
 // twenty at once, as the screenshots show them) plays out and removes itself.
 TEST(ShopOffers, EverySkinsExplosionPlaysOutAndGoes) {
     auto g = screentest::makeGame();
-    std::ifstream f(std::string(MOONWAKE_TEST_DATA) + "/SkinExplosions.json");
-    std::stringstream text;
-    text << f.rdbuf();
-    screentest::load(*g, g->addSceneText("Skin Explosions", text.str()));
+    screentest::load(*g, g->addSceneText("Skin Explosions", testFile("SkinExplosions.json")));
     g->frames(20);
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE(screentest::named(g->world(), "Skin " + std::to_string(i))) << i;

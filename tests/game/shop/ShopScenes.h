@@ -23,8 +23,9 @@ namespace shoptest {
 
 using screentest::Point;
 
-inline std::string fixtureText() {
-    std::ifstream f(std::string(MOONWAKE_TEST_DATA) + "/ShopFixture.json");
+// A file of this folder, as text.
+inline std::string testFile(const std::string& name) {
+    std::ifstream f(std::string(MOONWAKE_TEST_DATA) + "/" + name);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
@@ -43,7 +44,7 @@ inline ShopGame openShopScene(engine::GameOptions o = {}, int ep = -1) {
     ShopGame s;
     s.game = screentest::makeGame(o);
     if (ep >= 0) engine::store().setInt("cEP", ep);
-    s.shopScene = s.game->addSceneText("Shop Fixture", fixtureText());
+    s.shopScene = s.game->addSceneText("Shop Fixture", testFile("ShopFixture.json"));
     screentest::load(*s.game, screentest::kIntro);
     s.game->frame();
     screentest::load(*s.game, s.shopScene);
