@@ -17,30 +17,16 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
+#include "bench/screens/LevelGame.h"
 #include "game/registerGame.h"
 
 namespace {
 
 constexpr int kFramesPerRun = 300;
 
-std::unique_ptr<engine::Game> openGame(int scene) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerGame);
-    engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    if (!g->init(err) || !g->loadScene(0, err)) throw std::runtime_error(err);
-    g->frame();
-    if (!g->loadScene(scene, err)) throw std::runtime_error(err);
-    g->frames(3);
-    return g;
-}
 
 void loadLevel(benchmark::State& state, int scene, bool cold) {
-    auto g = openGame(scene);
+    auto g = openLevelGame(scene);
     std::string err;
     for (auto _ : state) {
         if (cold) {
@@ -56,7 +42,7 @@ void loadLevel(benchmark::State& state, int scene, bool cold) {
 }
 
 void headlessFrame(benchmark::State& state, int scene, std::string solution) {
-    auto g = openGame(scene);
+    auto g = openLevelGame(scene);
     std::string err;
     auto script = engine::ScriptedInput::load(solution, err);
     auto restart = [&] {

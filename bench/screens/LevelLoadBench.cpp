@@ -14,33 +14,19 @@
 #include "engine/app/Game.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "bench/screens/LevelGame.h"
 #include "game/registerGame.h"
 
 namespace {
 
 constexpr int kLevel = 2;
 
-std::unique_ptr<engine::Game> openGame() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerGame);
-    engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    if (!g->init(err) || !g->loadScene(0, err)) throw std::runtime_error(err);
-    g->frame();
-    if (!g->loadScene(kLevel, err)) throw std::runtime_error(err);
-    g->frames(3);
-    return g;
-}
 
 // The load alone: build the new scene, tear the old one down, run the new
 // objects' creation hooks and the scene-loaded calls (World::loadSceneNow
 // is what the end of a frame runs for a requested load).
 void BM_LoadLevelOverItself(benchmark::State& state) {
-    auto g = openGame();
+    auto g = openLevelGame(kLevel);
     std::string err;
     for (auto _ : state) {
         if (!g->world().loadSceneNow(kLevel, &err)) state.SkipWithError(err.c_str());
@@ -54,7 +40,7 @@ BENCHMARK(BM_LoadLevelOverItself)->Unit(benchmark::kMillisecond);
 // The same with every asset dropped first, as the first load of a level in
 // a run finds them: files read and parsed again.
 void BM_LoadLevelWithColdAssets(benchmark::State& state) {
-    auto g = openGame();
+    auto g = openLevelGame(kLevel);
     std::string err;
     for (auto _ : state) {
         state.PauseTiming();
@@ -72,7 +58,7 @@ BENCHMARK(BM_LoadLevelWithColdAssets)->Unit(benchmark::kMillisecond);
 // the end of the frame), against the frame after it: the difference is the
 // load's share.
 void BM_FrameWithTheLoad(benchmark::State& state) {
-    auto g = openGame();
+    auto g = openLevelGame(kLevel);
     for (auto _ : state) {
         g->world().loadScene(kLevel);
         g->frame();
@@ -84,7 +70,7 @@ void BM_FrameWithTheLoad(benchmark::State& state) {
 BENCHMARK(BM_FrameWithTheLoad)->Unit(benchmark::kMillisecond);
 
 void BM_FrameOfTheLevel(benchmark::State& state) {
-    auto g = openGame();
+    auto g = openLevelGame(kLevel);
     for (auto _ : state) g->frame();
 }
 BENCHMARK(BM_FrameOfTheLevel)->Unit(benchmark::kMillisecond);

@@ -19,9 +19,19 @@ using namespace space;
 
 constexpr int kWidth = 2048, kHeight = 1152;
 
-void paintSpaceFar(Image& img) {
-    skyGradient(img, hex(0x060820), hex(0x12123f), hex(0x261350));
-    Noise n(1001);
+// The colours of a sector's far backdrop: the sky's gradient, the clouds'
+// hues from one end of their range to the other, their bright cores and the
+// haze of faint stars.
+struct Sky {
+    Rgba top, middle, bottom;
+    Rgba hue0, hue1, hue2;
+    Rgba bright, haze;
+    uint32_t seed;
+};
+
+void paintSpaceFar(Image& img, const Sky& sky) {
+    skyGradient(img, sky.top, sky.middle, sky.bottom);
+    Noise n(sky.seed);
     float W = static_cast<float>(img.width()), H = static_cast<float>(img.height());
     const int period = 4;  // noise units across the width
     shadeCoarse(img, 2, true, [=](float x, float y) {
@@ -32,10 +42,9 @@ void paintSpaceFar(Image& img) {
         float wisps = n.ridged(u * 1.5f + wx, v * 1.5f + wy, 2.1f, 5, 0.5f, 6);
         float density = smoothstep(-0.3f, 0.5f, cloud);
         float hue = 0.5f + 0.7f * n.fbm(u * 0.5f, v * 0.5f, 7.0f, 2, period / 2);
-        Rgba c = hue < 0.5f ? mix(hex(0x1a5aa8), hex(0x6a2ab0), clamp01(hue * 2))
-                            : mix(hex(0x6a2ab0), hex(0xc83a8a), clamp01(hue * 2 - 1));
+        Rgba c = hue < 0.5f ? mix(sky.hue0, sky.hue1, clamp01(hue * 2)) : mix(sky.hue1, sky.hue2, clamp01(hue * 2 - 1));
         float bright = smoothstep(0.2f, 0.8f, cloud) + wisps * wisps * 0.5f;
-        c = mix(c, hex(0xffb8e0), clamp01(bright) * 0.4f);
+        c = mix(c, sky.bright, clamp01(bright) * 0.4f);
         float dust = smoothstep(0.05f, 0.5f, n.fbm(u * 2.0f, v * 2.0f, 9.1f, 4, period * 2));
         // Clouds gather toward the middle band of the screen.
         float band = 0.35f + 0.65f * std::exp(-std::pow((y / H - 0.55f) / 0.32f, 2.0f));
@@ -43,11 +52,11 @@ void paintSpaceFar(Image& img) {
         return c.withAlpha(clamp01(a));
     });
     // Very faint haze of unresolved stars.
-    Rng rng(1002);
+    Rng rng(sky.seed + 1);
     cairo_t* cr = img.cr();
     for (int i = 0; i < 1500; ++i) {
         double x = rng.uniform(0, W), y = rng.uniform(0, H);
-        draw::source(cr, hex(0xc8d0ff, rng.uniform(0.08f, 0.25f)));
+        draw::source(cr, sky.haze.withAlpha(rng.uniform(0.08f, 0.25f)));
         cairo_rectangle(cr, std::floor(x), std::floor(y), 1, 1);
         cairo_fill(cr);
     }
@@ -81,8 +90,20 @@ void paintNebula(Image& img, const Nebula& neb) {
 }  // namespace
 
 void addBackgroundArt(Catalog& c) {
-    Asset& far = c.add("bg/space_far", kWidth, kHeight, paintSpaceFar);
-    far.meta["tiles"] = "x";
+    // Sector 1's violet reach, sector 2's green drift, sector 3's ember reach.
+    const std::pair<const char*, Sky> skies[] = {
+        {"bg/space_far", {hex(0x060820), hex(0x12123f), hex(0x261350), hex(0x1a5aa8), hex(0x6a2ab0), hex(0xc83a8a),
+                          hex(0xffb8e0), hex(0xc8d0ff), 1001}},
+        {"bg/space_far_2", {hex(0x03100f), hex(0x0a2a2a), hex(0x0f3a30), hex(0x1a8a6a), hex(0x1f9ab0), hex(0x7ac84a),
+                            hex(0xc8ffe0), hex(0xd0fff0), 2001}},
+        {"bg/space_far_3", {hex(0x140604), hex(0x2e0e0a), hex(0x3f1808), hex(0xa83a1a), hex(0xd0602a), hex(0xe8b040),
+                            hex(0xffe0b0), hex(0xffe8d0), 3001}},
+    };
+    for (const auto& [name, sky] : skies) {
+        const Sky k = sky;
+        Asset& far = c.add(name, kWidth, kHeight, [k](Image& img) { paintSpaceFar(img, k); });
+        far.meta["tiles"] = "x";
+    }
     const std::pair<const char*, StarField> fields[] = {
         {"bg/stars_far", {2600, 0.6f, 1.3f, 0.25f, 0.8f, 0.02f, 0.0f, 1101}},
         {"bg/stars_mid", {650, 0.9f, 2.0f, 0.45f, 0.95f, 0.15f, 0.0f, 1102}},

@@ -18,15 +18,12 @@
 
 #include "engine/app/Game.h"
 #include "engine/scene/SceneManager.h"
-#include "game/registerGame.h"
 #include "tools/autopilot/Autopilot.h"
 #include "tools/autopilot/DifficultyPlot.h"
 #include "tools/levelplay/LevelPlay.h"
 
 int main(int argc, char** argv) {
-    engine::GameOptions options;
-    options.memoryStore = true;
-    options.quiet = true;
+    std::string contentDir;
     autopilot::Options opt;
     bool write = false, check = false;
     std::string out, plot;
@@ -61,7 +58,7 @@ int main(int argc, char** argv) {
         } else if (a == "--restarts" && (v = next())) {
             opt.restarts = std::atoi(v);
         } else if (a == "--content" && (v = next())) {
-            options.contentDir = v;
+            contentDir = v;
         } else {
             std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J] "
                          "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--content DIR] [--verbose]\n"
@@ -69,13 +66,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    engine::Game::setRegistration(registerGame);
-    engine::Game game(options);
     std::string error;
-    if (!game.init(error)) {
+    auto opened = levelplay::openGame(contentDir, error);
+    if (!opened) {
         std::cerr << error << "\n";
         return 1;
     }
+    engine::Game& game = *opened;
     if (!plot.empty()) {
         std::vector<autopilot::LevelFigures> levels;
         for (const auto& e : game.scenes().entries()) {

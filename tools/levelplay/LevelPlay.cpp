@@ -16,6 +16,7 @@
 #include "game/flight/Star.h"
 #include "game/flight/StarsManager.h"
 #include "game/flight/fadedestroy.h"
+#include "game/registerGame.h"
 #include "game/screens/InGameCanvas.h"
 
 namespace levelplay {
@@ -51,6 +52,17 @@ float gap(const Disc& d, const engine::Collider& c) {
 }
 
 }  // namespace
+
+std::unique_ptr<engine::Game> openGame(const std::string& contentDir, std::string& error) {
+    engine::GameOptions options;
+    options.memoryStore = true;
+    options.quiet = true;
+    options.contentDir = contentDir;
+    engine::Game::setRegistration(registerGame);
+    auto game = std::make_unique<engine::Game>(options);
+    if (!game->init(error)) return nullptr;
+    return game;
+}
 
 std::vector<std::string> levelProblems(engine::World& w) {
     std::vector<std::string> out;

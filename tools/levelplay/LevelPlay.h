@@ -21,6 +21,11 @@ class StarsManager;
 // --headless` runs them.
 namespace levelplay {
 
+// The game set up as the level tools run it: headless, its save in memory,
+// quiet, reading `contentDir` ("" for the shipped content). Null, with
+// `error`, when it cannot start.
+std::unique_ptr<engine::Game> openGame(const std::string& contentDir, std::string& error);
+
 // What the game needs of a level that the loader cannot know: a player with
 // its controller, input and screens, a finish tagged "End" with a trigger,
 // exactly three stars listed in one StarsManager, a camera with its borders.

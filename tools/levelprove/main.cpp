@@ -15,7 +15,6 @@
 #include "engine/app/Game.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneManager.h"
-#include "game/registerGame.h"
 #include "tools/levelplay/Forked.h"
 #include "tools/levelplay/LevelPlay.h"
 
@@ -64,14 +63,12 @@ std::string prove(engine::Game& game, const engine::SceneManager::Entry& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::GameOptions options;
-    options.memoryStore = true;
-    options.quiet = true;
+    std::string contentDir;
     std::set<int> only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--content" && i + 1 < argc) {
-            options.contentDir = argv[++i];
+            contentDir = argv[++i];
         } else if (a == "--scene" && i + 1 < argc) {
             only.insert(std::atoi(argv[++i]));
         } else {
@@ -79,13 +76,13 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    engine::Game::setRegistration(registerGame);
-    engine::Game game(options);
     std::string error;
-    if (!game.init(error)) {
+    auto opened = levelplay::openGame(contentDir, error);
+    if (!opened) {
         std::cerr << error << "\n";
         return 1;
     }
+    engine::Game& game = *opened;
     int levels = 0, failed = 0;
     for (const auto& e : game.scenes().entries()) {
         if (e.index < 2 || (!only.empty() && !only.count(e.index))) continue;
