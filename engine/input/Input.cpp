@@ -412,7 +412,7 @@ void Input::dispatchPresses() {
         Vec2 at;
         for (const ActiveTouch& t : touches_)
             if (t.touch.fingerId == fingerId) at = t.touch.position;
-        if (uiBlocksPresses_ && uiHitTest_ && uiHitTest_(at)) continue;
+        if ((uiBlocksPresses_ || uiPressHolds_ > 0) && uiHitTest_ && uiHitTest_(at)) continue;
         std::vector<Object*> hits = pick_(at);
         if (hits.empty() || !hits.front()) continue;
         // The hooks may destroy things; hold everything by handle.

@@ -123,6 +123,17 @@ public:
     // that land on a UI widget reach no collider.
     void setUiBlocksPresses(bool block) { uiBlocksPresses_ = block; }
     bool uiBlocksPresses() const { return uiBlocksPresses_; }
+    // The same block, held by a panel for as long as it covers the screen:
+    // each hold is released once, and presses on UI reach no collider while
+    // the setting above is on or any hold is. Holds are counted apart from
+    // the setting, so two panels shown at once (one that saves and restores
+    // the setting, one that holds) never switch the block off under each
+    // other.
+    void holdUiPressBlock() { ++uiPressHolds_; }
+    void releaseUiPressBlock() {
+        if (uiPressHolds_ > 0) --uiPressHolds_;
+    }
+    int uiPressBlockHolds() const { return uiPressHolds_; }
 
     // ---- tuning for tapCount
     static constexpr double multiTapSeconds = 0.3;
@@ -181,6 +192,7 @@ private:
     PickFunction pick_;
     UiHitTest uiHitTest_;
     bool uiBlocksPresses_ = false;
+    int uiPressHolds_ = 0;
 };
 
 // Short form for components.

@@ -77,6 +77,8 @@ public:
 
 private:
     void showWindow(bool shown);
+    // While the window is shown, a tap on it reaches no planet behind it.
+    void holdPressesBehind(bool shown);
     void bindButtons();
 
     bool readyToClaim = false;
@@ -87,6 +89,7 @@ private:
     // be claimed (rather than a countdown stopped at 00:00:00).
     std::string timeTextWaiting;
     int reward = 0;  // the last claimed day's quantity
+    bool holdingPresses = false;
     int claimListener = 0;
     int initializeListener = 0;
 };

@@ -575,6 +575,18 @@ TEST_F(FakeScene, UiOverThePointer) {
     in.setUiBlocksPresses(true);
     tap({960, 540});
     EXPECT_EQ(a->presses, 1);
+    // A panel's hold blocks as well, and outlasts the setting switched off
+    // under it; a release too many changes nothing.
+    in.holdUiPressBlock();
+    in.setUiBlocksPresses(false);
+    tap({960, 540});
+    EXPECT_EQ(a->presses, 1);
+    in.releaseUiPressBlock();
+    in.releaseUiPressBlock();
+    EXPECT_EQ(in.uiPressBlockHolds(), 0);
+    tap({960, 540});
+    EXPECT_EQ(a->presses, 2);
+    in.setUiBlocksPresses(true);
 
     in.pushPointer(touch(Kind::Down, 960, 700, 0));
     in.pushPointer(touch(Kind::Down, 960, 100, 1));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/platform/DateFormat.h"
+#include "engine/render/Camera.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -259,6 +260,44 @@ TEST(DailyWindowInTheMenu, TheMenusButtonOpensTheWindow) {
     EXPECT_EQ(at(w, "Menu Canvas/timeToReward")->getComponent<engine::Text>()->getText(),
               "New daily reward in: 23:59:59");
     EXPECT_EQ(engine::store().getInt("cEP"), 10);
+    // The way back to the intro ends the calendar, and with it its hold on
+    // the presses.
+    dailytest::load(*game, dailytest::kIntro);
+    EXPECT_EQ(at(w, "Daily Rewards Landscape"), nullptr);
+    EXPECT_EQ(game->input()->uiPressBlockHolds(), 0);
+}
+
+// While the window is shown, two taps on it over the first planet choose no
+// level behind it; closed, the same two taps fly to the first level.
+TEST(DailyWindowInTheMenu, APlanetBehindTheOpenWindowIsNotChosen) {
+    fakes::TestClock clock{kStart};
+    auto game = dailytest::makeGameOfContent();
+    engine::store().setInt("gHBS", 1);
+    dailytest::load(*game, dailytest::kIntro);
+    dailytest::load(*game, dailytest::kMenu);
+    game->frames(30);
+    engine::World& w = game->world();
+    engine::Object* window = at(w, "Daily Rewards Landscape/Window");
+    ASSERT_TRUE(window->activeInHierarchy());
+    const engine::Vec3 planet = engine::Camera::main()->worldToScreen(
+        at(w, "Sectors/Sector 1/Planets/Planet 1")->transform().position());
+    auto doubleTap = [&] {
+        const std::string xy = std::to_string(planet.x) + " " + std::to_string(planet.y);
+        std::string err;
+        auto s = engine::ScriptedInput::parse("0 tap " + xy + "\n6 tap " + xy + "\n", "test", err);
+        ASSERT_TRUE(s) << err;
+        game->input()->setScript(s);
+    };
+    doubleTap();
+    game->frames(120);
+    EXPECT_EQ(w.sceneIndex(), dailytest::kMenu);
+
+    dailytest::click(*game, at(w, "Daily Rewards Landscape/Window/Panel/Close Window"));
+    ASSERT_FALSE(window->activeInHierarchy());
+    doubleTap();
+    int n = 0;
+    while (w.sceneIndex() != dailytest::kLevel && ++n < 150) game->frame();
+    EXPECT_EQ(w.sceneIndex(), dailytest::kLevel);
 }
 
 TEST_F(DailyWindow, TheCalendarOutlivesScenesUntilSceneZero) {
