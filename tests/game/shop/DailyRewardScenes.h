@@ -4,7 +4,8 @@
 // "Daily Rewards Landscape" template, a DAILY REWARDS button and the
 // "timeToReward" text (tests/game/shop/scenes/DailyRewardsMenu.json), and
 // scene 2 an empty level. Templates, animations and settings are the real
-// ones. The clock is a fakes::TestClock the test moves.
+// ones. The clock is a fakes::TestClock the test moves. Tests of the game's
+// own menu use the screens' fixture (screentest::makeGame).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +22,6 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectLayout.h"
-#include "game/registerGame.h"
 #include "game/shop/registerShop.h"
 #include "tests/game/state/StateScenes.h"
 
@@ -30,29 +30,6 @@ namespace dailytest {
 constexpr int kIntro = 0;
 constexpr int kMenu = 1;
 constexpr int kLevel = 2;
-
-// A content root with the real templates and an empty scene list, so the
-// scenes added as text take the indices 0, 1, 2. Removed at exit.
-struct ContentDir {
-    std::filesystem::path path;
-    ContentDir() {
-        namespace fs = std::filesystem;
-        const fs::path real = MOONWAKE_CONTENT_DIR;
-        path = fs::temp_directory_path() / ("moonwake-daily-" + std::to_string(::getpid()));
-        fs::create_directories(path / "scenes");
-        for (const char* shared : {"templates", "animations", "settings.json"})
-            fs::create_symlink(real / shared, path / shared);
-        std::ofstream(path / "scenes" / "manifest.json") << R"({ "format": 1, "scenes": [] })";
-    }
-    ~ContentDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-inline std::string contentDir() {
-    static ContentDir dir;
-    return dir.path.string();
-}
 
 inline std::string menuScene() {
     std::ifstream in(std::string(MOONWAKE_TEST_DATA) + "/scenes/DailyRewardsMenu.json");
@@ -70,9 +47,12 @@ inline void registerAll() {
 inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Registered here as well: a test program runs the game's registration
+    // once, and another module's fixture may have run its own first.
+    registerAll();
     engine::Game::setRegistration(registerAll);
     if (o.dataDir.empty()) o.memoryStore = true;
-    o.contentDir = contentDir();
+    o.contentDir = statetest::contentDir();
     o.quiet = true;
     auto g = std::make_unique<engine::Game>(o);
     std::string err;
@@ -81,20 +61,6 @@ inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
     g->addSceneText("Menu", menuScene());
     g->addSceneText("Level 1", R"({ "format": 1, "objects": [
         { "name": "Main Camera", "tag": "MainCamera", "components": [ { "type": "Camera" } ] } ] })");
-    return g;
-}
-
-// The game's own content and components, as `moonwake` runs them.
-inline std::unique_ptr<engine::Game> makeGameOfContent() {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerGame);
-    engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    EXPECT_TRUE(g->init(err)) << err;
     return g;
 }
 

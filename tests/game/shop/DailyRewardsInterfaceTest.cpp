@@ -17,6 +17,7 @@
 #include "game/shop/DailyRewardsInterface.h"
 #include "game/state/GameManager.h"
 #include "tests/fakes/TestClock.h"
+#include "tests/game/screens/ScreenScenes.h"
 #include "tests/game/shop/DailyRewardScenes.h"
 
 using dailytest::at;
@@ -240,7 +241,7 @@ TEST_F(DailyWindow, TheCountdownEndsInTheMenu) {
 // first visit, and its DAILY button opens it again once closed.
 TEST(DailyWindowInTheMenu, TheMenusButtonOpensTheWindow) {
     fakes::TestClock clock{kStart};
-    auto game = dailytest::makeGameOfContent();
+    auto game = screentest::makeGame();
     engine::store().setInt("gHBS", 1);  // played before: no tutorial over the menu
     dailytest::load(*game, dailytest::kIntro);
     dailytest::load(*game, dailytest::kMenu);
@@ -271,7 +272,7 @@ TEST(DailyWindowInTheMenu, TheMenusButtonOpensTheWindow) {
 // level behind it; closed, the same two taps fly to the first level.
 TEST(DailyWindowInTheMenu, APlanetBehindTheOpenWindowIsNotChosen) {
     fakes::TestClock clock{kStart};
-    auto game = dailytest::makeGameOfContent();
+    auto game = screentest::makeGame();
     engine::store().setInt("gHBS", 1);
     dailytest::load(*game, dailytest::kIntro);
     dailytest::load(*game, dailytest::kMenu);

@@ -28,13 +28,16 @@ inline void registerAll() {
 }
 
 // A content root with an empty scene list, so the scenes a test adds as text
-// take the indices 0, 1, 2, ... Removed when the test program ends.
+// take the indices 0, 1, 2, ...; they may name the game's own templates,
+// animations and settings. Removed when the test program ends.
 struct ContentDir {
     std::filesystem::path path;
     ContentDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("moonwake-state-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path / "scenes");
+        namespace fs = std::filesystem;
+        path = fs::temp_directory_path() / ("moonwake-state-" + std::to_string(::getpid()));
+        fs::create_directories(path / "scenes");
+        for (const char* shared : {"templates", "animations", "settings.json"})
+            fs::create_symlink(fs::path(MOONWAKE_CONTENT_DIR) / shared, path / shared);
         std::ofstream(path / "scenes" / "manifest.json") << R"({ "format": 1, "scenes": [] })";
     }
     ~ContentDir() {
