@@ -301,6 +301,35 @@ TEST(DailyWindowInTheMenu, APlanetBehindTheOpenWindowIsNotChosen) {
     EXPECT_EQ(w.sceneIndex(), dailytest::kLevel);
 }
 
+// The debug panel's buttons move the calendar's own clock and forget the
+// claims; the offset is stored with the next claim.
+TEST_F(DailyWindow, TheDebugPanelMovesTheClockAndResets) {
+    dailytest::load(*game, dailytest::kIntro);
+    dailytest::load(*game, dailytest::kMenu);
+    EXPECT_FALSE(shown("Debug"));  // isDebug is off in the game
+    part("Debug")->setActive(true);
+    claimAndCollect();
+    window()->canvas->object().setActive(true);
+    game->frame();
+    dailytest::click(*game, part("Debug/Hour"));
+    EXPECT_EQ(status().substr(0, 15), "Come back in 22");
+    dailytest::click(*game, part("Debug/Day"));
+    EXPECT_EQ(calendar()->availableReward, 2);
+    EXPECT_EQ(status(), "You can claim your reward!");
+    claimAndCollect();
+    EXPECT_EQ(engine::store().getInt("DebugTime"), 25);
+    EXPECT_EQ(engine::store().getInt("LastReward"), 2);
+
+    window()->canvas->object().setActive(true);
+    game->frame();
+    dailytest::click(*game, part("Debug/Reset"));
+    for (const char* key : {"LastReward", "LastRewardTime", "DebugTime"})
+        EXPECT_FALSE(engine::store().has(key)) << key;
+    game->frame();
+    EXPECT_EQ(calendar()->availableReward, 1);
+    EXPECT_EQ(states()[1], State::UNCLAIMED_UNAVAILABLE);
+}
+
 TEST_F(DailyWindow, TheCalendarOutlivesScenesUntilSceneZero) {
     dailytest::load(*game, dailytest::kIntro);
     dailytest::load(*game, dailytest::kMenu);
