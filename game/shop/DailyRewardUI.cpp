@@ -7,11 +7,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
-std::span<const char* const> enumNames(DailyRewardUI::DailyRewardState) {
-    static const char* const names[] = {"UNCLAIMED_AVAILABLE", "UNCLAIMED_UNAVAILABLE", "CLAIMED"};
-    return names;
-}
-
 void DailyRewardUI::reflect(engine::Reflector& r) {
     engine::field(r, "showRewardName", showRewardName);
     engine::field(r, "textDay", textDay);

@@ -1,6 +1,4 @@
 #pragma once
-#include <span>
-
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec.h"
@@ -47,5 +45,3 @@ private:
     engine::Color colorUnclaimed{};
     bool colorTaken = false;
 };
-
-std::span<const char* const> enumNames(DailyRewardUI::DailyRewardState);
