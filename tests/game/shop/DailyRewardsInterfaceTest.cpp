@@ -268,6 +268,31 @@ TEST(DailyWindowInTheMenu, TheMenusButtonOpensTheWindow) {
     EXPECT_EQ(game->input()->uiPressBlockHolds(), 0);
 }
 
+// The --clock flag is the calendar's clock: a claim in one run, the next
+// day's in a run started a day later on the same save.
+TEST(DailyWindowInTheMenu, TheClockFlagDrivesTheCalendar) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("moonwake-daily-clock-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    auto run = [&](const char* clock) {
+        engine::GameOptions o;
+        o.dataDir = dir.string();
+        o.clock = clock;
+        auto game = screentest::makeGame(o);
+        engine::store().setInt("gHBS", 1);
+        dailytest::load(*game, dailytest::kIntro);
+        dailytest::load(*game, dailytest::kMenu);
+        engine::World& w = game->world();
+        dailytest::click(*game, at(w, "Daily Rewards Landscape/Window/Panel/Claim"));
+        dailytest::click(*game, at(w, "Daily Rewards Landscape/Window/Reward/Card/Collect"));
+        return std::to_string(engine::store().getInt("LastReward")) + " " +
+               engine::store().getString("LastRewardTime").substr(0, 20);
+    };
+    EXPECT_EQ(run("2027-03-14T14:00:00+00:00"), "1 2027-03-14T14:00:00.");
+    EXPECT_EQ(run("2027-03-15T14:00:01+00:00"), "2 2027-03-15T14:00:01.");
+    std::filesystem::remove_all(dir);
+}
+
 // While the window is shown, two taps on it over the first planet choose no
 // level behind it; closed, the same two taps fly to the first level.
 TEST(DailyWindowInTheMenu, APlanetBehindTheOpenWindowIsNotChosen) {
