@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/input/Input.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
@@ -51,7 +52,24 @@ void SettingsManager::reflect(engine::Reflector& r) {
     engine::field(r, "infoText", infoText);
 }
 
-void SettingsManager::onEnable() { setVolume(); }
+void SettingsManager::onEnable() {
+    setVolume();
+    blockPressesBehind(true);
+}
+
+void SettingsManager::onDisable() { blockPressesBehind(false); }
+
+void SettingsManager::blockPressesBehind(bool block) {
+    if (block == blockingPresses) return;
+    engine::Input& in = engine::Input::current();
+    if (block) {
+        pressesWereBlocked = in.uiBlocksPresses();
+        in.setUiBlocksPresses(true);
+    } else {
+        in.setUiBlocksPresses(pressesWereBlocked);
+    }
+    blockingPresses = block;
+}
 
 void SettingsManager::onUpdate() {
     if (!newGamePlusButton || !infoText) return;

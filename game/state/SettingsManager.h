@@ -22,7 +22,10 @@ public:
     engine::Ref<engine::Object> infoText;             // shown together with that button
 
     void reflect(engine::Reflector& r) override;
-    void onEnable() override;  // applies the stored volume
+    // Applies the stored volume; while the panel is shown, a press on it
+    // reaches no planet of the menu behind it.
+    void onEnable() override;
+    void onDisable() override;
     void onUpdate() override;  // new game plus shown exactly while the game is completed
 
     // Applies the stored volume to the slider (without telling its
@@ -47,6 +50,12 @@ public:
     // Opens the advertising provider's privacy policy ("adverts.privacyPolicy"
     // in content/settings.json) in the system's browser.
     void privacyPolicy();
+
+private:
+    void blockPressesBehind(bool block);
+
+    bool blockingPresses = false;
+    bool pressesWereBlocked = false;  // the input's setting before the panel was shown
 };
 
 // The master volume's slider value as the settings show it: "mV", except

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Image.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/video/VideoSystem.h"
 #include "tests/game/screens/ScreenScenes.h"
@@ -72,8 +73,14 @@ TEST(IntroPlayer, ANewGameErasesAllButTheVolumeAndReachesTheMenuAfterTheVideo) {
     EXPECT_TRUE(canvas) << "still there 58 frames in";
     g->frames(3);
     EXPECT_FALSE(canvas) << "gone a second after the press";
+    // The screen is black from then until the video shows: the canvas's UI
+    // is drawn over any video, so its fade must be clear once the video plays.
+    const engine::Image* fade = named(w, "Fade")->getComponent<engine::Image>();
+    EXPECT_FLOAT_EQ(fade->color.a, 1.0f);
     int started = framesUntil(*g, 120, [&] { return vp->isPlaying(); });
     EXPECT_EQ(61 + started, 108) << "1.8 s after the press";
+    g->frames(10);
+    EXPECT_FLOAT_EQ(fade->color.a, 0.0f) << "the video is seen";
     EXPECT_NEAR(vp->length(), 6.0, 1e-6) << "the project's intro clip";
     EXPECT_EQ(w.system<engine::VideoSystem>()->showing(), vp);
 

@@ -130,7 +130,8 @@ int framesUntil(engine::Game& g, int limit, F done) {
 
 // A whole game made of the first level: a content folder whose scene list
 // is the real intro, a menu with seven sectors of ten planets (sector s
-// holds levels 2 + 10 s ... 11 + 10 s) and the first level's file at every
+// holds levels 2 + 10 s ... 11 + 10 s) and the settings panel (hidden, as
+// the menu's settings button finds it), and the first level's file at every
 // index 2..71; templates, animations and settings are the real ones.
 // Removed when the test program ends.
 //
@@ -184,7 +185,8 @@ struct GameContent {
         std::ofstream(path / "scenes" / "menu.json") << R"({ "format": 1, "objects": [
             { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
               "components": [ { "type": "Camera" } ] },
-            { "name": "Loading Canvas", "template": "templates/LoadingCanvas" })"
+            { "name": "Loading Canvas", "template": "templates/LoadingCanvas" },
+            { "name": "Settings Panel", "template": "templates/SettingsPanel" })"
                                                      << sectors << " ] }";
     }
     ~GameContent() {
