@@ -61,13 +61,13 @@ void SettingsManager::onDisable() { blockPressesBehind(false); }
 
 void SettingsManager::blockPressesBehind(bool block) {
     if (block == blockingPresses) return;
+    // A hold, counted by the input, so that another panel shown at the same
+    // time keeps its own block.
     engine::Input& in = engine::Input::current();
-    if (block) {
-        pressesWereBlocked = in.uiBlocksPresses();
-        in.setUiBlocksPresses(true);
-    } else {
-        in.setUiBlocksPresses(pressesWereBlocked);
-    }
+    if (block)
+        in.holdUiPressBlock();
+    else
+        in.releaseUiPressBlock();
     blockingPresses = block;
 }
 

@@ -54,8 +54,7 @@ public:
 private:
     void blockPressesBehind(bool block);
 
-    bool blockingPresses = false;
-    bool pressesWereBlocked = false;  // the input's setting before the panel was shown
+    bool blockingPresses = false;  // holds the input's block on presses under UI
 };
 
 // The master volume's slider value as the settings show it: "mV", except

@@ -208,6 +208,7 @@ TEST(SettingsManager, EachResetKeepsExactlyWhatItKeeps) {
         } else {
             EXPECT_GT(n, 0);
             EXPECT_EQ(w.sceneIndex(), c.scene);
+            EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 0) << "left with the panel";
         }
         EXPECT_EQ(shown(stored()), shown(expected));
         EXPECT_EQ(gm->currentSkinIndex, c.skin);
@@ -244,10 +245,10 @@ TEST(SettingsManager, NewGamePlusIsOfferedOnceTheGameIsCompleted) {
     sm = settings(w);
     EXPECT_TRUE(sm->newGamePlusButton->activeSelf());
     EXPECT_TRUE(sm->infoText->activeSelf());
-    EXPECT_TRUE(engine::Input::current().uiBlocksPresses()) << "no planet behind is pressed";
+    EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 1) << "no planet behind is pressed";
     click(*g, kClose);
     EXPECT_FALSE(panel(w)->activeSelf()) << "the close button hides the panel";
-    EXPECT_FALSE(engine::Input::current().uiBlocksPresses());
+    EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 0);
 }
 
 // A fresh game hears and shows the default volume, and showing it stores
@@ -386,12 +387,12 @@ TEST(SettingsManager, TheMenusSettingsButtonOpensThePanelOverAStillMap) {
     EXPECT_FLOAT_EQ(camera.position().x, cameraX);
     // The first planet lies under COMPLETE ALL; the rest of the panel is
     // its backdrop, and presses on it reach no planet.
-    EXPECT_TRUE(engine::Input::current().uiBlocksPresses());
+    EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 1);
 
     click(*g, kClose);
     g->frames(5);
     ASSERT_FALSE(shownPanel->activeInHierarchy());
-    EXPECT_FALSE(engine::Input::current().uiBlocksPresses());
+    EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 0);
     script(*g, "0 tap " + xy + "\n6 tap " + xy + "\n");
     EXPECT_GT(framesUntil(*g, 150, [&] { return w.sceneIndex() == kLevel; }), 0);
 }
