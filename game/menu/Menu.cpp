@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -25,6 +26,11 @@ void Menu::reflect(engine::Reflector& r) {
 }
 
 void Menu::onCreate() { instance = this; }
+
+// A tap on a button or an open panel must not also select (or, tapped twice,
+// start) the planet under it.
+void Menu::onEnable() { engine::input().setUiBlocksPresses(true); }
+void Menu::onDisable() { engine::input().setUiBlocksPresses(false); }
 
 void Menu::onUpdate() {
     if (epText) epText->setText(std::to_string(engine::store().getInt(FileNames::currentEP)));

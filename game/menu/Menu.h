@@ -27,7 +27,9 @@ public:
 
     void reflect(engine::Reflector& r) override;
     void onCreate() override;
-    void onUpdate() override;  // texts and the daily-reward panel, every frame
+    void onEnable() override;   // presses on the UI stop reaching the planets
+    void onDisable() override;  // and reach colliders again once the menu is gone
+    void onUpdate() override;   // texts and the daily-reward panel, every frame
 
     // Written by a tapped planet marker and by the sectors' preselection
     // when the menu opens. Play stays off for -1 (every planet completed,

@@ -172,6 +172,18 @@ void paintStarSlot(Image& img) {
     (void)cr;
 }
 
+// The outline a star sprite sits in, so an uncollected (dim) star still
+// shows its place on the dark panel.
+void paintStarOutline(Image& img) {
+    cairo_t* cr = img.cr();
+    double c = img.width() / 2.0;
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    draw::source(cr, hex(0xb8b0ff, 0.55f));
+    draw::star(cr, c, c + c * 0.05, c * 0.86, c * 0.43, 5, 0, 0.45);
+    cairo_stroke(cr);
+}
+
 void paintStarPanel(Image& img) {
     cairo_t* cr = img.cr();
     double w = img.width(), h = img.height();
@@ -251,6 +263,7 @@ void addMenuArt(Catalog& c) {
         }
     });
     c.add("menu/star", 48, 48, paintStarSlot);
+    c.add("menu/star_slot", 48, 48, paintStarOutline);
     c.add("menu/final_destination", 384, 384, paintFinalDestination);
     Asset& panel = c.add("menu/star_panel", 160, 64, paintStarPanel);
     panel.border = {32, 26, 32, 26};

@@ -227,6 +227,26 @@ inline std::vector<std::string> completedLevels(int from, int to) {
     return out;
 }
 
+// The menu's welcome panel, shown on every menu visit of a fresh save, and
+// level 1's planet, on which the menu opens then (the map's first planet
+// stands at the middle of the screen, a little below it).
+constexpr Point kTutorialOk{960, 320};
+constexpr Point kFirstPlanet{960, 510};
+
+// In the menu: its welcome panel closed, if it shows.
+inline void closeWelcomePanel(engine::Game& g) {
+    if (g.world().find("Tutorial Panel")) click(g, kTutorialOk);
+}
+// In the menu: level 1's planet tapped twice from the next frame on (a
+// double tap starts it). The level loads at the end of the
+// `kFramesFromDoubleTapToLevel`-th frame.
+inline void doubleTapFirstPlanet(engine::Game& g) {
+    script(g, "0 tap " + std::to_string(kFirstPlanet.x) + " " + std::to_string(kFirstPlanet.y) +
+                  "\n4 tap " + std::to_string(kFirstPlanet.x) + " " +
+                  std::to_string(kFirstPlanet.y) + "\n");
+}
+constexpr int kFramesFromDoubleTapToLevel = 67;
+
 // As a player starts: the intro, the first level asked of its loader (as
 // the menu's play asks, before any level has been chosen in the run: no
 // cover), and the level's first second, after which its fade has freed the
