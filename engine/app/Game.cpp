@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/registerPhysics.h"
+#include "engine/platform/GameFolders.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/render/Animator.h"
@@ -31,12 +32,6 @@
 
 #ifndef MOONWAKE_VERSION
 #define MOONWAKE_VERSION "0"
-#endif
-#ifndef MOONWAKE_CONTENT_DIR
-#define MOONWAKE_CONTENT_DIR "content"
-#endif
-#ifndef MOONWAKE_GENERATED_DIR
-#define MOONWAKE_GENERATED_DIR "generated"
 #endif
 
 namespace engine {
@@ -113,10 +108,7 @@ void Game::setRegistration(std::function<void()> registerGame) {
 }
 
 Game::Game(GameOptions options)
-    : options_(std::move(options)), services_(std::make_unique<Services>()) {
-    if (options_.contentDir.empty()) options_.contentDir = MOONWAKE_CONTENT_DIR;
-    if (options_.generatedDir.empty()) options_.generatedDir = MOONWAKE_GENERATED_DIR;
-}
+    : options_(std::move(options)), services_(std::make_unique<Services>()) {}
 
 Game::~Game() {
     // The world goes first: its components still talk to the services.
@@ -130,6 +122,21 @@ Game::~Game() {
 const char* Game::version() { return MOONWAKE_VERSION; }
 
 bool Game::init(std::string& error) {
+    // The game's files are found from the executable, so the binary runs
+    // wherever it is put: its build folder, an install prefix, a Flatpak.
+    if (options_.contentDir.empty() || options_.generatedDir.empty()) {
+        platform::GameFolders found;
+        const std::filesystem::path from = platform::executableFolder();
+        if (!platform::findGameFolders(from, found)) {
+            error =
+                "moonwake: cannot find the game's files: neither content/ with generated/ "
+                "nor share/moonwake/ holding them is in " +
+                from.string() + " or the folders above it";
+            return false;
+        }
+        if (options_.contentDir.empty()) options_.contentDir = found.content.string();
+        if (options_.generatedDir.empty()) options_.generatedDir = found.generated.string();
+    }
     // A windowed start with no display fails before anything else is set up
     // (and before the sound device prints its own complaints).
     if (!options_.headless && !videoStarted_) {

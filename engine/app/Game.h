@@ -18,8 +18,8 @@ class Store;
 // services. Tests use it in-process exactly as `moonwake --headless` does.
 struct GameOptions {
     bool headless = true;
-    std::string contentDir;     // default: the source tree's content/
-    std::string generatedDir;   // default: the build's generated/
+    std::string contentDir;     // default: found from the executable (platform/GameFolders.h)
+    std::string generatedDir;   // default: likewise
     std::string dataDir;        // save data and log; "" = the user's data directory
     bool memoryStore = false;   // tests: a store that never touches disk
     std::uint64_t seed = 1;
