@@ -46,9 +46,12 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onStart() {}
-    virtual void onFixedUpdate() {}
-    virtual void onUpdate() {}
-    virtual void onLateUpdate() {}
+    // The base versions do nothing but note that they were reached: the
+    // frame's passes then leave the component out (most components have
+    // no per-frame work, and a storm of hazards has thousands of them).
+    virtual void onFixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void onUpdate() { idleHooks_ |= kIdleUpdate; }
+    virtual void onLateUpdate() { idleHooks_ |= kIdleLateUpdate; }
     virtual void onDestroy() {}
 
     virtual void onCollisionEnter(const Collision&) {}
@@ -94,6 +97,8 @@ private:
     bool startQueued_ = false;
     bool torn_ = false;
     std::uint8_t kindMark_ = 0;  // 0: none set
+    static constexpr std::uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    std::uint8_t idleHooks_ = 0;  // per-frame hooks found not overridden
 };
 
 }  // namespace engine

@@ -28,7 +28,7 @@ std::vector<Ref<Component>> componentsOf(const Object& o) {
     for (std::size_t i = 0; i < o.componentCount(); ++i) out.emplace_back(o.component(i));
     return out;
 }
-}
+}  // namespace
 
 // ---------------------------------------------------------------- roots
 
@@ -286,24 +286,24 @@ void World::destroy(Object& o, float seconds) {
         };
         // Hooks still have to run for what was enabled, so remember the
         // tree and tear it down properly at the sweep.
-        pendingDestroys_.push_back({&o, {}, time_.time});
+        queueDestroy({&o, {}, time_.time});
         if (!o.live_) return;
         mark(o);
         markStructureChanged();
         return;
     }
-    pendingDestroys_.push_back({&o, {}, time_.time + seconds});
+    queueDestroy({&o, {}, time_.time + seconds});
 }
 
 void World::destroy(Component& c, float seconds) {
     if (c.destroyPending_) return;
     if (seconds <= 0.0f) {
         c.destroyPending_ = true;
-        pendingDestroys_.push_back({{}, &c, time_.time});
+        queueDestroy({{}, &c, time_.time});
         markStructureChanged();
         return;
     }
-    pendingDestroys_.push_back({{}, &c, time_.time + seconds});
+    queueDestroy({{}, &c, time_.time + seconds});
 }
 
 void World::destroyImmediate(Object& o) { destroyNow(o); }
@@ -421,14 +421,31 @@ void World::destroyNow(Component& c) {
     markStructureChanged();
 }
 
+void World::queueDestroy(PendingDestroy p) {
+    if (pendingDestroys_.empty() || p.at < earliestDestroy_) earliestDestroy_ = p.at;
+    pendingDestroys_.push_back(std::move(p));
+}
+
 void World::sweepDestroyed() {
     // A destroy asked for during the sweep's own hooks waits for the next
-    // sweep, so no list changes under this walk.
-    if (!pendingDestroys_.empty()) {
+    // sweep, so no list changes under this walk. A frame sweeps five times
+    // and a storm of timed hazards keeps thousands of destroys waiting, so
+    // the list is looked through only when its earliest is due.
+    if (!pendingDestroys_.empty() && earliestDestroy_ <= time_.time + kTimeSlack) {
         std::vector<PendingDestroy> due;
         std::vector<PendingDestroy> later;
-        for (auto& p : pendingDestroys_) (p.at <= time_.time + kTimeSlack ? due : later).push_back(p);
+        later.reserve(pendingDestroys_.size());
+        double earliest = 0.0;
+        for (auto& p : pendingDestroys_) {
+            if (p.at <= time_.time + kTimeSlack) {
+                due.push_back(std::move(p));
+            } else {
+                if (later.empty() || p.at < earliest) earliest = p.at;
+                later.push_back(std::move(p));
+            }
+        }
         pendingDestroys_.swap(later);
+        earliestDestroy_ = earliest;
         for (auto& p : due) {
             if (Object* o = p.object.get()) destroyNow(*o);
             if (Component* c = p.component.get()) destroyNow(*c);
@@ -489,6 +506,7 @@ std::vector<Object*> World::findAllWithTag(const std::string& tag) const {
 void World::rebuildComponentList() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    for (bool& stale : passStale_) stale = true;
     components_.clear();
     std::function<void(Object&)> rec = [&](Object& o) {
         if (!o.live_ || o.destroyPending_) return;
@@ -499,17 +517,30 @@ void World::rebuildComponentList() {
     for (auto& r : persistentRoots_) rec(*r);
 }
 
-template <class F>
-void World::forEachComponent(F&& f) {
+void World::runPass(int pass, std::uint8_t idleBit, void (Component::*hook)()) {
     rebuildComponentList();
-    // The list is a snapshot for this phase: components added during it
-    // take part from the next phase; destroyed ones are kept in memory until
-    // the sweep and skipped through their flags.
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->enabledCalled_ && c->started_ && !c->destroyPending_) f(*c);
+    std::vector<Component*>& list = passes_[pass];
+    if (passStale_[pass]) {
+        passStale_[pass] = false;
+        list.clear();
+        for (Component* c : components_)
+            if (!(c->idleHooks_ & idleBit)) list.push_back(c);
     }
+    // The list is a snapshot for this pass: components added during it
+    // take part from the next pass; destroyed ones are kept in memory until
+    // the sweep and skipped through their flags.
+    bool idleFound = false;
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c->enabledCalled_ || !c->started_ || c->destroyPending_) continue;
+        (c->*hook)();
+        if (c->idleHooks_ & idleBit) idleFound = true;
+    }
+    // Unless a hook changed the structure (the list is then made again
+    // before the next pass), the idle ones can go.
+    if (idleFound && !passStale_[pass] && !structureDirty_)
+        std::erase_if(list, [idleBit](Component* c) { return (c->idleHooks_ & idleBit) != 0; });
 }
 
 void World::runStarts() {
@@ -530,7 +561,7 @@ void World::runStarts() {
 void World::fixedStep() {
     time_.inFixedStep = true;
     runStarts();
-    forEachComponent([](Component& c) { c.onFixedUpdate(); });
+    runPass(0, Component::kIdleFixedUpdate, &Component::onFixedUpdate);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
     sweepDestroyed();
@@ -565,14 +596,14 @@ void World::frame(float unscaledDt) {
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeUpdate();
     sweepDestroyed();
     runStarts();
-    forEachComponent([](Component& c) { c.onUpdate(); });
+    runPass(1, Component::kIdleUpdate, &Component::onUpdate);
     sweepDestroyed();
 
     resumeRoutines();
     sweepDestroyed();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterUpdate();
 
-    forEachComponent([](Component& c) { c.onLateUpdate(); });
+    runPass(2, Component::kIdleLateUpdate, &Component::onLateUpdate);
     sweepDestroyed();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterLateUpdate();
 
@@ -587,9 +618,15 @@ void World::scheduleWait(RunningRoutine& r) {
     auto& w = r.handle.promise().wait;
     r.suspendedFrame = time_.frameCount;
     switch (w.kind) {
-        case Routine::Wait::Kind::GameTime: r.resumeAt = time_.time + w.duration; break;
-        case Routine::Wait::Kind::RealTime: r.resumeAt = time_.unscaledTime + w.duration; break;
-        default: r.resumeAt = 0.0; break;
+        case Routine::Wait::Kind::GameTime:
+            r.resumeAt = time_.time + w.duration;
+            break;
+        case Routine::Wait::Kind::RealTime:
+            r.resumeAt = time_.unscaledTime + w.duration;
+            break;
+        default:
+            r.resumeAt = 0.0;
+            break;
     }
 }
 
@@ -598,10 +635,14 @@ bool World::waitOver(const RunningRoutine& r) const {
     // Every wait lasts at least until the next frame.
     if (time_.frameCount <= r.suspendedFrame) return false;
     switch (w.kind) {
-        case Routine::Wait::Kind::Frame: return true;
-        case Routine::Wait::Kind::GameTime: return time_.time + kTimeSlack >= r.resumeAt;
-        case Routine::Wait::Kind::RealTime: return time_.unscaledTime + kTimeSlack >= r.resumeAt;
-        case Routine::Wait::Kind::Condition: return !w.condition || w.condition();
+        case Routine::Wait::Kind::Frame:
+            return true;
+        case Routine::Wait::Kind::GameTime:
+            return time_.time + kTimeSlack >= r.resumeAt;
+        case Routine::Wait::Kind::RealTime:
+            return time_.unscaledTime + kTimeSlack >= r.resumeAt;
+        case Routine::Wait::Kind::Condition:
+            return !w.condition || w.condition();
     }
     return true;
 }

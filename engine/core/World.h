@@ -263,6 +263,7 @@ private:
     void fixedStep();
     void resumeRoutines();
     void sweepDestroyed();
+    void queueDestroy(PendingDestroy p);
     void performSceneLoad();
     bool buildAndSwap(int index, std::string& error);
     void rebuildComponentList();
@@ -282,8 +283,9 @@ private:
     void adoptRoot(std::unique_ptr<Object> o);
     void notifySceneLoaded(int index);
     void notifySceneUnloaded(int index);
-    template <class F>
-    void forEachComponent(F&& f);
+    // One of the frame's passes: calls `hook` on the components taking
+    // part, leaving out those whose base hook was reached (`idleBit`).
+    void runPass(int pass, std::uint8_t idleBit, void (Component::*hook)());
 
     World* previous_ = nullptr;  // the world that was current before this one
     Time time_;
@@ -298,10 +300,15 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
     std::vector<Component*> components_;  // scene order, rebuilt when dirty
+    // For each pass (fixed update, update, late update): components_ less
+    // those known not to override its hook.
+    std::vector<Component*> passes_[3];
+    bool passStale_[3] = {true, true, true};  // components_ was rebuilt since
     bool structureDirty_ = true;
     std::uint64_t structureVersion_ = 0;
     std::vector<Ref<Component>> startQueue_;
     std::vector<PendingDestroy> pendingDestroys_;
+    double earliestDestroy_ = 0.0;  // the smallest `at` in pendingDestroys_ (or earlier)
 
     std::vector<RunningRoutine> routines_;
     RoutineId nextRoutineId_ = 1;
