@@ -75,9 +75,9 @@ void Object::setParent(Object* newParent, bool keepWorld) {
             {over(worldScale.x, ps.x), over(worldScale.y, ps.y), over(worldScale.z, ps.z)});
         transform_.setPosition(worldPos);
         transform_.setRotation(worldRot);
-    } else {
-        transform_.setLocalPosition(transform_.localPosition());
     }
+    // A new parent is a move even when the numbers come out the same.
+    transform_.touch();
     if (live_) {
         bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
         bool now = activeSelf_ && parentActive;
@@ -99,9 +99,7 @@ Object* Object::findChild(const std::string& path) const {
     return nullptr;
 }
 
-std::string Object::path() const {
-    return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string Object::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 bool Object::isAncestorOf(const Object& o) const {
     for (const Object* p = o.parent_; p; p = p->parent_)

@@ -1,6 +1,8 @@
 #include "engine/core/Transform.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Object.h"
 
@@ -27,22 +29,40 @@ const Transform* parentTransform(const Object& o) {
     return o.parent() ? &o.parent()->transform() : nullptr;
 }
 
+// Writing back the value a transform already holds is no change: nothing
+// is bumped or reported (a fireball sets its heading every frame). Bits are
+// compared: a -0 written over a 0 is a change.
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+bool sameBits(Vec3 a, Vec3 b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+
 }  // namespace
 
 void Transform::setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_)) return;
     localPosition_ = p;
     version_ = nextVersion();
     owner_.transformChanged();
 }
 
 void Transform::setLocalRotation(float degrees) {
+    if (sameBits(degrees, localRotation_)) return;
     localRotation_ = degrees;
     version_ = nextVersion();
     owner_.transformChanged();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
     localScale_ = s;
+    version_ = nextVersion();
+    owner_.transformChanged();
+}
+
+void Transform::touch() {
     version_ = nextVersion();
     owner_.transformChanged();
 }

@@ -29,8 +29,8 @@ public:
     void setPosition(Vec3 p);  // keeps the local rotation and scale
     void setRotation(float degrees);
 
-    Vec3 transformPoint(Vec3 local) const;          // local -> world
-    Vec3 inverseTransformPoint(Vec3 world) const;   // world -> local
+    Vec3 transformPoint(Vec3 local) const;         // local -> world
+    Vec3 inverseTransformPoint(Vec3 world) const;  // world -> local
 
     void translate(Vec3 d) { setPosition(position() + d); }
 
@@ -40,6 +40,8 @@ public:
 
 private:
     friend class Object;
+    // Counts as a change whatever the values (a new parent).
+    void touch();
     Object& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;

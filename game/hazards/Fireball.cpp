@@ -1,6 +1,8 @@
 #include "game/hazards/Fireball.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -20,5 +22,9 @@ void Fireball::onUpdate() {
         transform().translate({direction.x * step, direction.y * step, 0.0f});
     }
     // The art's nose is its local up axis, a quarter turn from +x.
-    transform().setRotation(std::atan2(direction.y, direction.x) * 57.29578f - 90.0f);
+    if (std::bit_cast<std::uint64_t>(direction) != std::bit_cast<std::uint64_t>(headingFor_)) {
+        headingFor_ = direction;
+        heading_ = std::atan2(direction.y, direction.x) * 57.29578f - 90.0f;
+    }
+    transform().setRotation(heading_);
 }

@@ -17,4 +17,10 @@ public:
     void reflect(engine::Reflector& r) override;
     void onStart() override;   // the timed removal
     void onUpdate() override;  // flight and heading
+
+private:
+    // The heading worked out for `headingFor` (the direction changes once,
+    // when the launcher writes it; the arctangent need not run every frame).
+    engine::Vec2 headingFor_;
+    float heading_ = -90.0f;
 };
