@@ -705,9 +705,20 @@ void PhysicsWorld::Impl::detach(std::uint32_t ci, bool silent) {
 }
 
 LocalFrame PhysicsWorld::Impl::frameOf(const Collider& c, const BodyState& g) const {
+    const Transform& t = c.object().transform();
+    if (&c.object() == g.object && !g.object->parent()) {
+        // A collider on a root body's own object: its space is the body's
+        // scaled by the object's scale, whatever the pose. Worked out from
+        // points instead, it picks up rounding from the position (a millionth
+        // of a unit twenty units out), enough to look like a new shape.
+        const Vec3 s = t.localScale();
+        LocalFrame f;
+        f.ax = {s.x, 0.0f};
+        f.ay = {0.0f, s.y};
+        return f;
+    }
     // Three points fix the affine map from the collider object's space to
     // world space; the body pose (no scale) then takes world to body space.
-    const Transform& t = c.object().transform();
     const Vec3 o = t.transformPoint({0, 0, 0});
     const Vec3 x = t.transformPoint({1, 0, 0});
     const Vec3 y = t.transformPoint({0, 1, 0});
