@@ -1,8 +1,31 @@
 #include "engine/core/Random.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace engine {
+namespace {
+
+// std::uniform_real_distribution<float> over a 64-bit engine, written out
+// (particles draw a handful of these per particle): the same arithmetic as
+// libstdc++'s generate_canonical, so the same numbers, without the
+// long-double bookkeeping and the library call for nextafter.
+float canonical(std::mt19937_64& g) {
+    const float u = static_cast<float>(g()) * 0x1p-64f;
+    return u >= 1.0f ? 0x1.fffffep-1f : u;
+}
+float uniform(std::mt19937_64& g, float a, float b) { return canonical(g) * (b - a) + a; }
+// nextafter(x, +infinity).
+float nextUp(float x) {
+    if (std::isnan(x) || x == INFINITY) return x;
+    if (x == 0.0f) return std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    return std::bit_cast<float>(x > 0.0f ? bits + 1 : bits - 1);
+}
+
+}  // namespace
 
 int Random::range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
@@ -12,8 +35,7 @@ int Random::range(int minInclusive, int maxExclusive) {
 
 float Random::range(float min, float max) {
     if (max < min) std::swap(min, max);
-    std::uniform_real_distribution<float> d(min, std::nextafter(max, INFINITY));
-    float v = d(rng_);
+    const float v = uniform(rng_, min, nextUp(max));
     return v > max ? max : v;
 }
 
@@ -30,9 +52,9 @@ Vec3 Random::onUnitSphere() {
 }
 
 Vec2 Random::insideUnitCircle() {
-    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
     for (;;) {
-        Vec2 v{d(rng_), d(rng_)};
+        const float x = uniform(rng_, -1.0f, 1.0f);
+        Vec2 v{x, uniform(rng_, -1.0f, 1.0f)};
         if (v.sqrMagnitude() <= 1.0f) return v;
     }
 }

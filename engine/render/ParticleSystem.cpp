@@ -114,13 +114,13 @@ void ParticleSystem::stop(bool clearParticles) {
 void ParticleSystem::clear() { particles_.clear(); }
 
 void ParticleSystem::emit(int count) {
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i)
-        emitOne();
+    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) emitOne();
 }
 
 void ParticleSystem::emitOne() {
     auto pick = [this](const RandomRange& r) {
-        return r.min == r.max ? r.min : random_.range(std::min(r.min, r.max), std::max(r.min, r.max));
+        return r.min == r.max ? r.min
+                              : random_.range(std::min(r.min, r.max), std::max(r.min, r.max));
     };
     Particle p;
     p.lifetime = std::max(0.0001f, pick(startLifetime));
@@ -142,9 +142,10 @@ void ParticleSystem::emitOne() {
     }
     if (simulationSpace == Space::World) {
         const Transform& t = transform();
-        float rot = t.rotation();
-        p.position = t.position().xy() + rotate(offset, rot);
-        p.velocity = rotate(dir, rot) * speed;
+        const float a = t.rotation() * kDegToRad, c = std::cos(a), s = std::sin(a);
+        auto turn = [c, s](Vec2 v) { return Vec2{v.x * c - v.y * s, v.x * s + v.y * c}; };
+        p.position = t.position().xy() + turn(offset);
+        p.velocity = turn(dir) * speed;
     } else {
         p.position = offset;
         p.velocity = dir * speed;
@@ -154,16 +155,19 @@ void ParticleSystem::emitOne() {
 
 void ParticleSystem::simulate(float dt) {
     if (dt < 0.0f) dt = 0.0f;
-    // Age and move what is alive; the dead go first so they never draw.
-    for (Particle& p : particles_) p.age += dt;
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    // Age and move what is alive, in one pass that closes up over the dead
+    // (they go first so they never draw; the living keep their order).
     const float g = kGravity * gravityModifier * dt;
+    auto out = particles_.begin();
     for (Particle& p : particles_) {
+        p.age += dt;
+        if (p.age >= p.lifetime) continue;
         p.velocity.y -= g;
         p.position += p.velocity * dt;
+        if (&*out != &p) *out = p;
+        ++out;
     }
+    particles_.erase(out, particles_.end());
 
     if (emitting_ && dt > 0.0f) {
         float t0 = cycleTime_, t1 = cycleTime_ + dt;
@@ -258,7 +262,8 @@ void ParticleSystem::draw(Renderer2D& renderer, const Camera&) {
         float life = p.age / p.lifetime;
         float size = p.size * (sizeOverLifetime ? lerp(sizeStart, sizeEnd, life) : 1.0f);
         if (size <= 0.0f) continue;
-        how.tint = colorOverLifetime ? multiply(p.color, lerp(colorStart, colorEnd, life)) : p.color;
+        how.tint =
+            colorOverLifetime ? multiply(p.color, lerp(colorStart, colorEnd, life)) : p.color;
         if (how.tint.a <= 0.0f) continue;
         Vec3 w = local ? t.transformPoint(Vec3(p.position)) : Vec3(p.position);
         Vec2 at = view.worldToScreen(w).xy();
