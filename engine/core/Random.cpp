@@ -12,11 +12,15 @@ namespace {
 // (particles draw a handful of these per particle): the same arithmetic as
 // libstdc++'s generate_canonical, so the same numbers, without the
 // long-double bookkeeping and the library call for nextafter.
-float canonical(std::mt19937_64& g) {
+template <class Engine>
+float canonical(Engine& g) {
     const float u = static_cast<float>(g()) * 0x1p-64f;
     return u >= 1.0f ? 0x1.fffffep-1f : u;
 }
-float uniform(std::mt19937_64& g, float a, float b) { return canonical(g) * (b - a) + a; }
+template <class Engine>
+float uniform(Engine& g, float a, float b) {
+    return canonical(g) * (b - a) + a;
+}
 // nextafter(x, +infinity).
 float nextUp(float x) {
     if (std::isnan(x) || x == INFINITY) return x;
@@ -27,21 +31,27 @@ float nextUp(float x) {
 
 }  // namespace
 
-int Random::range(int minInclusive, int maxExclusive) {
+template <class Engine>
+int BasicRandom<Engine>::range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
     return d(rng_);
 }
 
-float Random::range(float min, float max) {
+template <class Engine>
+float BasicRandom<Engine>::range(float min, float max) {
     if (max < min) std::swap(min, max);
     const float v = uniform(rng_, min, nextUp(max));
     return v > max ? max : v;
 }
 
-float Random::value() { return range(0.0f, 1.0f); }
+template <class Engine>
+float BasicRandom<Engine>::value() {
+    return range(0.0f, 1.0f);
+}
 
-Vec3 Random::onUnitSphere() {
+template <class Engine>
+Vec3 BasicRandom<Engine>::onUnitSphere() {
     // Normal deviates give a direction uniform over the sphere.
     std::normal_distribution<float> n(0.0f, 1.0f);
     for (;;) {
@@ -51,12 +61,16 @@ Vec3 Random::onUnitSphere() {
     }
 }
 
-Vec2 Random::insideUnitCircle() {
+template <class Engine>
+Vec2 BasicRandom<Engine>::insideUnitCircle() {
     for (;;) {
         const float x = uniform(rng_, -1.0f, 1.0f);
         Vec2 v{x, uniform(rng_, -1.0f, 1.0f)};
         if (v.sqrMagnitude() <= 1.0f) return v;
     }
 }
+
+template class BasicRandom<std::mt19937_64>;
+template class BasicRandom<SplitMix64>;
 
 }  // namespace engine

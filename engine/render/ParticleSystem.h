@@ -106,7 +106,7 @@ private:
     void finish();
 
     std::vector<Particle> particles_;
-    Random random_;
+    SmallRandom random_;  // one word of state: a storm has thousands of systems
     bool seeded_ = false;
     bool emitting_ = false;
     bool playing_ = false;  // a cycle was started and its particles may be alive
