@@ -131,11 +131,14 @@ Result runEngineIn(engine::World& w, int steps, const std::function<void()>& fra
         engine::instantiate(spawner, {at.x, at.y, 0.0f});
     }
     for (int i = 0; i < steps; ++i) {
-        // Counting walks the whole scene, so only now and then; the direct
-        // version counts on the same steps.
+        // Only now and then, on the steps the direct version counts on. The
+        // count is the benchmark's own, not the game's work: it looks at the
+        // roots' tags (every fireball and missile is a root "Obstacle")
+        // rather than casting every component of the scene.
         if (i % kSampleSteps == kSampleSteps / 2) {
-            const int live = static_cast<int>(w.findObjectsOfType<Fireball>().size() +
-                                              w.findObjectsOfType<Missile>().size());
+            int live = 0;
+            for (const auto& root : w.sceneRoots())
+                if (!root->destroyPending() && root->compareTag("Obstacle")) ++live;
             if (live > storm.result.peakLive) storm.result.peakLive = live;
         }
         frame();
