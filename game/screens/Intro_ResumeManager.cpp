@@ -28,7 +28,12 @@ void Intro_ResumeManager::onCreate() {
     // here ends it, so the next menu visit makes a fresh one.
     if (engine::Object* calendar = world().find("Daily Rewards Landscape")) world().destroy(*calendar);
     applyVolume(audioMixer.get(), storedVolume());
-    if (started && !doNotAutoResume) resume();
+    if (started && !doNotAutoResume) resumeWhenStarted = !requestScene(kMenuScene);
+}
+
+void Intro_ResumeManager::onStart() {
+    if (resumeWhenStarted) resume();
+    resumeWhenStarted = false;
 }
 
 void Intro_ResumeManager::resume() { requestScene(kMenuScene); }

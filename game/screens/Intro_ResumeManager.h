@@ -21,11 +21,15 @@ public:
     bool doNotAutoResume = false;                  // true: a started game waits for the resume button
 
     void reflect(engine::Reflector& r) override;
-    // Resumes by itself into the menu when a game has been started; the
-    // scene's SceneLoadingManager must come before this object in the file,
-    // so that it is there to be asked.
+    // Resumes by itself into the menu when a game has been started. The
+    // scene's SceneLoadingManager is asked at once when it comes before this
+    // object in the file, else on the first frame, once it exists.
     void onCreate() override;
+    void onStart() override;
 
     void resume();        // the menu
     void startNewGame();  // erases all but the volume, then the intro
+
+private:
+    bool resumeWhenStarted = false;  // the loader was not there yet at creation
 };

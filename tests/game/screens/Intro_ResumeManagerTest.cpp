@@ -109,3 +109,20 @@ TEST(Intro_ResumeManager, ComingBackEndsTheDailyRewardCalendar) {
     ASSERT_NE(GameManager::get(), nullptr);
     EXPECT_TRUE(resumeShown(w));
 }
+
+// A scene whose loader comes after the screen in the file still resumes:
+// the request waits for the first frame, when the loader is there.
+TEST(Intro_ResumeManager, ResumesWhateverTheOrderOfTheScene) {
+    auto g = makeGame();
+    const int scene = g->addSceneText("Loader Last", R"({ "format": 1, "objects": [
+      { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+        "components": [ { "type": "Camera" } ] },
+      { "name": "Intro Resume Manager", "components": [ { "type": "Intro_ResumeManager",
+          "introPlayer": "Intro Player", "resumeButton": "Resume" } ] },
+      { "name": "Intro Player", "active": false },
+      { "name": "Resume", "components": [ { "type": "Button" } ] },
+      { "name": "Loading Canvas", "template": "templates/LoadingCanvas" } ] })");
+    engine::store().setInt("gHBS", 1);
+    load(*g, scene);
+    EXPECT_GT(framesUntil(*g, 120, [&] { return g->world().sceneIndex() == kMenu; }), 0);
+}
