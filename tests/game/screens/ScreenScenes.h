@@ -144,6 +144,9 @@ struct GameContent {
         const fs::path real = MOONWAKE_CONTENT_DIR;
         path = fs::temp_directory_path() / ("moonwake-screens-" + std::to_string(::getpid()) +
                                             (introWaits ? "-waits" : ""));
+        // A folder left by an earlier run whose process had the same id
+        // (one that was killed) would refuse the links below.
+        fs::remove_all(path);
         fs::create_directories(path / "scenes");
         for (const char* shared : {"templates", "animations", "settings.json"})
             fs::create_symlink(real / shared, path / shared);

@@ -35,6 +35,9 @@ struct ContentDir {
     ContentDir() {
         namespace fs = std::filesystem;
         path = fs::temp_directory_path() / ("moonwake-state-" + std::to_string(::getpid()));
+        // A folder left by an earlier run whose process had the same id
+        // (one that was killed) would refuse the links made below.
+        fs::remove_all(path);
         fs::create_directories(path / "scenes");
         for (const char* shared : {"templates", "animations", "settings.json"})
             fs::create_symlink(fs::path(MOONWAKE_CONTENT_DIR) / shared, path / shared);
