@@ -396,3 +396,26 @@ TEST(SettingsManager, TheMenusSettingsButtonOpensThePanelOverAStillMap) {
     script(*g, "0 tap " + xy + "\n6 tap " + xy + "\n");
     EXPECT_GT(framesUntil(*g, 150, [&] { return w.sceneIndex() == kLevel; }), 0);
 }
+
+// The congratulation panel's OK marks the ending seen through the settings,
+// whose panel is hidden all the while.
+TEST(SettingsManager, ClosingTheCongratulationPanelMarksTheEndingSeen) {
+    auto g = makeGame();
+    engine::store().setInt("gHBS", 1);
+    engine::store().setInt("LastReward", 1);
+    engine::store().setString("LastRewardTime",
+                              engine::platform::formatRoundTrip(engine::platform::clock().now()));
+    load(*g, kIntro);
+    ASSERT_GT(framesUntil(*g, 5, [&] { return g->world().sceneIndex() == kMenu; }), 0);
+    g->frames(30);
+    engine::World& w = g->world();
+    engine::Object* ending = named(w, "Game Ending Canvas");
+    ASSERT_NE(ending, nullptr);
+    ending->setActive(true);
+    g->frame();
+    const auto& r = ending->findChild("Panel/OK")->getComponent<engine::RectLayout>()->screenRect();
+    click(*g, {r.x + r.w / 2, r.y + r.h / 2});
+    EXPECT_FALSE(ending->activeSelf());
+    EXPECT_EQ(engine::store().getInt("igc"), 1);
+    EXPECT_FALSE(named(w, "Settings Panel")->activeSelf());
+}
