@@ -121,6 +121,21 @@ std::unique_ptr<engine::Game> openSettings(const Save& save, engine::GameOptions
     return g;
 }
 
+// The game's own menu, reached from scene 0 as a returning player reaches
+// it (no tutorial), with today's daily reward claimed so that its window
+// stays shut, half a second in.
+std::unique_ptr<engine::Game> openRealMenu() {
+    auto g = makeGame();
+    engine::store().setInt("gHBS", 1);
+    engine::store().setInt("LastReward", 1);
+    engine::store().setString("LastRewardTime",
+                              engine::platform::formatRoundTrip(engine::platform::clock().now()));
+    load(*g, kIntro);
+    EXPECT_GT(framesUntil(*g, 5, [&] { return g->world().sceneIndex() == kMenu; }), 0);
+    g->frames(30);
+    return g;
+}
+
 float mainVolume(engine::AudioMixer* mixer) {
     float db = std::numeric_limits<float>::quiet_NaN();
     EXPECT_TRUE(mixer && mixer->getFloat("mainVolume", db));
@@ -357,15 +372,8 @@ TEST(SettingsManager, PrivacyPolicyOpensTheSettingsAddress) {
 // drag moves no map and presses reach no planet; closed, two taps on the
 // first planet fly to its level.
 TEST(SettingsManager, TheMenusSettingsButtonOpensThePanelOverAStillMap) {
-    auto g = makeGame();
-    engine::store().setInt("gHBS", 1);  // been here before: no tutorial
-    // Today's daily reward already claimed: its window stays shut.
-    engine::store().setInt("LastReward", 1);
-    engine::store().setString("LastRewardTime",
-                              engine::platform::formatRoundTrip(engine::platform::clock().now()));
-    load(*g, kIntro);
-    ASSERT_GT(framesUntil(*g, 5, [&] { return g->world().sceneIndex() == kMenu; }), 0);
-    g->frames(30);
+    auto g = openRealMenu();
+    ASSERT_EQ(g->world().sceneIndex(), kMenu);
     engine::World& w = g->world();
     engine::Object* shownPanel = named(w, "Settings Panel");
     ASSERT_NE(shownPanel, nullptr);
@@ -400,14 +408,8 @@ TEST(SettingsManager, TheMenusSettingsButtonOpensThePanelOverAStillMap) {
 // The congratulation panel's OK marks the ending seen through the settings,
 // whose panel is hidden all the while.
 TEST(SettingsManager, ClosingTheCongratulationPanelMarksTheEndingSeen) {
-    auto g = makeGame();
-    engine::store().setInt("gHBS", 1);
-    engine::store().setInt("LastReward", 1);
-    engine::store().setString("LastRewardTime",
-                              engine::platform::formatRoundTrip(engine::platform::clock().now()));
-    load(*g, kIntro);
-    ASSERT_GT(framesUntil(*g, 5, [&] { return g->world().sceneIndex() == kMenu; }), 0);
-    g->frames(30);
+    auto g = openRealMenu();
+    ASSERT_EQ(g->world().sceneIndex(), kMenu);
     engine::World& w = g->world();
     engine::Object* ending = named(w, "Game Ending Canvas");
     ASSERT_NE(ending, nullptr);
