@@ -74,6 +74,15 @@ void CameraSwipeMovement::onUpdate() {
 
     engine::Vec3 p = engine::smoothDamp(cam, newPos, vel, movementSpeed, INFINITY,
                                         world().time().deltaTime());
+    // The damped approach never quite arrives: left alone it creeps on by
+    // ever smaller amounts. Once a glide is within the game's vector
+    // equality of its target (squared distance below 1e-10) the camera is
+    // put on it and stops, so a map at rest is exactly still. A drag keeps
+    // the plain approach.
+    if (!registerPointerMovement && p == newPos) {
+        p = newPos;
+        vel = {};
+    }
     // Only the camera is held at the borders, not the target.
     if (p.x < xLeftBorder)
         p.x = xLeftBorder;

@@ -10,7 +10,7 @@ class Object;
 // Sits on the menu's main camera and lets the player drag the galaxy map
 // sideways: the camera follows the primary pointer's horizontal travel with
 // a damped approach, stays between two borders and keeps a fixed height and
-// depth. A press does not start a drag while one of the menu's panels is
+// depth; a glide that has all but arrived stops on its target. A press does not start a drag while one of the menu's panels is
 // open, and an open daily-reward window ends a drag.
 class CameraSwipeMovement : public engine::Component {
 public:

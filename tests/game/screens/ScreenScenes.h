@@ -128,6 +128,40 @@ int framesUntil(engine::Game& g, int limit, F done) {
     return -1;
 }
 
+// The first level won with all three stars at 60 frames a second, frames
+// counted from the level's first (LevelSceneTest flies the same route).
+inline constexpr const char* kWin = R"(
+5 drag 20 852.9 561.4 1067.1 518.6
+35 drag 20 781.4 522.1 1138.6 557.9
+65 drag 20 831.4 568.6 1088.6 511.4
+95 drag 20 820.7 465.0 1099.3 615.0
+125 drag 20 781.4 529.3 1138.6 550.7
+155 drag 20 852.9 657.9 1067.1 422.1
+185 drag 20 817.1 543.6 1102.9 536.4
+215 drag 20 842.1 593.6 1077.9 486.4
+255 drag 20 924.3 611.4 995.7 468.6
+285 drag 20 817.1 561.4 1102.9 518.6
+)";
+
+// Flies the route from the level's first frame to the finish; the frames it took.
+inline int flyToTheFinish(engine::Game& g) {
+    script(g, kWin);
+    engine::World& w = g.world();
+    return framesUntil(g, 400, [&] {
+        engine::Object* screen = named(w, "levelCompletedCanvas");
+        return screen && screen->activeSelf();
+    });
+}
+
+// Physics steps are 0.02 s and frames 1/60 s, so which frames carry a step
+// repeats every 6 frames and depends on the frame a level is loaded in. The
+// route is timed for a level loaded at the end of a frame whose count is 1
+// more than a multiple of 6 (one intro frame, as LevelSceneTest loads it):
+// idle until a load `framesToLoad` frames from now falls on such a frame.
+inline void alignForTheRoute(engine::Game& g, int framesToLoad) {
+    while ((g.world().time().frameCount + framesToLoad) % 6 != 1) g.frame();
+}
+
 // A whole game made of the first level: a content folder whose scene list
 // is the real intro, a menu with seven sectors of ten planets (sector s
 // holds levels 2 + 10 s ... 11 + 10 s) and the settings panel (hidden, as
