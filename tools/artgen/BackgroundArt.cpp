@@ -90,7 +90,8 @@ void paintNebula(Image& img, const Nebula& neb) {
 }  // namespace
 
 void addBackgroundArt(Catalog& c) {
-    // Sector 1's violet reach, sector 2's green drift, sector 3's ember reach.
+    // Sector 1's violet reach, sector 2's green drift, sector 3's ember reach,
+    // sector 4's frost field, sector 5's gold reach.
     const std::pair<const char*, Sky> skies[] = {
         {"bg/space_far", {hex(0x060820), hex(0x12123f), hex(0x261350), hex(0x1a5aa8), hex(0x6a2ab0), hex(0xc83a8a),
                           hex(0xffb8e0), hex(0xc8d0ff), 1001}},
@@ -98,6 +99,10 @@ void addBackgroundArt(Catalog& c) {
                             hex(0xc8ffe0), hex(0xd0fff0), 2001}},
         {"bg/space_far_3", {hex(0x140604), hex(0x2e0e0a), hex(0x3f1808), hex(0xa83a1a), hex(0xd0602a), hex(0xe8b040),
                             hex(0xffe0b0), hex(0xffe8d0), 3001}},
+        {"bg/space_far_4", {hex(0x04080f), hex(0x0c1a30), hex(0x1a3050), hex(0x3a7ac8), hex(0x8ab8e8), hex(0xd8e8ff),
+                            hex(0xffffff), hex(0xe0f0ff), 4001}},
+        {"bg/space_far_5", {hex(0x0f0a02), hex(0x2a1e06), hex(0x3a2a0a), hex(0xb08020), hex(0xd8a840), hex(0xf0d890),
+                            hex(0xfff4d0), hex(0xfff0d8), 5001}},
     };
     for (const auto& [name, sky] : skies) {
         const Sky k = sky;
