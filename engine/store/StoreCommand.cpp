@@ -1,6 +1,7 @@
 #include "engine/store/StoreCommand.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <ostream>
@@ -96,7 +97,12 @@ bool parseValue(const std::string& type, const std::string& raw, Store::Value& v
     }
     if (type == "float") {
         float f = 0.0f;
-        if (parse(raw, f, why)) {
+        // from_chars also reads "nan": a value unequal to itself, which no
+        // comparison in the game handles and whose conversion to an integer
+        // is undefined. Infinity is kept: it compares, and prints back.
+        if (parse(raw, f, why) && std::isnan(f)) {
+            why = "not a number";
+        } else if (why.empty()) {
             v = f;
             return true;
         }

@@ -64,6 +64,8 @@ const CommandCase commandCases[] = {
     {{"set", "cEP", "int", "1.0"}, 2, "", "not a valid int"},
     {{"set", "mV", "float", "1e39"}, 2, "", "out of range"},
     {{"set", "mV", "float", "0,5"}, 2, "", "not a valid float"},
+    {{"set", "mV", "float", "nan"}, 2, "", "\"nan\" is not a valid float (not a number"},
+    {{"set", "mV", "float", "-NaN"}, 2, "", "not a valid float"},
     {{"set", "cEP", "double", "1"}, 2, "", "unknown type \"double\""},
     {{"get", "cEP"}, 0, "13\n", ""},
     {{"get", "mV"}, 0, "0.1\n", ""},

@@ -1,0 +1,60 @@
+// The pointer-script reader: any text reads or is refused with a message
+// naming a line; a script that reads is written back line by line (as
+// `moonwake --record` writes) and reads as the same events; its first
+// frames drive Input without fault.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+
+namespace {
+
+void require(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_script: %s\n", what);
+        std::abort();
+    }
+}
+
+constexpr long long kFramesFed = 200;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    auto script = engine::ScriptedInput::parse(text, "fuzz.input", error);
+    if (!script) {
+        require(error.find("fuzz.input:") == 0, "a refused script without a message naming it");
+        return 0;
+    }
+    require(error.empty(), "a script that reads, with an error");
+    const auto& entries = script->entries();
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        require(entries[i - 1].frame <= entries[i].frame, "events out of frame order");
+    if (entries.size() <= 20000) {
+        std::string written;
+        for (const auto& e : entries) written += engine::ScriptedInput::line(e.frame, e.event) + "\n";
+        auto back = engine::ScriptedInput::parse(written, "written.input", error);
+        require(back != nullptr, "a written script does not read back");
+        require(back->entries().size() == entries.size(), "a written script reads as another length");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto& a = entries[i].event;
+            const auto& b = back->entries()[i].event;
+            require(entries[i].frame == back->entries()[i].frame && a.kind == b.kind && a.id == b.id &&
+                        a.position.x == b.position.x && a.position.y == b.position.y,
+                    "a written event reads back as another");
+        }
+    }
+    engine::Input input;
+    input.setScript(script);
+    for (long long f = 0; f < kFramesFed && !script->finished(); ++f) {
+        input.beginFrame();
+        for (int t = 0; t < input.touchCount(); ++t) (void)input.touch(t).position;
+    }
+    return 0;
+}
