@@ -177,7 +177,11 @@ Verdict inspect(sqlite3* db, Problem& p, long long* layout = nullptr) {
     if (!queryInt(db, "PRAGMA application_id", appId, p) ||
         !queryInt(db, "PRAGMA user_version", version, p) ||
         !queryInt(db, "SELECT count(*) FROM sqlite_schema", objects, p)) {
-        return notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
+        // A header whose schema format SQLite does not know is reported as
+        // SQLITE_ERROR ("unsupported file format"), not as corruption; no
+        // state of the machine makes these queries fail so.
+        return notADatabase(p.rc) || (p.rc & 0xff) == SQLITE_ERROR ? Verdict::Broken
+                                                                    : Verdict::Unavailable;
     }
     if (layout) *layout = version;
     // An empty database (a zero-length file, or one whose first commit never

@@ -551,6 +551,13 @@ const BrokenCase brokenCases[] = {
          makeSave(d);
          overwrite(d.file("save.db"), 3 * 4096, std::string(16, '\xff'));
      }},
+    // SQLite says "unsupported file format", an SQLITE_ERROR, for a schema
+    // format number it does not know (found by the store's fuzz target).
+    {"a save whose header names an unknown schema format",
+     [](const TempDir& d) {
+         makeSave(d);
+         overwrite(d.file("save.db"), 44, std::string("\x00\x00\x00\x09", 4));
+     }},
     {"a truncated save",
      [](const TempDir& d) {
          makeSave(d);
