@@ -244,11 +244,12 @@ int main(int argc, char** argv) {
                 std::exit(1);
             }
         };
-        // Warming round: every scene once, so what the run caches (art,
+        // Warming round: every scene of the list once (the input may lead
+        // from the scene played to any other), so what the run caches (art,
         // templates, sounds) is cached before the first measurement.
         std::snprintf(where, sizeof where, "the warming round (seed %llu)",
                       static_cast<unsigned long long>(seed));
-        for (int s : scenes) {
+        for (int s = 0; s < count; ++s) {
             load(s);
             game.frames(30);
         }
@@ -289,6 +290,8 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    // The leak check runs after this returns, and names the seed too.
+    std::snprintf(where, sizeof where, "the end of the run (seed %llu)", static_cast<unsigned long long>(seed));
     std::error_code ec;
     fs::remove_all(data, ec);
     return status;
