@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/Require.h"
 #include "engine/app/Game.h"
 #include "engine/render/AnimatorController.h"
 #include "engine/scene/Assets.h"
@@ -25,14 +26,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using fuzz::require;
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_content: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

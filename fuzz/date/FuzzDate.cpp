@@ -9,19 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/Require.h"
 #include "engine/platform/DateFormat.h"
 
 using engine::platform::DateTime;
 using engine::platform::TimeSpan;
 
-namespace {
+using fuzz::require;
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_date: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 void checkRead(const DateTime& t, std::int64_t spanTicks, int offset) {
     std::string text = engine::platform::formatRoundTrip(t);

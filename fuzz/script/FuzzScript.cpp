@@ -8,17 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/Require.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 
-namespace {
+using fuzz::require;
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_script: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 constexpr long long kFramesFed = 200;
 

@@ -16,18 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/Require.h"
 #include "engine/store/StoreCommand.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+using fuzz::require;
 
-void require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "fuzz_store: %s\n", what);
-        std::abort();
-    }
-}
+namespace {
 
 const fs::path& dataDir() {
     static const fs::path dir = [] {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/app/Game.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
@@ -52,21 +53,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace fs = std::filesystem;
 
 namespace {
-
-// SplitMix64, as the mutation run uses: the whole run follows from the seed.
-struct Rng {
-    std::uint64_t s;
-    std::uint64_t next() {
-        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return n > 0 ? static_cast<int>(next() % static_cast<std::uint64_t>(n)) : 0; }
-    float between(float lo, float hi) {
-        return lo + (hi - lo) * static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24);
-    }
-};
 
 // Where the run is, for a crash report from a signal handler or the
 // sanitizer's death callback: a fixed buffer.
@@ -125,20 +111,20 @@ public:
         }
         // A new gesture every few frames: mostly taps and drags, some long
         // presses, a second finger now and then.
-        if (live_.size() >= 2 || rng_.below(100) >= 12) return;
+        if (live_.size() >= 2 || rng_.range(0, 100) >= 12) return;
         Gesture g;
         g.id = live_.empty() ? 0 : 1;
         g.from = point();
-        int kind = rng_.below(10);
+        int kind = rng_.range(0, 10);
         if (kind < 4) {  // tap (and sometimes a second one at once after it)
             g.to = g.from;
             g.frames = 0;
         } else if (kind < 8) {  // drag
             g.to = point();
-            g.frames = 1 + rng_.below(60);
+            g.frames = 1 + rng_.range(0, 60);
         } else {  // long press, barely moving
-            g.to = g.from + engine::Vec2{rng_.between(-4, 4), rng_.between(-4, 4)};
-            g.frames = 30 + rng_.below(90);
+            g.to = g.from + engine::Vec2{rng_.range(-4.0f, 4.0f), rng_.range(-4.0f, 4.0f)};
+            g.frames = 30 + rng_.range(0, 90);
         }
         push(input, engine::PointerEvent::Kind::Down, g.from, g.id);
         live_.push_back(g);
@@ -153,7 +139,7 @@ public:
 private:
     engine::Vec2 point() {
         // Mostly on the screen, sometimes just off it.
-        return {rng_.between(-40, 1960), rng_.between(-40, 1120)};
+        return {rng_.range(-40.0f, 1960.0f), rng_.range(-40.0f, 1120.0f)};
     }
     static void push(engine::Input& input, engine::PointerEvent::Kind kind, engine::Vec2 at, int id) {
         engine::PointerEvent e;
@@ -164,7 +150,7 @@ private:
         input.pushPointer(e);
     }
 
-    Rng rng_;
+    engine::SmallRandom rng_;  // the whole run follows from the seed
     std::vector<Gesture> live_;
 };
 
