@@ -28,7 +28,12 @@ void DailyRewards::onStart() {
 }
 
 void DailyRewards::onSceneLoaded(int sceneIndex) {
-    if (sceneIndex == 0 && !isDuplicate()) world().destroy(object());
+    if (isDuplicate()) return;
+    if (sceneIndex == 0) world().destroy(object());
+    // The frame loop cuts a long frame short (a scene load, a window
+    // dragged or minimised), and the calendar's clock with it; the menu
+    // reads the device's clock again, so the time lost never adds up.
+    if (sceneIndex == 1 && isInitialized) RefreshTime();
 }
 
 void DailyRewards::OnApplicationPause(bool paused) {

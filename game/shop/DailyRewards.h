@@ -35,7 +35,8 @@ public:
     void reflect(engine::Reflector& r) override;
     void onStart() override;  // reads the clock and the calendar, raises onInitialize
     // Scene 0 removes the calendar, as the intro screen does: the next menu
-    // brings a fresh one that reads the store again.
+    // brings a fresh one that reads the store again. The menu (scene 1)
+    // sets the clock from the device again.
     void onSceneLoaded(int sceneIndex) override;
     void OnApplicationPause(bool paused) override;
 

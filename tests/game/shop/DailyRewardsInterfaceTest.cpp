@@ -366,6 +366,9 @@ TEST_F(DailyWindow, TheCalendarOutlivesScenesUntilSceneZero) {
     dailytest::load(*game, dailytest::kLevel);
     EXPECT_EQ(calendar(), first);
     EXPECT_EQ(at(game->world(), "Daily Rewards Landscape"), &first->object());
+    // Two hours in the level that the frames did not count (long frames are
+    // cut short): the menu reads the device's clock again.
+    clock.advance(TimeSpan::fromHours(2));
 
     // The menu again brings a second copy, which removes itself; the first
     // finds the new menu's countdown text.
@@ -378,7 +381,8 @@ TEST_F(DailyWindow, TheCalendarOutlivesScenesUntilSceneZero) {
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(calendar(), first);
     game->frame();
-    EXPECT_EQ(menuText().substr(0, 21), "New daily reward in: ");
+    // (The claim came a few frames after the test clock's reading.)
+    EXPECT_EQ(menuText(), "New daily reward in: 22:00:00");
 
     dailytest::load(*game, dailytest::kIntro);
     EXPECT_EQ(at(game->world(), "Daily Rewards Landscape"), nullptr);
