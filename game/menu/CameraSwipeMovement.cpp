@@ -72,8 +72,8 @@ void CameraSwipeMovement::onUpdate() {
         currentPos = startingPos = dir = {};
     }
 
-    engine::Vec3 p = engine::smoothDamp(cam, newPos, vel, movementSpeed, INFINITY,
-                                        world().time().deltaTime());
+    engine::Vec3 p =
+        engine::smoothDamp(cam, newPos, vel, movementSpeed, INFINITY, world().time().deltaTime());
     // The damped approach never quite arrives: left alone it creeps on by
     // ever smaller amounts. Once a glide is within the game's vector
     // equality of its target (squared distance below 1e-10) the camera is

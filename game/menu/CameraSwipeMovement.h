@@ -10,16 +10,16 @@ class Object;
 // Sits on the menu's main camera and lets the player drag the galaxy map
 // sideways: the camera follows the primary pointer's horizontal travel with
 // a damped approach, stays between two borders and keeps a fixed height and
-// depth; a glide that has all but arrived stops on its target. A press does not start a drag while one of the menu's panels is
-// open, and an open daily-reward window ends a drag.
+// depth; a glide that has all but arrived stops on its target. A press does not start a drag while
+// one of the menu's panels is open, and an open daily-reward window ends a drag.
 class CameraSwipeMovement : public engine::Component {
 public:
-    float movementSpeed = 0.1f;    // smooth time of the approach, seconds
-    float speedMultiplier = 0.01f;  // world units of camera travel per screen pixel of drag
-    float xLeftBorder = 0.0f;      // smallest camera x, world units
-    float xRightBorder = 0.0f;     // largest camera x, world units
-    engine::Ref<engine::Object> shop;        // while active in the scene a press starts no drag
-    engine::Ref<engine::Object> settings;    // the same
+    float movementSpeed = 0.1f;            // smooth time of the approach, seconds
+    float speedMultiplier = 0.01f;         // world units of camera travel per screen pixel of drag
+    float xLeftBorder = 0.0f;              // smallest camera x, world units
+    float xRightBorder = 0.0f;             // largest camera x, world units
+    engine::Ref<engine::Object> shop;      // while active in the scene a press starts no drag
+    engine::Ref<engine::Object> settings;  // the same
     engine::Ref<engine::Object> finalPanel;  // the same: the end-of-game panel
     engine::Ref<engine::Object> tutorial;    // the same
 

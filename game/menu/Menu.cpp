@@ -36,9 +36,9 @@ void Menu::onUpdate() {
     if (epText) epText->setText(std::to_string(engine::store().getInt(FileNames::currentEP)));
     if (completedPlanetsText)
         if (GameManager* gm = GameManager::get())
-            completedPlanetsText->setText("COMPLETED PLANETS: " +
-                                          std::to_string(gm->numberOfCompletedPlanets) + "/" +
-                                          std::to_string(gm->numberOfPlanets));
+            completedPlanetsText->setText(
+                "COMPLETED PLANETS: " + std::to_string(gm->numberOfCompletedPlanets) + "/" +
+                std::to_string(gm->numberOfPlanets));
     // The window belongs to the persistent calendar object, which may come
     // and go with the scenes; without it the lookup is skipped.
     engine::Object* landscape = world().find("Daily Rewards Landscape");

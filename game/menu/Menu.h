@@ -17,11 +17,11 @@ class Text;
 // markers set when tapped.
 class Menu : public engine::Component {
 public:
-    engine::Ref<engine::Button> playButton;        // interactable while a level that exists is chosen
-    engine::Ref<engine::Text> epText;              // shows the EP balance
+    engine::Ref<engine::Button> playButton;  // interactable while a level that exists is chosen
+    engine::Ref<engine::Text> epText;        // shows the EP balance
     engine::Ref<engine::Text> completedPlanetsText;  // "COMPLETED PLANETS: " n/total
-    engine::Asset<engine::AudioMixer> am;          // the game's mixer; read by nothing yet
-    engine::Ref<engine::Object> newGamePanel;      // read by nothing yet
+    engine::Asset<engine::AudioMixer> am;            // the game's mixer; read by nothing yet
+    engine::Ref<engine::Object> newGamePanel;        // read by nothing yet
 
     static engine::Ref<Menu> instance;  // the menu scene's controller; set on creation
 

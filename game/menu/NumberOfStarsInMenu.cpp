@@ -54,7 +54,8 @@ void NumberOfStarsInMenu::showNumberOfStars(engine::Vec2 position, int planetInd
     }
     if (canvas) {
         halfTurnAboutX(canvas->transform());
-        if (canvasPos2) canvas->transform().setLocalPosition(canvasPos2->transform().localPosition());
+        if (canvasPos2)
+            canvas->transform().setLocalPosition(canvasPos2->transform().localPosition());
     }
     if (panel) panel->setActive(true);
     engine::Store& s = engine::store();

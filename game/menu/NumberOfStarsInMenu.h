@@ -18,14 +18,14 @@ class SpriteRenderer;
 // and all dim until the level is completed.
 class NumberOfStarsInMenu : public engine::Component {
 public:
-    engine::Ref<engine::Object> panel;        // moves to the selected planet
-    engine::Ref<engine::Object> canvas;       // the panel's backing, placed at canvasPos2
-    engine::Ref<engine::Object> canvasPos1;   // read by nothing
-    engine::Ref<engine::Object> canvasPos2;   // its local position is given to canvas
-    engine::Ref<engine::Object> starsPos1;    // read by nothing
-    engine::Ref<engine::Object> starsPos2;    // its local position is given to starsHandler
+    engine::Ref<engine::Object> panel;       // moves to the selected planet
+    engine::Ref<engine::Object> canvas;      // the panel's backing, placed at canvasPos2
+    engine::Ref<engine::Object> canvasPos1;  // read by nothing
+    engine::Ref<engine::Object> canvasPos2;  // its local position is given to canvas
+    engine::Ref<engine::Object> starsPos1;   // read by nothing
+    engine::Ref<engine::Object> starsPos2;   // its local position is given to starsHandler
     std::vector<engine::Ref<engine::SpriteRenderer>> stars;  // one sprite per star of a level
-    engine::Ref<engine::Object> starsHandler;  // the parent of the star sprites
+    engine::Ref<engine::Object> starsHandler;                // the parent of the star sprites
 
     // The two looks of a star sprite. Lit is 255 in every channel of a scale
     // whose full value is 1; the renderer clamps, so it shows opaque white.

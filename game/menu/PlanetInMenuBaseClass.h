@@ -14,10 +14,11 @@ class Object;
 // onto itself.
 class PlanetInMenuBaseClass : public engine::Component {
 public:
-    int levelIndex = 0;  // the scene index of the marker's level (2 and up)
+    int levelIndex = 0;                       // the scene index of the marker's level (2 and up)
     engine::Ref<engine::Object> whiteCircle;  // after enabling: own copy of the "BlueCircle" object
-    engine::Ref<engine::Object> greenCircle;  // after enabling: own copy of the "GreenCircle" object
-    engine::Ref<engine::Object> baseCircle;   // after enabling: the "WhiteCircle" object copied
+    engine::Ref<engine::Object>
+        greenCircle;                         // after enabling: own copy of the "GreenCircle" object
+    engine::Ref<engine::Object> baseCircle;  // after enabling: the "WhiteCircle" object copied
     bool isAutoSelected = false;  // true until tapped after creation or the menu's preselection
     engine::Ref<NumberOfStarsInMenu> numberOfStars;  // the menu's star panel, found on start
 

@@ -39,5 +39,5 @@ private:
     engine::Routine spawnPaticles();
 
     std::vector<engine::Ref<PlanetInMenu>> planetsSettings;  // same order as planets
-    engine::Asset<engine::Template> particlesPrefab;  // the menu's sectorParticlesPrefab
+    engine::Asset<engine::Template> particlesPrefab;         // the menu's sectorParticlesPrefab
 };

@@ -32,8 +32,8 @@ engine::Routine planetsInMenuManager::final() {
     if (finalDestination) finalDestination->setActive(true);
     co_await engine::seconds(beforeBursts);
     for (int i = 0; i < bursts; ++i) {
-        engine::Vec3 at = world().random().onUnitSphere() *
-                          world().random().range(-burstRadius, burstRadius);
+        engine::Vec3 at =
+            world().random().onUnitSphere() * world().random().range(-burstRadius, burstRadius);
         if (engine::Camera* cam = engine::Camera::main()) at = at + cam->transform().position();
         at.z = 0.0f;
         if (sectorParticlesPrefab) engine::instantiate(sectorParticlesPrefab, at);

@@ -22,8 +22,8 @@ public:
     engine::Asset<engine::Template> sectorParticlesPrefab;  // one particle burst
 
     static constexpr int bursts = 15;
-    static constexpr float burstRadius = 9.0f;    // world units around the camera, at most
-    static constexpr float beforeBursts = 0.85f;  // seconds after the final destination shows
+    static constexpr float burstRadius = 9.0f;     // world units around the camera, at most
+    static constexpr float beforeBursts = 0.85f;   // seconds after the final destination shows
     static constexpr float beforeEndPanel = 4.0f;  // seconds after the last burst
 
     void reflect(engine::Reflector& r) override;

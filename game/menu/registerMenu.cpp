@@ -19,6 +19,7 @@ void registerMenu() {
     reg.add<CameraSwipeMovement>("CameraSwipeMovement");
     reg.add<SectorManager>("SectorManager");
     reg.add<PlanetInMenu>("PlanetInMenu");
-    reg.add<NumberOfStarsInMenu>("NumberOfStarsInMenu").method("resetAnim", &NumberOfStarsInMenu::resetAnim);
+    reg.add<NumberOfStarsInMenu>("NumberOfStarsInMenu")
+        .method("resetAnim", &NumberOfStarsInMenu::resetAnim);
     reg.add<planetsInMenuManager>("planetsInMenuManager");
 }

@@ -40,10 +40,11 @@ struct MenuContent {
         fs::create_directories(path / "scenes");
         for (const char* shared : {"templates", "animations", "settings.json"})
             fs::create_symlink(real / shared, path / shared);
-        std::string list = R"({ "format": 1, "scenes": [ { "index": 0, "name": "Intro", "file": ")" +
-                           (real / "scenes" / "intro.json").string() +
-                           R"(" }, { "index": 1, "name": "Menu", "file": ")" +
-                           (real / "scenes" / "menu.json").string() + R"(" })";
+        std::string list =
+            R"({ "format": 1, "scenes": [ { "index": 0, "name": "Intro", "file": ")" +
+            (real / "scenes" / "intro.json").string() +
+            R"(" }, { "index": 1, "name": "Menu", "file": ")" +
+            (real / "scenes" / "menu.json").string() + R"(" })";
         for (int i = 2; i < 2 + levels; ++i)
             list += R"(, { "index": )" + std::to_string(i) + R"(, "name": "Level )" +
                     std::to_string(i - 1) + R"(", "file": ")" +
@@ -104,7 +105,8 @@ bool sectorShown(engine::World& w, int index) {
 }
 // Where a planet is on the screen, for taps.
 Point onScreen(engine::World& w, int level) {
-    engine::Vec3 p = engine::Camera::main()->worldToScreen(marker(w, level)->transform().position());
+    engine::Vec3 p =
+        engine::Camera::main()->worldToScreen(marker(w, level)->transform().position());
     return {p.x, p.y};
 }
 std::string tapAt(Point p, int frame) {
@@ -155,9 +157,17 @@ TEST(MenuScene, FreshProgressOpensSectorOneOnLevelOneAndGreetsOncePerSave) {
     g->frames(5);
     EXPECT_EQ(bursts(w), 0);
     EXPECT_EQ(engine::store().getInt("particlesHasBeenShown0"), 0);
+    const auto& sounds = GameManager::get()->sounds;
+    auto greeting = std::find_if(sounds.begin(), sounds.end(), [](const GameManager::Sound& s) {
+        return s.name == "Sector Completed";
+    });
+    ASSERT_NE(greeting, sounds.end());
+    ASSERT_TRUE(greeting->AS);
+    EXPECT_FALSE(greeting->AS->isPlaying());
     g->frames(10);
     EXPECT_EQ(bursts(w), 10);
     EXPECT_EQ(engine::store().getInt("particlesHasBeenShown0"), 1);
+    EXPECT_TRUE(greeting->AS->isPlaying()) << "with its sound";
     load(*g, kMenu);
     g->frames(90);
     EXPECT_EQ(bursts(w), 0) << "the next visit shows none";
@@ -173,7 +183,10 @@ struct OpenCase {
 
 TEST(MenuScene, CompletedSectorsOpenTheNextOnesAndTheNewestGreetsOnce) {
     const OpenCase cases[] = {
-        {"sectors 0 and 1 done", [](engine::Store& s) { completeLevels(s, 2, 21); }, {0, 1, 2}, 2,
+        {"sectors 0 and 1 done",
+         [](engine::Store& s) { completeLevels(s, 2, 21); },
+         {0, 1, 2},
+         2,
          22},
         {"sector 0 done, its greeting long shown",
          [](engine::Store& s) {
@@ -183,8 +196,11 @@ TEST(MenuScene, CompletedSectorsOpenTheNextOnesAndTheNewestGreetsOnce) {
          {0, 1},
          -1,
          12},
-        {"every planet unlocked from the settings", [](engine::Store& s) { s.setInt("apau", 1); },
-         {0, 1, 2, 3, 4, 5, 6}, 0, 2},
+        {"every planet unlocked from the settings",
+         [](engine::Store& s) { s.setInt("apau", 1); },
+         {0, 1, 2, 3, 4, 5, 6},
+         0,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,7 +483,7 @@ TEST(MenuScene, PlayingLevelOneAndComingBackShowsItCompletedAndLevelTwoChosen) {
               kFramesFromDoubleTapToLevel);
     ASSERT_GT(flyToTheFinish(*g), 0) << "the finish was not reached";
     EXPECT_EQ(engine::store().getInt("planet2"), 1);
-    g->frames(40);  // the panel's pop
+    g->frames(40);          // the panel's pop
     click(*g, {665, 355});  // the level-completed screen's menu button
     ASSERT_GT(framesUntil(*g, 100, [&] { return w.sceneIndex() == kMenu; }), 0);
     g->frame();

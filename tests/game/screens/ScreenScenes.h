@@ -83,11 +83,11 @@ inline std::unique_ptr<engine::Game> openFromIntro(int index = kLevel, engine::G
 struct Point {
     float x, y;
 };
-constexpr Point kNewGame{960, 210};        // the intro's NEW GAME, alone: nothing to resume
-constexpr Point kResumeGame{615, 210};     // the intro's RESUME, once a game has been started,
+constexpr Point kNewGame{960, 210};         // the intro's NEW GAME, alone: nothing to resume
+constexpr Point kResumeGame{615, 210};      // the intro's RESUME, once a game has been started,
 constexpr Point kNewGameBeside{1305, 210};  // with NEW GAME beside it
-constexpr Point kPauseButton{100, 984};    // the HUD, top left
-constexpr Point kResume{960, 515};       // the pause screen
+constexpr Point kPauseButton{100, 984};     // the HUD, top left
+constexpr Point kResume{960, 515};          // the pause screen
 constexpr Point kPauseRetry{775, 305};
 constexpr Point kPauseMenu{1145, 305};
 
@@ -176,8 +176,8 @@ struct GameContent {
     explicit GameContent(bool introWaits = false) {
         namespace fs = std::filesystem;
         const fs::path real = MOONWAKE_CONTENT_DIR;
-        path = fs::temp_directory_path() / ("moonwake-screens-" + std::to_string(::getpid()) +
-                                            (introWaits ? "-waits" : ""));
+        path = fs::temp_directory_path() /
+               ("moonwake-screens-" + std::to_string(::getpid()) + (introWaits ? "-waits" : ""));
         // A folder left by an earlier run whose process had the same id
         // (one that was killed) would refuse the links below.
         fs::remove_all(path);
@@ -187,7 +187,8 @@ struct GameContent {
         fs::path intro = real / "scenes" / "intro.json";
         if (introWaits) {
             std::ifstream in(intro);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
             const std::string manager = R"("type": "Intro_ResumeManager",)";
             const auto at = text.find(manager);
             EXPECT_NE(at, std::string::npos) << "the intro's Intro_ResumeManager";
