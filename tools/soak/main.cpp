@@ -1,7 +1,8 @@
-// moonwake-soak [--frames N] [--seed S] [--scene K] [--margin-mb M]
-//               [--content DIR] [--generated DIR]
+// moonwake-soak [--frames N] [--seed S] [--scene K | --share J/N]
+//               [--margin-mb M] [--content DIR] [--generated DIR]
 //
-// Plays every scene of the scene list (or scene K) for N frames each
+// Plays every scene of the scene list (or scene K, or every Nth from the
+// Jth: --share 0/2 plays scenes 0, 2, 4...) for N frames each
 // (default 10000) under seeded random input: taps, double taps, drags,
 // long presses and two-finger touches anywhere on the screen. Wherever the
 // input takes the game (a level won, the menu, a panel) it plays on. The
@@ -155,7 +156,7 @@ private:
 };
 
 int usage() {
-    std::cerr << "usage: moonwake-soak [--frames N] [--seed S] [--scene K] [--margin-mb M] "
+    std::cerr << "usage: moonwake-soak [--frames N] [--seed S] [--scene K | --share J/N] [--margin-mb M] "
                  "[--content DIR] [--generated DIR]\n";
     return 2;
 }
@@ -164,7 +165,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     long long frames = 10000;
-    int only = -1;
+    int only = -1, shareOf = 1, share = 0;
     double marginMb = 16;
     std::uint64_t seed = static_cast<std::uint64_t>(
         std::chrono::steady_clock::now().time_since_epoch().count()) % 1000000007ull;
@@ -177,6 +178,13 @@ int main(int argc, char** argv) {
             if (a == "--frames") frames = std::stoll(v);
             else if (a == "--seed") seed = std::stoull(v);
             else if (a == "--scene") only = std::stoi(v);
+            else if (a == "--share") {
+                std::size_t slash = v.find('/');
+                if (slash == std::string::npos) return usage();
+                share = std::stoi(v.substr(0, slash));
+                shareOf = std::stoi(v.substr(slash + 1));
+                if (shareOf < 1 || share < 0 || share >= shareOf) return usage();
+            }
             else if (a == "--margin-mb") marginMb = std::stod(v);
             else if (a == "--content") content = v;
             else if (a == "--generated") generated = v;
@@ -185,8 +193,8 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    std::printf("moonwake-soak: seed %llu, %lld frames a scene\n",
-                static_cast<unsigned long long>(seed), frames);
+    std::printf("moonwake-soak: seed %llu, share %d/%d, %lld frames a scene\n",
+                static_cast<unsigned long long>(seed), share, shareOf, frames);
     std::fflush(stdout);
     std::signal(SIGABRT, onSignal);
     std::signal(SIGSEGV, onSignal);
@@ -219,7 +227,7 @@ int main(int argc, char** argv) {
         const int count = game.scenes().sceneCount();
         std::vector<int> scenes;
         for (int i = 0; i < count; ++i)
-            if (only < 0 || i == only) scenes.push_back(i);
+            if ((only < 0 || i == only) && i % shareOf == share) scenes.push_back(i);
         if (scenes.empty()) {
             std::cerr << "moonwake-soak: no scene " << only << "\n";
             return 2;
@@ -248,8 +256,8 @@ int main(int argc, char** argv) {
         for (int s : scenes) {
             load(s);
             for (long long f = 0; f < frames; ++f) {
-                std::snprintf(where, sizeof where, "scene %d, frame %lld (now in scene %d), seed %llu", s, f,
-                              game.world().sceneIndex(), static_cast<unsigned long long>(seed));
+                std::snprintf(where, sizeof where, "scene %d, frame %lld (now in scene %d), seed %llu, share %d/%d", s, f,
+                              game.world().sceneIndex(), static_cast<unsigned long long>(seed), share, shareOf);
                 input.frame(*game.input());
                 game.frame();
                 if (game.world().sceneIndex() != s) reached.insert(game.world().sceneIndex());
