@@ -91,7 +91,8 @@ void paintNebula(Image& img, const Nebula& neb) {
 
 void addBackgroundArt(Catalog& c) {
     // Sector 1's violet reach, sector 2's green drift, sector 3's ember reach,
-    // sector 4's frost field, sector 5's gold reach.
+    // sector 4's frost field, sector 5's gold reach, sector 6's rose nebula,
+    // sector 7's void.
     const std::pair<const char*, Sky> skies[] = {
         {"bg/space_far", {hex(0x060820), hex(0x12123f), hex(0x261350), hex(0x1a5aa8), hex(0x6a2ab0), hex(0xc83a8a),
                           hex(0xffb8e0), hex(0xc8d0ff), 1001}},
@@ -103,6 +104,10 @@ void addBackgroundArt(Catalog& c) {
                             hex(0xffffff), hex(0xe0f0ff), 4001}},
         {"bg/space_far_5", {hex(0x0f0a02), hex(0x2a1e06), hex(0x3a2a0a), hex(0xb08020), hex(0xd8a840), hex(0xf0d890),
                             hex(0xfff4d0), hex(0xfff0d8), 5001}},
+        {"bg/space_far_6", {hex(0x12040c), hex(0x2e0a22), hex(0x40102e), hex(0xb02a70), hex(0xe05a9a), hex(0xf0a0c8),
+                            hex(0xffe0f0), hex(0xffe0f0), 6001}},
+        {"bg/space_far_7", {hex(0x010104), hex(0x04040c), hex(0x080814), hex(0x1a1a40), hex(0x302a60), hex(0x50508a),
+                            hex(0xc0c8ff), hex(0xf0f0ff), 7001}},
     };
     for (const auto& [name, sky] : skies) {
         const Sky k = sky;

@@ -39,7 +39,7 @@ std::string readBytes(const fs::path& p) {
 }
 
 // Pictures that cover the whole screen and so are painted without alpha.
-const std::set<std::string> kOpaque = {"bg/space_far", "bg/space_far_2", "bg/space_far_3", "bg/space_far_4", "bg/space_far_5", "menu/galaxy_bg", "ui/cover", "level/fade"};
+const std::set<std::string> kOpaque = {"bg/space_far", "bg/space_far_2", "bg/space_far_3", "bg/space_far_4", "bg/space_far_5", "bg/space_far_6", "bg/space_far_7", "menu/galaxy_bg", "ui/cover", "level/fade"};
 
 class GeneratedArt : public ::testing::Test {
 protected:
