@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -114,10 +115,30 @@ void ParticleSystem::stop(bool clearParticles) {
 void ParticleSystem::clear() { particles_.clear(); }
 
 void ParticleSystem::emit(int count) {
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) emitOne();
+    const int n = std::min(count, maxParticles - particleCount());
+    if (n <= 0) return;
+    // The emitter's pose is the same for every particle of one emission,
+    // and an emitter's heading seldom changes: its sine and cosine are kept
+    // until it does.
+    EmitterPose pose;
+    if (simulationSpace == Space::World) {
+        const Transform& t = transform();
+        const float degrees = t.rotation();
+        if (!turnKnown_ || std::bit_cast<std::uint32_t>(degrees) != turnFor_) {
+            const float a = degrees * kDegToRad;
+            turnCos_ = std::cos(a);
+            turnSin_ = std::sin(a);
+            turnFor_ = std::bit_cast<std::uint32_t>(degrees);
+            turnKnown_ = true;
+        }
+        pose.position = t.position().xy();
+        pose.c = turnCos_;
+        pose.s = turnSin_;
+    }
+    for (int i = 0; i < n; ++i) emitOne(pose);
 }
 
-void ParticleSystem::emitOne() {
+void ParticleSystem::emitOne(const EmitterPose& pose) {
     auto pick = [this](const RandomRange& r) {
         return r.min == r.max ? r.min
                               : random_.range(std::min(r.min, r.max), std::max(r.min, r.max));
@@ -141,10 +162,9 @@ void ParticleSystem::emitOne() {
         dir = rotate({0, 1}, random_.range(-angle, angle));
     }
     if (simulationSpace == Space::World) {
-        const Transform& t = transform();
-        const float a = t.rotation() * kDegToRad, c = std::cos(a), s = std::sin(a);
+        const float c = pose.c, s = pose.s;
         auto turn = [c, s](Vec2 v) { return Vec2{v.x * c - v.y * s, v.x * s + v.y * c}; };
-        p.position = t.position().xy() + turn(offset);
+        p.position = pose.position + turn(offset);
         p.velocity = turn(dir) * speed;
     } else {
         p.position = offset;

@@ -102,7 +102,11 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
 
 private:
-    void emitOne();
+    struct EmitterPose {  // World space: where the emitter is and its heading's cosine and sine
+        Vec2 position{};
+        float c = 1.0f, s = 0.0f;
+    };
+    void emitOne(const EmitterPose& pose);
     void finish();
 
     std::vector<Particle> particles_;
@@ -113,6 +117,10 @@ private:
     float cycleTime_ = 0.0f;
     float emitAccumulator_ = 0.0f;
     std::vector<bool> burstDone_;
+    // The emitter's last heading (its bits) and its cosine and sine.
+    bool turnKnown_ = false;
+    std::uint32_t turnFor_ = 0;
+    float turnCos_ = 1.0f, turnSin_ = 0.0f;
     std::shared_ptr<Sprite> dot_;
 };
 
