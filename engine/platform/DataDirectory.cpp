@@ -29,7 +29,13 @@ std::filesystem::path dataDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
         return std::filesystem::path(xdg) / "moonwake";
     const auto home = homeDirectory();
-    if (home.empty()) return std::filesystem::path(".moonwake");
+    // No home at all: a folder in the one the game was started from, named
+    // in full so that a message about it says where it is.
+    if (home.empty()) {
+        std::error_code ec;
+        const auto here = std::filesystem::current_path(ec);
+        return ec ? std::filesystem::path(".moonwake") : here / ".moonwake";
+    }
     return home / ".local" / "share" / "moonwake";
 }
 

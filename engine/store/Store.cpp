@@ -1095,7 +1095,11 @@ std::string defaultDataDir() {
     }
     // No home at all: the same folder the log falls back to, so the save
     // and the log stay together.
-    if (!home) return ".moonwake/";
+    if (!home) {
+        std::error_code ec;
+        const fs::path here = fs::current_path(ec);
+        return ec ? ".moonwake/" : (here / ".moonwake").string() + "/";
+    }
     return (fs::path(home) / ".local/share/moonwake").string() + "/";
 }
 

@@ -29,5 +29,10 @@ TEST(DataDirectory, WithoutHomeStillGivesAFolder) {
         home("HOME", nullptr);
     const auto dir = engine::platform::dataDirectory();
     EXPECT_FALSE(dir.empty());
-    EXPECT_EQ(dir.filename(), dir.is_absolute() ? "moonwake" : ".moonwake");
+    // The password database's home, or (a user without an entry there) a
+    // folder in the current one, named in full either way.
+    EXPECT_TRUE(dir.is_absolute()) << dir;
+    EXPECT_TRUE(dir.filename() == "moonwake" ||
+                dir == std::filesystem::current_path() / ".moonwake")
+        << dir;
 }
