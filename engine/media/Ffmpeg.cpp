@@ -55,6 +55,7 @@ void load(Loaded& l) {
         b.bind(f.av_strerror, "av_strerror");
         b.bind(f.av_channel_layout_uninit, "av_channel_layout_uninit");
         b.bind(f.av_channel_layout_default, "av_channel_layout_default");
+        b.bind(f.av_log_set_level, "av_log_set_level");
     }
     if (b.open(soname("libswresample", LIBSWRESAMPLE_VERSION_MAJOR))) {
         b.bind(f.swr_alloc_set_opts2, "swr_alloc_set_opts2");
@@ -90,6 +91,10 @@ void load(Loaded& l) {
     }
     l.error = b.error();
     l.ok = l.error.empty();
+    // FFmpeg's own notes (an Ogg stream's trimmed first samples, say) would
+    // go straight to the terminal; every failure we care about comes back as
+    // an error code and reaches our log with the file's name.
+    if (l.ok) f.av_log_set_level(AV_LOG_ERROR);
 }
 
 Loaded& loaded() {

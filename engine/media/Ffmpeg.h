@@ -5,6 +5,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -41,6 +42,7 @@ struct Ffmpeg {
     decltype(&::av_strerror) av_strerror = nullptr;
     decltype(&::av_channel_layout_uninit) av_channel_layout_uninit = nullptr;
     decltype(&::av_channel_layout_default) av_channel_layout_default = nullptr;
+    decltype(&::av_log_set_level) av_log_set_level = nullptr;
     // libswresample
     decltype(&::swr_alloc_set_opts2) swr_alloc_set_opts2 = nullptr;
     decltype(&::swr_init) swr_init = nullptr;
