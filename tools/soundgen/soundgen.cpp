@@ -1,4 +1,4 @@
-// soundgen: synthesises Moonwake's sound effects and music loops and writes
+// soundgen: synthesises Moonwake's sound effects (the music is musicgen's) and writes
 // them as 16-bit stereo WAV files, plus the mixer file the sources route to.
 // Deterministic: the same binary writes the same bytes on every run, so the
 // build can regenerate them freely.
@@ -33,15 +33,14 @@ struct Noise {
         return s;
     }
     float white() { return static_cast<float>(next() >> 8) / 8388608.0f - 1.0f; }  // [-1, 1)
-    float uniform() { return static_cast<float>(next() >> 8) / 16777216.0f; }     // [0, 1)
+    float uniform() { return static_cast<float>(next() >> 8) / 16777216.0f; }      // [0, 1)
 };
 
 double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 struct Buffer {
     std::vector<float> l, r;
-    explicit Buffer(double seconds)
-        : l(static_cast<std::size_t>(seconds * kRate)), r(l.size()) {}
+    explicit Buffer(double seconds) : l(static_cast<std::size_t>(seconds * kRate)), r(l.size()) {}
     std::size_t size() const { return l.size(); }
     void add(std::size_t i, float vl, float vr) {
         if (i < l.size()) {
@@ -211,20 +210,6 @@ void pingPong(Buffer& b, double seconds, float feedback, float wet) {
     }
 }
 
-// Folds everything past `loopSeconds` back onto the start, so that the loop
-// played end to end sounds as if the music had always been playing: release
-// tails and echoes of the last bars land on the first ones. Then cuts the
-// buffer to the loop length.
-void foldLoop(Buffer& b, double loopSeconds) {
-    std::size_t n = static_cast<std::size_t>(loopSeconds * kRate);
-    for (std::size_t i = n; i < b.size(); ++i) {
-        b.l[i % n] += b.l[i];
-        b.r[i % n] += b.r[i];
-    }
-    b.l.resize(n);
-    b.r.resize(n);
-}
-
 void normalize(Buffer& b, float peak) {
     float m = 1e-9f;
     for (std::size_t i = 0; i < b.size(); ++i)
@@ -326,32 +311,6 @@ void pluck(Buffer& b, double start, double hz, float amp, double decay, float pa
     }
 }
 
-// A warm pad voice: three detuned saws and a sub sine through a low-pass whose
-// cutoff breathes with `cutoffAt(time)`.
-void padNote(Buffer& b, double start, double held, double hz, float amp, float pan,
-             double attack, double release, const std::function<double(double)>& cutoffAt) {
-    auto pg = panGains(pan);
-    Saw a, c, d;
-    Sine sub;
-    Svf f;
-    // Different start phases per voice, so the detuned saws do not all start
-    // in step (that would be an audible "thwack").
-    a.phase = 0.0;
-    c.phase = 0.33;
-    d.phase = 0.71;
-    std::size_t s0 = static_cast<std::size_t>(start * kRate);
-    std::size_t n = static_cast<std::size_t>((held + release) * kRate);
-    const double cents = 0.0045;  // about 8 cents each way
-    for (std::size_t k = 0; k < n; ++k) {
-        double t = static_cast<double>(k) / kRate;
-        float x = (a.next(hz) + c.next(hz * (1.0 + cents)) + d.next(hz * (1.0 - cents))) / 3.0f;
-        x += 0.35f * sub.next(hz * 0.5);
-        f.run(x, cutoffAt(start + t), 0.8);
-        float v = f.low * amp * adsr(t, attack, 0.5, 0.85, release, held);
-        b.add(s0 + k, v * pg[0], v * pg[1]);
-    }
-}
-
 // A bright, slightly buzzy horn for the fanfare.
 void horn(Buffer& b, double start, double held, double hz, float amp, float pan) {
     auto pg = panGains(pan);
@@ -378,7 +337,8 @@ void kick(Buffer& b, double start, float amp) {
     for (std::size_t k = 0; k < n; ++k) {
         double t = static_cast<double>(k) / kRate;
         double hz = 45.0 + 85.0 * std::exp(-t / 0.035);
-        float v = s.next(hz) * amp * static_cast<float>(std::exp(-t / 0.18) * std::min(1.0, t / 0.001));
+        float v =
+            s.next(hz) * amp * static_cast<float>(std::exp(-t / 0.18) * std::min(1.0, t / 0.001));
         b.add(s0 + k, v, v);
     }
 }
@@ -492,7 +452,8 @@ Buffer shieldBreak() {
     for (std::size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
         f.run(n.white(), 6000.0, 0.7);
-        float v = f.high * static_cast<float>(std::min(1.0, t / 0.002) * std::exp(-t / 0.06)) * 0.5f;
+        float v =
+            f.high * static_cast<float>(std::min(1.0, t / 0.002) * std::exp(-t / 0.06)) * 0.5f;
         b.l[i] += v;
         b.r[i] += v;
     }
@@ -522,8 +483,8 @@ Buffer finish() {
     for (int k = 0; k < 5; ++k) {
         double start = 0.085 * k;
         bool last = k == 4;
-        pluck(b, start, midiHz(notes[k]), last ? 0.55f : 0.4f, last ? 0.45 : 0.22,
-              -0.4f + 0.2f * k, 5000.0);
+        pluck(b, start, midiHz(notes[k]), last ? 0.55f : 0.4f, last ? 0.45 : 0.22, -0.4f + 0.2f * k,
+              5000.0);
         bell(b, start, midiHz(notes[k] + 12), 0.08f, 0.2, 0.4f - 0.2f * k);
     }
     pingPong(b, 0.17, 0.3f, 0.25f);
@@ -577,109 +538,6 @@ Buffer click() {
     return b;
 }
 
-// Calm ambient loop for the menu: four slow chords, sub bass, and a few bells
-// from the minor pentatonic scale, in a large room.
-Buffer musicMenu() {
-    constexpr double loop = 24.0;
-    constexpr double chordLen = 6.0;
-    Buffer b(loop + 8.0);
-    struct Chord {
-        int bass;
-        int notes[4];
-    };
-    const Chord chords[] = {
-        {45, {57, 60, 64, 71}},  // Am9
-        {41, {53, 57, 60, 64}},  // Fmaj7
-        {48, {55, 60, 62, 64}},  // Cadd9
-        {43, {55, 59, 62, 67}},  // G
-    };
-    // The cutoff breathes twice per loop, so the loop point is seamless.
-    auto cutoff = [](double t) { return 850.0 + 450.0 * std::sin(2.0 * kPi * t / 12.0); };
-    auto bassCutoff = [](double) { return 300.0; };
-    const float pans[4] = {-0.6f, -0.2f, 0.2f, 0.6f};
-    for (int c = 0; c < 4; ++c) {
-        double start = c * chordLen;
-        for (int k = 0; k < 4; ++k)
-            padNote(b, start, chordLen, midiHz(chords[c].notes[k]), 0.16f, pans[k], 1.8, 3.0,
-                    cutoff);
-        padNote(b, start, chordLen, midiHz(chords[c].bass), 0.22f, 0.0f, 1.0, 2.5, bassCutoff);
-    }
-    Noise rng(51);
-    const int scale[] = {69, 72, 74, 76, 79, 81, 84, 86};  // A minor pentatonic
-    for (double t = 0.75; t < loop; t += 0.75) {
-        if (rng.uniform() > 0.38) continue;
-        int note = scale[rng.next() % 8];
-        bell(b, t, midiHz(note), 0.07f + 0.05f * rng.uniform(), 0.9, rng.white() * 0.7f);
-    }
-    pingPong(b, 0.75, 0.45f, 0.3f);
-    Reverb rv(0.9f, 0.45f);
-    rv.apply(b, 0.55f);
-    foldLoop(b, loop);
-    normalize(b, 0.7f);
-    return b;
-}
-
-// The level loop, 100 beats per minute: soft drums, a pulsing bass, a
-// sixteenth-note arpeggio and a pad, over Dm - Bb - F - C.
-Buffer musicLevel() {
-    constexpr double beat = 0.6;
-    constexpr double bar = 4 * beat;
-    constexpr double loop = 8 * bar;  // 19.2 s
-    Buffer drums(loop + 4.0), tones(loop + 6.0);
-    Noise rng(61);
-    struct Chord {
-        int root;
-        int notes[3];
-    };
-    const Chord chords[] = {
-        {38, {62, 65, 69}},  // Dm
-        {34, {58, 62, 65}},  // Bb
-        {41, {60, 65, 69}},  // F
-        {36, {60, 64, 67}},  // C
-    };
-    for (int bi = 0; bi < 32; ++bi) {  // beats
-        double t = bi * beat;
-        kick(drums, t, bi % 4 == 0 ? 0.85f : 0.65f);
-        if (bi % 2 == 1) snare(drums, t, 0.3f, rng);
-        hat(drums, t + beat * 0.5, 0.22f, 0.3f, rng);
-        hat(drums, t + beat * 0.25, 0.08f, -0.3f, rng);
-        hat(drums, t + beat * 0.75, 0.08f, -0.3f, rng);
-    }
-    auto padCut = [](double t) { return 700.0 + 300.0 * std::sin(2.0 * kPi * t / (loop / 2)); };
-    for (int c = 0; c < 4; ++c) {
-        const Chord& ch = chords[c];
-        double start = c * 2 * bar;
-        for (int k = 0; k < 3; ++k)
-            padNote(tones, start, 2 * bar, midiHz(ch.notes[k]), 0.07f, -0.5f + 0.5f * k, 0.4,
-                    1.2, padCut);
-        // Bass: eighth notes on the root, the last of each bar up an octave.
-        for (int e = 0; e < 16; ++e) {
-            int note = ch.root + (e % 8 == 7 ? 12 : 0);
-            pluck(tones, start + e * beat / 2, midiHz(note), 0.5f, 0.16, 0.0f, 900.0);
-        }
-        // Arpeggio: chord tones up and down, sixteenths.
-        const int pattern[8] = {0, 1, 2, 3, 4, 3, 2, 1};
-        for (int s = 0; s < 32; ++s) {
-            int step = pattern[s % 8];
-            int note = step < 3 ? ch.notes[step] + 12 : ch.notes[step - 3] + 24;
-            float accent = (s % 4 == 0) ? 0.2f : 0.13f;
-            pluck(tones, start + s * beat / 4, midiHz(note), accent, 0.09,
-                  (s % 2 ? 0.35f : -0.35f), 3500.0);
-        }
-    }
-    pingPong(tones, beat * 0.75, 0.35f, 0.25f);
-    Reverb rv(0.6f, 0.5f);
-    rv.apply(tones, 0.3f);
-    Reverb rd(0.3f, 0.6f);
-    rd.apply(drums, 0.15f);
-    Buffer b(loop + 6.0);
-    b.mix(tones, 1.0f);
-    b.mix(drums, 0.8f);
-    foldLoop(b, loop);
-    normalize(b, 0.7f);
-    return b;
-}
-
 const char* kMixer = R"({ "format": 1,
   "groups": [ { "name": "Master", "volume": 0 } ],
   "exposed": [ { "name": "mainVolume", "group": "Master" } ] }
@@ -699,10 +557,13 @@ int main(int argc, char** argv) {
         Buffer (*make)();
     };
     const Out outs[] = {
-        {"explosion", explosion}, {"star", star},           {"finish", finish},
-        {"sector_completed", sectorCompleted},             {"click", click},
-        {"music_menu", musicMenu}, {"music_level", musicLevel},
-        {"missile_blast", missileBlast}, {"shield_break", shieldBreak},
+        {"explosion", explosion},
+        {"star", star},
+        {"finish", finish},
+        {"sector_completed", sectorCompleted},
+        {"click", click},
+        {"missile_blast", missileBlast},
+        {"shield_break", shieldBreak},
     };
     for (const auto& o : outs) {
         auto path = dir / (std::string(o.name) + ".wav");

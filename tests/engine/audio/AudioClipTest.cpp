@@ -83,8 +83,7 @@ std::size_t wavFrames(const std::string& file) {
 
 TEST(AudioClip, GeneratedSoundsDecodeToTheMixerFormat) {
     const std::string dir = std::string(MOONWAKE_GENERATED_DIR) + "/audio/";
-    for (const char* name : {"explosion", "star", "finish", "sector_completed", "click",
-                             "music_menu", "music_level"}) {
+    for (const char* name : {"explosion", "star", "finish", "sector_completed", "click"}) {
         SCOPED_TRACE(name);
         std::string error;
         auto clip = AudioClip::load(dir + name + ".wav", error);
@@ -95,11 +94,16 @@ TEST(AudioClip, GeneratedSoundsDecodeToTheMixerFormat) {
         for (auto s : clip->samples()) sound = sound || s > 1000 || s < -1000;
         EXPECT_TRUE(sound) << "silent";
     }
-    std::string error;
-    auto music = AudioClip::load(dir + "music_menu.wav", error);
-    ASSERT_TRUE(music);
-    EXPECT_GE(music->length(), 16.0f);
-    EXPECT_LE(music->length(), 30.0f);
+    // The music is Ogg Vorbis, rendered by musicgen's pipeline.
+    for (const char* name : {"music_menu", "music_level"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto music = AudioClip::load(dir + name + ".ogg", error);
+        ASSERT_TRUE(music) << error;
+        EXPECT_EQ(music->name(), name);
+        EXPECT_GE(music->length(), 16.0f);
+        EXPECT_LE(music->length(), 30.0f);
+    }
 }
 
 TEST(AudioClip, ABadFileIsReportedWithItsName) {
@@ -152,7 +156,7 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
     const std::string dir = std::string(MOONWAKE_GENERATED_DIR) + "/audio/";
     std::string error;
     ASSERT_TRUE(AudioClip::load(dir + "click.wav", error)) << error;
-    ASSERT_TRUE(AudioClip::load(dir + "music_level.wav", error)) << error;
+    ASSERT_TRUE(AudioClip::load(dir + "explosion.wav", error)) << error;
 
     const std::string stereo = testing::TempDir() + "stereo44100.wav";
     writeWav(stereo, 44100, 2, 300, [](std::size_t f, int c) {
