@@ -8,7 +8,7 @@
 //         100 beats per minute over the same eight bars, Dm - Bb - F - C, so
 //         played together, as the game does from the start, they are one piece.
 //
-//     musicgen loop <in.raw> <out.wav> [<in.raw> <out.wav> ...]
+//     musicgen loop <in.raw> <out.pcm> [<in.raw> <out.pcm> ...]
 //         reads FluidSynth's raw rendering (32-bit float, stereo, 44100 Hz) of
 //         each layer, folds everything past the loop's end back onto its start
 //         (release tails and reverb of the last bar land on the first, as they
@@ -235,38 +235,21 @@ bool readRaw(const std::string& path, std::vector<float>& samples) {
     return static_cast<bool>(in);
 }
 
-bool writeWav(const std::string& path, const std::vector<float>& frames, float gain) {
+// Raw 16-bit little-endian stereo, which oggenc reads as it is.
+bool writePcm(const std::string& path, const std::vector<float>& frames, float gain) {
     std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) out.put(static_cast<char>(v >> (8 * k)));
-    };
-    auto u16 = [&](std::uint16_t v) {
+    for (float s : frames) {
+        auto v = static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(std::lround(std::clamp(s * gain, -1.0f, 1.0f) * 32767.0f)));
         out.put(static_cast<char>(v));
         out.put(static_cast<char>(v >> 8));
-    };
-    auto bytes = static_cast<std::uint32_t>(frames.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(kRate);
-    u32(kRate * 4);
-    u16(4);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    for (float s : frames) {
-        long v = std::lround(std::clamp(s * gain, -1.0f, 1.0f) * 32767.0f);
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
     }
     return static_cast<bool>(out);
 }
 
 int loop(int argc, char** argv) {
     if (argc < 4 || argc % 2) {
-        std::fprintf(stderr, "usage: musicgen loop <in.raw> <out.wav> [...]\n");
+        std::fprintf(stderr, "usage: musicgen loop <in.raw> <out.pcm> [...]\n");
         return 2;
     }
     std::vector<std::vector<float>> folded;
@@ -291,7 +274,7 @@ int loop(int argc, char** argv) {
     const float gain = 0.8f / peak;
     for (std::size_t k = 0; k < folded.size(); ++k) {
         const char* path = argv[3 + 2 * k];
-        if (!writeWav(path, folded[k], gain)) {
+        if (!writePcm(path, folded[k], gain)) {
             std::fprintf(stderr, "%s: error: cannot write\n", path);
             return 1;
         }
@@ -322,6 +305,6 @@ int main(int argc, char** argv) {
     if (mode == "loop") return loop(argc, argv);
     std::fprintf(stderr,
                  "usage: musicgen compose <directory>\n"
-                 "       musicgen loop <in.raw> <out.wav> [<in.raw> <out.wav> ...]\n");
+                 "       musicgen loop <in.raw> <out.pcm> [<in.raw> <out.pcm> ...]\n");
     return 2;
 }
