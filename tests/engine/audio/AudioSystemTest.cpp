@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <thread>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -253,7 +255,11 @@ TEST(AudioSystem, TheDummyDriverPlaysThroughSdlMixer) {
 TEST(AudioSystem, TheGainReachesTheSamplesThatAreHeard) {
     // SDL's disk driver writes what would be heard to a file: a constant
     // 10000 at volume 0.5 behind a mixer at -6.02 dB must come out at 2500.
-    const std::string out = testing::TempDir() + "moonwake_audio_out.raw";
+    // A file of this process's own: the suites of other checkouts run at the
+    // same time on a busy machine, and one run truncating another's file
+    // left it a single buffer long.
+    const std::string out =
+        testing::TempDir() + "moonwake_audio_out-" + std::to_string(::getpid()) + ".raw";
     std::remove(out.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
@@ -269,9 +275,11 @@ TEST(AudioSystem, TheGainReachesTheSamplesThatAreHeard) {
         s->mixer.data = mixer;
         s->clip.data = std::make_shared<AudioClip>("x", engine::Pcm(4410 * 2, 10000));
         s->play();
-        // The driver takes a buffer every 23 ms of real time; 0.1 s of sound
-        // is through well within the wait.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        // The driver takes a buffer every 23 ms of real time, so the clip is
+        // through in a few buffers; the bound is only for a driver
+        // that stops taking them, and a loaded machine may starve its thread
+        // for a long while.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (s->isPlaying() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             world.frame(0.0f);
@@ -291,6 +299,7 @@ TEST(AudioSystem, TheGainReachesTheSamplesThatAreHeard) {
     EXPECT_EQ(peak, 2500);
     EXPECT_EQ(loud, 4410u * 2);  // every sample of the clip, once
     unsetenv("SDL_DISKAUDIOFILE");
+    std::remove(out.c_str());
 }
 
 }  // namespace
