@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -111,7 +112,7 @@ TEST(AudioClip, ABadFileIsReportedWithItsName) {
     EXPECT_FALSE(AudioClip::load("/nonexistent/boom.wav", error));
     EXPECT_NE(error.find("/nonexistent/boom.wav: error: "), std::string::npos) << error;
 
-    const std::string junk = testing::TempDir() + "junk.wav";
+    const std::string junk = testing::TempDir() + "junk-" + std::to_string(::getpid()) + ".wav";
     std::ofstream(junk) << "this is not a sound";
     EXPECT_FALSE(AudioClip::load(junk, error));
     EXPECT_NE(error.find(junk), std::string::npos) << error;
@@ -158,7 +159,7 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
     ASSERT_TRUE(AudioClip::load(dir + "click.wav", error)) << error;
     ASSERT_TRUE(AudioClip::load(dir + "explosion.wav", error)) << error;
 
-    const std::string stereo = testing::TempDir() + "stereo44100.wav";
+    const std::string stereo = testing::TempDir() + "stereo44100-" + std::to_string(::getpid()) + ".wav";
     writeWav(stereo, 44100, 2, 300, [](std::size_t f, int c) {
         return static_cast<std::int16_t>(c ? -static_cast<int>(f) : static_cast<int>(f) * 3);
     });
@@ -172,7 +173,7 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
     EXPECT_FALSE(engine::media::ffmpegLoaded());
 
     // Mono at half the rate: FFmpeg converts it to stereo at 44100 Hz.
-    const std::string mono = testing::TempDir() + "mono22050.wav";
+    const std::string mono = testing::TempDir() + "mono22050-" + std::to_string(::getpid()) + ".wav";
     writeWav(mono, 22050, 1, 2205, [](std::size_t f, int) {
         return static_cast<std::int16_t>(std::lround(8000.0 * std::sin(f * 0.05)));
     });
@@ -189,7 +190,7 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
 }
 
 TEST(AudioClip, ACutShortMixerFormatWavKeepsWhatIsThere) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = testing::TempDir() + std::to_string(::getpid()) + "-";
     writeWav(dir + "whole.wav", 44100, 2, 1000, [](std::size_t f, int) {
         return static_cast<std::int16_t>(f);
     });

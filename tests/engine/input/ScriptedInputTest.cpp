@@ -1,6 +1,7 @@
 #include "engine/input/ScriptedInput.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -130,7 +131,7 @@ TEST(ScriptedInput, BoundsWhatAScriptMayAskFor) {
 }
 
 TEST(ScriptedInput, LoadsAFileAndNamesAMissingOne) {
-    std::string path = ::testing::TempDir() + "scripted_input_test.input";
+    std::string path = ::testing::TempDir() + "scripted_input_test-" + std::to_string(::getpid()) + ".input";
     {
         std::ofstream out(path);
         out << "0 tap 960 540\n2 down 1 1 x\n";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -216,7 +217,7 @@ TEST(Text, FontsComeFromMappingsOrFilesAndAMissingOneIsAClearError) {
         EXPECT_FALSE(static_cast<Font*>(data.get())->file().empty());
     }
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "moonwake-ui-fonts";
+    const fs::path root = fs::temp_directory_path() / ("moonwake-ui-fonts-" + std::to_string(::getpid()));
     fs::create_directories(root / "fonts");
     std::ofstream(root / "fonts" / "gone.json") << R"({ "file": "no-such-font.ttf" })";
     std::ofstream(root / "fonts" / "garbled.json") << "{ not json";
