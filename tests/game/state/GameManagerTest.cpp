@@ -472,6 +472,10 @@ TEST(GameManagerCompletion, KilledAtAnyPointTheSaveHoldsWholeCompletions) {
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(pipeFds[0]);
+        // The child never runs its exit-time clean-up (killed, or _Exit), so
+        // its content root goes here.
+        std::error_code ec;
+        std::filesystem::remove_all(statetest::contentDirOf(child), ec);
         SCOPED_TRACE("round " + std::to_string(rounds));
         int now = checkSave(dir.string());
         EXPECT_GE(now, completed);

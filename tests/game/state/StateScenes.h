@@ -4,8 +4,10 @@
 // sectors of ten planets (sector s holds levels 2 + 10s ... 11 + 10s) and
 // indices 2..71 are bare levels with a level-completed screen, off until a
 // test shows it.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +29,40 @@ inline void registerAll() {
     registerScreens();
 }
 
+// The content root of the test program with process id `pid`.
+inline std::filesystem::path contentDirOf(pid_t pid) {
+    return std::filesystem::temp_directory_path() / ("moonwake-state-" + std::to_string(pid));
+}
+
+// Removes the content roots left by test programs that were killed (the
+// save's crash test kills hundreds): a folder named for a process that is
+// gone and holding only what ContentDir puts there. Anything else is left.
+inline void removeLeftContentDirs() {
+    namespace fs = std::filesystem;
+    const std::string prefix = "moonwake-state-";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+            name.size() > prefix.size() + 9 ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its program still runs
+        std::error_code ours;
+        if (!fs::is_directory(fs::symlink_status(e.path(), ours))) continue;
+        bool onlyOurs = true;
+        for (const auto& inside : fs::directory_iterator(e.path(), ours)) {
+            const std::string n = inside.path().filename().string();
+            const bool link = fs::is_symlink(inside.symlink_status(ours));
+            if (!(n == "scenes" && inside.is_directory(ours) && !link) &&
+                !((n == "templates" || n == "animations" || n == "settings.json") && link))
+                onlyOurs = false;
+        }
+        if (onlyOurs && !ours) fs::remove_all(e.path(), ours);
+    }
+}
+
 // A content root with an empty scene list, so the scenes a test adds as text
 // take the indices 0, 1, 2, ...; they may name the game's own templates,
 // animations and settings. Removed when the test program ends.
@@ -34,7 +70,8 @@ struct ContentDir {
     std::filesystem::path path;
     ContentDir() {
         namespace fs = std::filesystem;
-        path = fs::temp_directory_path() / ("moonwake-state-" + std::to_string(::getpid()));
+        removeLeftContentDirs();
+        path = contentDirOf(::getpid());
         // A folder left by an earlier run whose process had the same id
         // (one that was killed) would refuse the links made below.
         fs::remove_all(path);
