@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -13,6 +14,30 @@
 namespace artgen {
 
 namespace {
+
+// libpng reports errors by longjmp, so the function that calls it holds
+// nothing with a destructor between setjmp and its return (the optimiser may
+// otherwise keep such locals in registers the jump clobbers).
+bool writeRows(png_structp png, png_infop info, FILE* f, const uint8_t* rgba, int w, int h,
+               bool opaque, uint8_t* line) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const int channels = opaque ? 3 : 4;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            std::memcpy(&line[static_cast<size_t>(x) * channels],
+                        &rgba[(static_cast<size_t>(y) * w + x) * 4], channels);
+        png_write_row(png, line);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
@@ -129,7 +154,8 @@ void Image::blur(float radius) {
     int stride = cairo_image_surface_get_stride(surf) / 4;
     // Three box passes of this half-width approximate a Gaussian of sigma = radius / 2.
     float sigma = radius / 2.0f;
-    int box = std::max(1, static_cast<int>(std::lround(std::sqrt(sigma * sigma * 4.0f + 1.0f) / 2.0f)));
+    int box =
+        std::max(1, static_cast<int>(std::lround(std::sqrt(sigma * sigma * 4.0f + 1.0f) / 2.0f)));
     std::vector<uint32_t> tmp;
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) boxLine(data + y * stride, w, 1, box, tmp);
@@ -257,28 +283,15 @@ bool Image::writePng(const std::string& path, std::string& error) const {
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    std::vector<uint8_t> line(static_cast<size_t>(w) * channels);
+    const bool written =
+        png && info && writeRows(png, info, f, rgba.data(), w, h, opaque, line.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
         std::fclose(f);
         error = "libpng failed writing " + path;
         return false;
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 3);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH);
-    png_write_info(png, info);
-    std::vector<uint8_t> line(static_cast<size_t>(w) * channels);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            std::memcpy(&line[static_cast<size_t>(x) * channels],
-                        &rgba[(static_cast<size_t>(y) * w + x) * 4], channels);
-        png_write_row(png, line.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     if (std::fclose(f) != 0) {
         error = "cannot finish writing " + path;
         return false;
