@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/app/AppLifecycle.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/registerAudio.h"
 #include "engine/input/Input.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/GameFolders.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/PlatformServices.h"
+#include "engine/platform/SdlAppEvents.h"
 #include "engine/render/Animator.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
@@ -147,6 +149,11 @@ bool Game::init(std::string& error) {
             return false;
         }
         videoStarted_ = true;
+        // Pads present at the start and plugged in later both arrive as
+        // device events; a machine without the subsystem plays without pads.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            log::warn("no game controllers: %s", SDL_GetError());
+        platform::trapBackButton();
     }
 
     Assets& assets = Assets::instance();
@@ -251,6 +258,8 @@ bool Game::init(std::string& error) {
     setStore(store_.get());
 
     world_->addSystem<VideoToScreen>(video, *render_, *input_);
+    lifecycle_ = &world_->addSystem<AppLifecycle>(*world_, store_.get(), &audio, input_);
+    input_->setAppEventSink([this](platform::AppEvent e) { post(e); });
     world_->addSystem<StoreFlushSystem>(store_.get());
     return true;
 }
@@ -265,6 +274,10 @@ void Game::frame() { world_->frame(options_.frameDt); }
 void Game::frame(float dt) { world_->frame(dt); }
 void Game::frames(int n) {
     for (int i = 0; i < n; ++i) frame();
+}
+
+void Game::post(platform::AppEvent e) {
+    if (lifecycle_) lifecycle_->post(e);
 }
 
 void Game::drawNextFrame() {
@@ -282,22 +295,32 @@ bool Game::screenshot(const std::string& path, std::string& error) {
 int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
-    long long frame = 0;
+    auto handle = [this](const SDL_Event& ev) {
+        if (ev.type == SDL_QUIT) quit_ = true;
+        platform::AppEvent app;
+        if (platform::appEventFromSdl(&ev, app)) post(app);
+        if (render_) render_->handleEvent(&ev);
+        if (input_ && render_) {
+            // SDL reports the mouse in window points, not drawable
+            // pixels (they differ on HiDPI screens), and touches as
+            // fractions of the window: map both through a letterbox
+            // measured in points.
+            Letterbox points = render_->letterbox();
+            if (SDL_Window* win = render_->sdlWindow())
+                SDL_GetWindowSize(win, &points.windowWidth, &points.windowHeight);
+            input_->handleSdlEvent(&ev, points);
+        }
+    };
     while (!quit_) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            if (ev.type == SDL_QUIT) quit_ = true;
-            if (render_) render_->handleEvent(&ev);
-            if (input_ && render_) {
-                // SDL reports the mouse in window points, not drawable
-                // pixels (they differ on HiDPI screens), and touches as
-                // fractions of the window: map both through a letterbox
-                // measured in points.
-                Letterbox points = render_->letterbox();
-                if (SDL_Window* win = render_->sdlWindow())
-                    SDL_GetWindowSize(win, &points.windowWidth, &points.windowHeight);
-                input_->handleSdlEvent(&ev, points);
-            }
+        while (SDL_PollEvent(&ev)) handle(ev);
+        if (lifecycle_ && lifecycle_->state().asleep()) {
+            // Nobody sees a frame: sleep until SDL has something to say (the
+            // timeout only bounds how long a missed wake-up could last).
+            if (SDL_WaitEventTimeout(&ev, 1000)) handle(ev);
+            // The time asleep is not game time.
+            last = clock::now();
+            continue;
         }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
@@ -307,8 +330,8 @@ int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
         if (dt > 0.1f) dt = 0.1f;
         if (options_.fixedFrames) dt = options_.frameDt;
         world_->frame(dt);
-        ++frame;
-        if (maxFrames > 0 && frame >= maxFrames) {
+        ++windowedFrames_;
+        if (maxFrames > 0 && windowedFrames_ >= maxFrames) {
             if (!screenshot.empty()) {
                 std::string err;
                 if (!this->screenshot(screenshot, err)) {

@@ -1,13 +1,16 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/platform/AppState.h"
 
 namespace engine {
 
+class AppLifecycle;
 class Input;
 class RenderSystem;
 class SceneManager;
@@ -63,7 +66,17 @@ public:
     void frames(int n);
 
     // Runs the windowed loop until the window closes; returns the exit code.
+    // While the window is minimised or hidden, or the app is in the
+    // background, it waits for events instead of running frames.
     int runWindowed(long long maxFrames = -1, const std::string& screenshot = {});
+    // Frames the windowed loop has run (and drawn).
+    long long windowedFrames() const { return windowedFrames_.load(std::memory_order_relaxed); }
+
+    // What the platform says about the app: focus, minimising, background,
+    // the back key (see AppLifecycle). The windowed loop posts SDL's; tests
+    // and scripted input post their own.
+    void post(platform::AppEvent e);
+    AppLifecycle& lifecycle() { return *lifecycle_; }
 
     World& world() { return *world_; }
     SceneManager& scenes() { return *scenes_; }
@@ -87,6 +100,8 @@ private:
     std::unique_ptr<World> world_;
     RenderSystem* render_ = nullptr;
     Input* input_ = nullptr;
+    AppLifecycle* lifecycle_ = nullptr;
+    std::atomic<long long> windowedFrames_{0};  // read by tests from other threads
     struct Services;
     std::unique_ptr<Services> services_;
     bool quit_ = false;

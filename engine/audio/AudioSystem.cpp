@@ -235,6 +235,8 @@ bool AudioSystem::play(AudioSource& source) {
     refreshGain(v);
     if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
         log::warn("audio: cannot play \"%s\": %s", v.info.clip.c_str(), SDL_GetError());
+    } else if (device_ && silenced_) {
+        device_->mix.Mix_Pause(i);
     }
     return true;
 }
@@ -254,11 +256,24 @@ void AudioSystem::setPaused(const AudioSource& source, bool paused) {
     Voice* v = voiceFor(source);
     if (!v || v->info.paused == paused) return;
     v->info.paused = paused;
-    if (device_) {
+    if (device_ && !silenced_) {
         if (paused)
             device_->mix.Mix_Pause(v->info.voice);
         else
             device_->mix.Mix_Resume(v->info.voice);
+    }
+}
+
+void AudioSystem::setSilenced(bool silenced) {
+    if (silenced == silenced_) return;
+    silenced_ = silenced;
+    if (!device_) return;
+    for (const Voice& v : voices_) {
+        if (!v.busy || v.info.paused) continue;
+        if (silenced)
+            device_->mix.Mix_Pause(v.info.voice);
+        else
+            device_->mix.Mix_Resume(v.info.voice);
     }
 }
 
@@ -309,13 +324,14 @@ void AudioSystem::advance(float dt, long long frame) {
             release(v);
             continue;
         }
-        if (v.startFrame != frame && !v.info.paused) v.info.playedFor += dt;
+        if (v.startFrame != frame && !v.info.paused && !silenced_) v.info.playedFor += dt;
         float length = v.clip->length();
         float heard = v.info.playedFor * v.info.pitch;  // seconds of the clip
         if (v.info.loop) {
             v.info.position = length > 0 ? std::fmod(heard, length) : 0.0f;
         } else if (heard >= length ||
-                   (device_ && !v.info.paused && !device_->mix.Mix_Playing(v.info.voice))) {
+                   (device_ && !v.info.paused && !silenced_ &&
+                    !device_->mix.Mix_Playing(v.info.voice))) {
             release(v);
             continue;
         } else {

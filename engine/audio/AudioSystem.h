@@ -68,6 +68,13 @@ public:
     void setPaused(const AudioSource& source, bool paused);
     const VoiceInfo* voiceOf(const AudioSource& source) const;
 
+    // Silences everything at once while the app is away from the player:
+    // every voice holds where it is (its time stands still), sounds started
+    // meanwhile start held, and lifting the silence lets on what the game had
+    // not paused itself.
+    void setSilenced(bool silenced);
+    bool silenced() const { return silenced_; }
+
     // ---- what plays, for tests and the debug overlay
     std::vector<VoiceInfo> playing() const;
     // The first busy, unpaused voice playing a clip of that name.
@@ -104,6 +111,7 @@ private:
     long long frame_ = 0;  // the world's frame count, as of the last look
     std::unique_ptr<Device> device_;
     std::string description_;
+    bool silenced_ = false;
 };
 
 }  // namespace engine

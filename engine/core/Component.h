@@ -24,6 +24,8 @@ struct Collision;
 //   onLateUpdate  every frame, after updates and timed routines
 //   contacts      after a physics step, never from inside the solver
 //   onSceneLoaded after a scene's objects are all created and enabled
+//   onAppSuspended when the app loses the player (focus, minimised,
+//                 background, the back key), between frames or before input
 //   onDestroy     when the destroy takes effect, if onCreate ran
 class Component : public Tracked {
 public:
@@ -65,6 +67,10 @@ public:
     // Delivered to every live component, persistent ones included.
     virtual void onSceneLoaded(int /*sceneIndex*/) {}
     virtual void onSceneUnloaded(int /*sceneIndex*/) {}
+    // The app has just lost the player: its window lost the focus or was
+    // minimised, it was sent to the background, or the back key was pressed. The sound is already silenced and the store saved.
+    // Delivered to every live component, persistent ones included.
+    virtual void onAppSuspended() {}
 
     // Timed routines run on the game clock after the frame's updates and end
     // with the component, or when its object is deactivated or destroyed.

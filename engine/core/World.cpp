@@ -834,4 +834,13 @@ void World::notifySceneUnloaded(int index) {
     }
 }
 
+void World::notifyAppSuspended() {
+    rebuildComponentList();
+    std::vector<Ref<Component>> all(components_.begin(), components_.end());
+    for (auto& r : all) {
+        Component* c = r.get();
+        if (c && c->isActiveAndEnabled()) c->onAppSuspended();
+    }
+}
+
 }  // namespace engine

@@ -216,6 +216,11 @@ public:
     void stopRoutines(const Component& owner);
     bool routineRunning(RoutineId id) const;
 
+    // ---- the app
+    // Calls onAppSuspended on every live component (the app's lifecycle
+    // service does, between frames or at the start of one).
+    void notifyAppSuspended();
+
     // ---- lifecycle plumbing used by Object and Component
     void componentAttached(Component& c);
     void componentEnabledChanged(Component& c);

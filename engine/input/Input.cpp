@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -41,6 +42,49 @@ Vec2 mouseToLetterbox(Uint32 windowId, int x, int y, const Letterbox& lb) {
             p.y * static_cast<float>(lb.windowHeight) / static_cast<float>(wh)};
 }
 
+bool keyFromScancode(SDL_Scancode sc, Key& k) {
+    switch (sc) {
+        case SDL_SCANCODE_LEFT: k = Key::Left; return true;
+        case SDL_SCANCODE_RIGHT: k = Key::Right; return true;
+        case SDL_SCANCODE_UP: k = Key::Up; return true;
+        case SDL_SCANCODE_DOWN: k = Key::Down; return true;
+        case SDL_SCANCODE_W: k = Key::W; return true;
+        case SDL_SCANCODE_A: k = Key::A; return true;
+        case SDL_SCANCODE_S: k = Key::S; return true;
+        case SDL_SCANCODE_D: k = Key::D; return true;
+        case SDL_SCANCODE_P: k = Key::P; return true;
+        case SDL_SCANCODE_ESCAPE: k = Key::Escape; return true;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: k = Key::Enter; return true;
+        case SDL_SCANCODE_SPACE: k = Key::Space; return true;
+        case SDL_SCANCODE_TAB: k = Key::Tab; return true;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT: k = Key::Shift; return true;
+        default: return false;
+    }
+}
+
+bool padButtonFromSdl(Uint8 b, PadButton& out) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: out = PadButton::A; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = PadButton::B; return true;
+        case SDL_CONTROLLER_BUTTON_X: out = PadButton::X; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = PadButton::Y; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: out = PadButton::Back; return true;
+        case SDL_CONTROLLER_BUTTON_START: out = PadButton::Start; return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = PadButton::LeftShoulder; return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = PadButton::RightShoulder; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = PadButton::DpadUp; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = PadButton::DpadDown; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = PadButton::DpadLeft; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = PadButton::DpadRight; return true;
+        default: return false;
+    }
+}
+
+// SDL's axes run -32768..32767 with y down; ours -1..1 with y up.
+float axisValue(Sint16 v) { return std::max(-1.0f, static_cast<float>(v) / 32767.0f); }
+
 int sdlButtonIndex(Uint8 b) {
     switch (b) {
         case SDL_BUTTON_LEFT: return 0;
@@ -62,6 +106,8 @@ Input::Input(Idle) {}
 
 Input::~Input() {
     if (currentInput == this) currentInput = nullptr;
+    for (const SdlPad& p : sdlPads_)
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
 }
 
 Input& Input::current() {
@@ -165,11 +211,84 @@ void Input::handleSdlEvent(const void* sdlEvent, const Letterbox& letterbox) {
             pushPointer(e);
             return;
         }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            Key k;
+            if (ev.key.repeat || !keyFromScancode(ev.key.keysym.scancode, k)) return;
+            pushKey({k, ev.type == SDL_KEYDOWN});
+            return;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            // `which` is the device index here; the other events name the
+            // instance. A pad present at start-up arrives this way as well.
+            SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which);
+            if (!c) return;
+            const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            if (sdlPadIndex(instance) >= 0) {
+                SDL_GameControllerClose(c);  // opened twice: SDL counts the opens
+                return;
+            }
+            int index = 0;
+            for (bool taken = true; taken; ++index) {
+                taken = false;
+                for (const SdlPad& p : sdlPads_) taken = taken || p.pad == index;
+                if (!taken) break;
+            }
+            sdlPads_.push_back({instance, c, index, {}});
+            PadEvent e;
+            e.kind = PadEvent::Kind::Connected;
+            e.pad = index;
+            pushPad(e);
+            return;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            const int index = sdlPadIndex(ev.cdevice.which);
+            if (index < 0) return;
+            for (const SdlPad& p : sdlPads_)
+                if (p.pad == index) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+            std::erase_if(sdlPads_, [&](const SdlPad& p) { return p.pad == index; });
+            PadEvent e;
+            e.kind = PadEvent::Kind::Disconnected;
+            e.pad = index;
+            pushPad(e);
+            return;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            PadEvent e;
+            e.pad = sdlPadIndex(ev.cbutton.which);
+            if (e.pad < 0 || !padButtonFromSdl(ev.cbutton.button, e.button)) return;
+            e.kind = ev.type == SDL_CONTROLLERBUTTONDOWN ? PadEvent::Kind::ButtonDown
+                                                          : PadEvent::Kind::ButtonUp;
+            pushPad(e);
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const bool x = ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+            if (!x && ev.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+            for (SdlPad& p : sdlPads_) {
+                if (p.instanceId != ev.caxis.which) continue;
+                if (x)
+                    p.stick.x = axisValue(ev.caxis.value);
+                else
+                    p.stick.y = -axisValue(ev.caxis.value);
+                PadEvent e;
+                e.kind = PadEvent::Kind::Stick;
+                e.pad = p.pad;
+                e.stick = p.stick;
+                pushPad(e);
+            }
+            return;
+        }
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancelAll();
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                cancelAll();
+                releaseKeysAndPads();
+            }
             return;
         case SDL_APP_WILLENTERBACKGROUND:
             cancelAll();
+            releaseKeysAndPads();
             return;
         default:
             return;
@@ -186,9 +305,40 @@ void Input::cancelAll() {
         pushPointer({PointerEvent::Kind::Cancel, mousePosition_, b, PointerEvent::Source::Mouse});
 }
 
+int Input::sdlPadIndex(int instanceId) const {
+    for (const SdlPad& p : sdlPads_)
+        if (p.instanceId == instanceId) return p.pad;
+    return -1;
+}
+
+// Keys and buttons held when the app loses focus never send their ups (the
+// window no longer hears them), and a stick would stay where it was last
+// heard: let go of all of them.
+void Input::releaseKeysAndPads() {
+    for (int k = 0; k < kKeys; ++k)
+        if (keyHeld_[k]) pushKey({static_cast<Key>(k), false});
+    for (std::size_t i = 0; i < pads_.size(); ++i) {
+        for (int b = 0; b < static_cast<int>(PadButton::Count); ++b) {
+            if (!pads_[i].held[b]) continue;
+            PadEvent e;
+            e.kind = PadEvent::Kind::ButtonUp;
+            e.pad = static_cast<int>(i);
+            e.button = static_cast<PadButton>(b);
+            pushPad(e);
+        }
+        PadEvent e;
+        e.kind = PadEvent::Kind::Stick;
+        e.pad = static_cast<int>(i);
+        pushPad(e);
+    }
+    for (SdlPad& p : sdlPads_) p.stick = {};
+}
+
 // ---------------------------------------------------------------- frame
 
 void Input::pushPointer(const PointerEvent& e) { queue_.push_back(e); }
+void Input::pushKey(const KeyEvent& e) { keyQueue_.push_back(e); }
+void Input::pushPad(const PadEvent& e) { keyQueue_.push_back(e); }
 
 void Input::beginFrame() {
     std::erase_if(touches_, [](const ActiveTouch& t) {
@@ -202,6 +352,11 @@ void Input::beginFrame() {
     }
     for (int b = 0; b < 3; ++b) down_[b] = up_[b] = false;
     pressesThisFrame_.clear();
+    for (int k = 0; k < kKeys; ++k) keyDown_[k] = keyUp_[k] = false;
+    for (Pad& p : pads_)
+        for (bool& d : p.down) d = false;
+    steeringClaimedBefore_ = steeringClaimed_;
+    steeringClaimed_ = false;
 
     if (script_) script_->feed(*this);
 
@@ -210,6 +365,8 @@ void Input::beginFrame() {
         if (recorder_) record(queue_.front());
         queue_.pop_front();
     }
+    while (!keyQueue_.empty() && applyKeyOrPad(keyQueue_.front())) keyQueue_.pop_front();
+    updateActions();
 }
 
 void Input::setRecorder(Recorder recorder) {
@@ -225,6 +382,86 @@ void Input::record(const PointerEvent& e) {
     finger.id = 0;
     finger.source = PointerEvent::Source::Touch;
     recorder_(recordFrame_, finger);
+}
+
+Input::Pad& Input::pad(int index) {
+    if (index < 0) index = 0;
+    if (static_cast<std::size_t>(index) >= pads_.size())
+        pads_.resize(static_cast<std::size_t>(index) + 1);
+    return pads_[static_cast<std::size_t>(index)];
+}
+
+bool Input::applyKeyOrPad(const KeyOrPad& ev) {
+    // A press and its release in one frame: the release waits a frame, so
+    // every press shows one down frame, as taps do.
+    auto press = [](bool& held, bool& down, bool& up, bool isDown) {
+        if (isDown) {
+            if (held) return true;
+            if (up) return false;
+            held = down = true;
+        } else {
+            if (!held) return true;
+            if (down) return false;
+            held = false;
+            up = true;
+        }
+        return true;
+    };
+    if (const auto* k = std::get_if<KeyEvent>(&ev)) {
+        const int i = static_cast<int>(k->key);
+        if (i < 0 || i >= kKeys) return true;
+        return press(keyHeld_[i], keyDown_[i], keyUp_[i], k->down);
+    }
+    const PadEvent& e = std::get<PadEvent>(ev);
+    if (e.pad < 0 || e.pad > 63) return true;
+    if (e.kind == PadEvent::Kind::Disconnected) {
+        if (static_cast<std::size_t>(e.pad) < pads_.size()) pads_[static_cast<std::size_t>(e.pad)] = Pad{};
+        return true;
+    }
+    Pad& p = pad(e.pad);
+    p.connected = true;  // a script's buttons need no connect line
+    switch (e.kind) {
+        case PadEvent::Kind::ButtonDown:
+        case PadEvent::Kind::ButtonUp: {
+            const int b = static_cast<int>(e.button);
+            if (b < 0 || b >= static_cast<int>(PadButton::Count)) return true;
+            bool up = false;  // pads keep no release edges; nothing reads them
+            return press(p.held[b], p.down[b], up, e.kind == PadEvent::Kind::ButtonDown);
+        }
+        case PadEvent::Kind::Stick:
+            p.stick = {std::clamp(e.stick.x, -1.0f, 1.0f), std::clamp(e.stick.y, -1.0f, 1.0f)};
+            return true;
+        default: return true;
+    }
+}
+
+void Input::updateActions() {
+    for (bool& a : actions_) a = false;
+    auto set = [this](Action a) { actions_[static_cast<int>(a)] = true; };
+    const bool steering = steeringClaimedBefore_;
+    auto keyOrPad = [&](Action a, Key k1, Key k2, PadButton b, bool steers) {
+        if ((!steers || !steering) && (keyDown(k1) || keyDown(k2))) set(a);
+        if (padButtonDown(b)) set(a);
+    };
+    keyOrPad(Action::Up, Key::Up, Key::W, PadButton::DpadUp, true);
+    keyOrPad(Action::Down, Key::Down, Key::S, PadButton::DpadDown, true);
+    keyOrPad(Action::Left, Key::Left, Key::A, PadButton::DpadLeft, true);
+    keyOrPad(Action::Right, Key::Right, Key::D, PadButton::DpadRight, true);
+    // The stick past half way in one of the four directions is one step.
+    const Vec2 s = leftStick();
+    int dir = -1;
+    if (s.magnitude() >= 0.5f) {
+        if (std::fabs(s.x) >= std::fabs(s.y))
+            dir = static_cast<int>(s.x > 0 ? Action::Right : Action::Left);
+        else
+            dir = static_cast<int>(s.y > 0 ? Action::Up : Action::Down);
+    }
+    if (dir >= 0 && dir != stickDirection_ && !steering) actions_[dir] = true;
+    stickDirection_ = dir;
+    if (keyDown(Key::Tab)) set(key(Key::Shift) ? Action::Previous : Action::Next);
+    keyOrPad(Action::Submit, Key::Enter, Key::Space, PadButton::A, false);
+    keyOrPad(Action::Cancel, Key::Escape, Key::Escape, PadButton::B, false);
+    keyOrPad(Action::Pause, Key::Escape, Key::P, PadButton::Start, false);
 }
 
 void Input::beforeUpdate() { dispatchPresses(); }
@@ -391,6 +628,74 @@ bool Input::applyTouch(const PointerEvent& e, bool fromMouse) {
 }
 
 // ---------------------------------------------------------------- queries
+
+bool Input::key(Key k) const {
+    const int i = static_cast<int>(k);
+    return i >= 0 && i < kKeys && keyHeld_[i];
+}
+bool Input::keyDown(Key k) const {
+    const int i = static_cast<int>(k);
+    return i >= 0 && i < kKeys && keyDown_[i];
+}
+bool Input::keyUp(Key k) const {
+    const int i = static_cast<int>(k);
+    return i >= 0 && i < kKeys && keyUp_[i];
+}
+
+bool Input::padButton(PadButton b) const {
+    const int i = static_cast<int>(b);
+    if (i < 0 || i >= static_cast<int>(PadButton::Count)) return false;
+    for (const Pad& p : pads_)
+        if (p.connected && p.held[i]) return true;
+    return false;
+}
+bool Input::padButtonDown(PadButton b) const {
+    const int i = static_cast<int>(b);
+    if (i < 0 || i >= static_cast<int>(PadButton::Count)) return false;
+    for (const Pad& p : pads_)
+        if (p.connected && p.down[i]) return true;
+    return false;
+}
+int Input::padCount() const {
+    return static_cast<int>(
+        std::count_if(pads_.begin(), pads_.end(), [](const Pad& p) { return p.connected; }));
+}
+
+Vec2 Input::leftStick() const {
+    Vec2 best;
+    for (const Pad& p : pads_) {
+        if (!p.connected) continue;
+        const Vec2 s = applyDeadZone(p.stick, stickDeadZone);
+        if (s.sqrMagnitude() > best.sqrMagnitude()) best = s;
+    }
+    return best;
+}
+
+Vec2 Input::steering() const {
+    auto axis = [this](Key plus1, Key plus2, Key minus1, Key minus2) {
+        return static_cast<float>((key(plus1) || key(plus2)) - (key(minus1) || key(minus2)));
+    };
+    Vec2 keys{axis(Key::Right, Key::D, Key::Left, Key::A), axis(Key::Up, Key::W, Key::Down, Key::S)};
+    if (keys.sqrMagnitude() > 1.0f) keys = normalize(keys);
+    Vec2 v = keys + leftStick();
+    if (v.sqrMagnitude() > 1.0f) v = normalize(v);
+    return v;
+}
+
+bool Input::actionDown(Action a) const {
+    const int i = static_cast<int>(a);
+    return i >= 0 && i < static_cast<int>(Action::Count) && actions_[i];
+}
+
+bool Input::playerActedThisFrame() const {
+    if (!pressesThisFrame_.empty()) return true;
+    for (int k = 0; k < kKeys; ++k)
+        if (keyDown_[k]) return true;
+    for (const Pad& p : pads_)
+        for (bool d : p.down)
+            if (d) return true;
+    return false;
+}
 
 bool Input::mouseButtonDown(int b) const { return validButton(b) && down_[b]; }
 bool Input::mouseButton(int b) const { return validButton(b) && held_[b]; }

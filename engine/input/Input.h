@@ -2,11 +2,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "engine/core/Letterbox.h"
 #include "engine/core/Vec.h"
 #include "engine/core/World.h"
+#include "engine/input/Keys.h"
+#include "engine/platform/AppState.h"
 
 namespace engine {
 
@@ -50,6 +53,10 @@ struct Touch {
 //     written for touches works on the desktop.
 // SDL's own synthesised duplicates are turned off (applySdlHints) and
 // dropped if they come anyway, so one tap is one press.
+//
+// Keys and game controllers queue the same way (a key's down and up never
+// share a frame). Any number of pads may come and go while the game runs;
+// their buttons and sticks are read together, as one pad.
 //
 // Presses: each touch that begins (a mouse press included, once) goes
 // through the pick function, and onPressed() goes to the enabled
@@ -98,6 +105,53 @@ public:
 
     void beginFrame() override;
     void beforeUpdate() override;  // delivers the frame's presses
+
+    // ---- keys and game controllers
+    void pushKey(const KeyEvent& e);
+    void pushPad(const PadEvent& e);
+    // Lifecycle events that come with the input (a script's "app" lines) go
+    // on at once to the sink, the app's lifecycle service; none: dropped.
+    void setAppEventSink(std::function<void(platform::AppEvent)> sink) {
+        appEventSink_ = std::move(sink);
+    }
+    void pushAppEvent(platform::AppEvent e) {
+        if (appEventSink_) appEventSink_(e);
+    }
+
+    bool key(Key k) const;      // held
+    bool keyDown(Key k) const;  // went down this frame
+    bool keyUp(Key k) const;    // went up this frame
+    bool padButton(PadButton b) const;      // held on any pad
+    bool padButtonDown(PadButton b) const;  // went down this frame on any pad
+    int padCount() const;                   // pads connected
+    // The left stick with the farthest deflection among the pads, after the
+    // dead zone: (0, 0) at rest, length at most 1, y up.
+    Vec2 leftStick() const;
+    static constexpr float stickDeadZone = 0.2f;
+
+    // What the keyboard and the pads ask the player's object to do: the
+    // arrow keys or WASD give -1, 0 or 1 on each axis (a diagonal has length
+    // 1), the left stick its deflection; together never longer than 1.
+    Vec2 steering() const;
+    // A component that steers with steering() claims it in each frame that
+    // it does. In the frame after a claim, the arrows, WASD and the stick
+    // steer and do not move the UI's focus; the d-pad and Tab still do.
+    void claimSteering() { steeringClaimed_ = true; }
+    bool steeringClaimed() const { return steeringClaimedBefore_; }
+
+    // What the keys and pads ask of the UI, as edges of this frame:
+    //   Up/Down/Left/Right  arrows, WASD, the d-pad, the left stick past half
+    //                       way (arrows, WASD and stick not while steering
+    //                       is claimed)
+    //   Next / Previous     Tab / Shift+Tab
+    //   Submit              Enter, Space, pad A
+    //   Cancel              Escape, pad B
+    //   Pause               Escape, P, pad Start
+    enum class Action { Up, Down, Left, Right, Next, Previous, Submit, Cancel, Pause, Count };
+    bool actionDown(Action a) const;
+
+    // A key, a pad button or a pointer went down this frame.
+    bool playerActedThisFrame() const;
 
     // ---- touches, in the order they began
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -184,6 +238,38 @@ private:
     double lastTapTime_ = -1e9;
     Vec2 lastTapPosition_;
     int lastTapCount_ = 0;
+
+    struct Pad {
+        bool connected = false;
+        bool held[static_cast<int>(PadButton::Count)]{};
+        bool down[static_cast<int>(PadButton::Count)]{};
+        Vec2 stick;  // raw
+    };
+    struct SdlPad {
+        int instanceId;
+        void* controller;  // SDL_GameController*
+        int pad;
+        Vec2 stick;  // as last heard, y up
+    };
+    using KeyOrPad = std::variant<KeyEvent, PadEvent>;
+    bool applyKeyOrPad(const KeyOrPad& e);  // false: must wait for the next frame
+    Pad& pad(int index);
+    void updateActions();
+    void releaseKeysAndPads();
+    int sdlPadIndex(int instanceId) const;
+
+    static constexpr int kKeys = static_cast<int>(Key::Count);
+    bool keyHeld_[kKeys]{};
+    bool keyDown_[kKeys]{};
+    bool keyUp_[kKeys]{};
+    std::vector<Pad> pads_;
+    std::vector<SdlPad> sdlPads_;
+    std::deque<KeyOrPad> keyQueue_;
+    bool actions_[static_cast<int>(Action::Count)]{};
+    int stickDirection_ = -1;  // the Action the stick points at, -1 none
+    bool steeringClaimed_ = false;
+    bool steeringClaimedBefore_ = false;
+    std::function<void(platform::AppEvent)> appEventSink_;
 
     std::shared_ptr<ScriptedInput> script_;
     Recorder recorder_;

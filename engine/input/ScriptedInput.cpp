@@ -24,6 +24,10 @@ constexpr std::size_t kMaxEvents = 1'000'000;    // about 40 MB of entries
 constexpr std::uintmax_t kMaxBytes = 16u << 20;  // far more than a million events' lines
 constexpr float kMaxCoordinate = 100'000.0f;     // fifty screens off the edge
 constexpr std::size_t kErrorsShown = 10;
+constexpr long long kMaxPad = 7;
+constexpr const char* kKinds =
+    "down, move, up, tap, drag, key, keydown, keyup, button, buttondown, buttonup, stick, "
+    "connect, disconnect or app";
 
 std::vector<std::string_view> splitWords(std::string_view line) {
     std::vector<std::string_view> words;
@@ -96,6 +100,44 @@ public:
         if (i < words_.size()) return fail("unexpected extra word", i);
         return true;
     }
+    // A name from `names` at `i`, by its index.
+    template <class E>
+    bool named(std::size_t i, const char* what, E& out) {
+        if (!present(i, what)) return false;
+        const auto names = enumNames(E{});
+        for (std::size_t n = 0; n < names.size(); ++n)
+            if (words_[i] == names[n]) {
+                out = static_cast<E>(n);
+                return true;
+            }
+        std::string list;
+        for (std::size_t n = 0; n < names.size(); ++n)
+            list += std::string(n ? (n + 1 == names.size() ? " or " : ", ") : "") + names[n];
+        return fail(std::string(what) + " must be " + list, i);
+    }
+    // An optional whole number at `i` in [lo, hi] (`def` when left out).
+    bool optional(std::size_t i, const char* what, long long lo, long long hi, long long def,
+                  long long& out) {
+        out = def;
+        if (i >= words_.size()) return true;
+        if (!parseInt(words_[i], out) || out < lo || out > hi)
+            return fail(std::string(what) + " must be a whole number from " + std::to_string(lo) +
+                            " to " + std::to_string(hi),
+                        i);
+        return true;
+    }
+    bool end(std::size_t i) {
+        if (i < words_.size()) return fail("unexpected extra word", i);
+        return true;
+    }
+    // A stick's axis, -1 to 1.
+    bool axis(std::size_t i, float& out, const char* what) {
+        if (!present(i, what)) return false;
+        if (!parseFloat(words_[i], out) || out < -1.0f || out > 1.0f)
+            return fail(std::string(what) + " must be a number from -1 to 1", i);
+        return true;
+    }
+
     bool fail(const std::string& what, std::size_t i) {
         error = prefix() + what + ", got \"" + std::string(words_[i]) + "\"";
         return false;
@@ -113,8 +155,11 @@ private:
     }
     std::string prefix() const { return name_ + ":" + std::to_string(line_) + ": error: "; }
     static const char* usage() {
-        return "\"<frame> down|move|up|tap <x> <y> [id]\" or "
-               "\"<frame> drag <frames> <x0> <y0> <x1> <y1> [id]\"";
+        return "\"<frame> down|move|up|tap <x> <y> [id]\", "
+               "\"<frame> drag <frames> <x0> <y0> <x1> <y1> [id]\", "
+               "\"<frame> key|keydown|keyup <key>\", \"<frame> button|buttondown|buttonup "
+               "<button>\", \"<frame> stick <x> <y>\", \"<frame> connect|disconnect\" or "
+               "\"<frame> app <event>\"";
     }
 
     const std::string& name_;
@@ -184,11 +229,43 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
         }
         LineParser p(name, lineNo, w);
         std::vector<Entry> made;
-        auto add = [&](long long frame, PointerEvent e) { made.push_back({frame, e, lineNo}); };
+        auto add = [&](long long frame, PointerEvent e) {
+            Entry n;
+            n.frame = frame;
+            n.event = e;
+            n.line = lineNo;
+            made.push_back(n);
+        };
+        auto addKey = [&](long long frame, Key k, bool down) {
+            Entry n;
+            n.frame = frame;
+            n.kind = Entry::Kind::Key;
+            n.key = {k, down};
+            n.line = lineNo;
+            made.push_back(n);
+        };
+        auto addPad = [&](long long frame, PadEvent e) {
+            Entry n;
+            n.frame = frame;
+            n.kind = Entry::Kind::Pad;
+            n.pad = e;
+            n.line = lineNo;
+            made.push_back(n);
+        };
+        auto padEvent = [](PadEvent::Kind kind, long long pad) {
+            PadEvent e;
+            e.kind = kind;
+            e.pad = static_cast<int>(pad);
+            return e;
+        };
+        auto heldTooLong = [&](long long frame, long long frames) {
+            return frame + frames > kMaxFrame &&
+                   !p.failLine("the press ends after frame " + std::to_string(kMaxFrame));
+        };
         bool ok = true;
         long long frame = 0;
         if (kindAt >= w.size()) {
-            ok = p.fail("expected down, move, up, tap or drag after the frame", 0);
+            ok = p.fail(std::string("expected ") + kKinds + " after the frame", 0);
         } else {
             std::string_view kind = w[kindAt];
             if (kind == "down" || kind == "move" || kind == "up" || kind == "tap") {
@@ -222,8 +299,76 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
                     }
                     add(frame + frames + 1, touchEvent(PointerEvent::Kind::Up, b, id));
                 }
+            } else if (kind == "key" || kind == "keydown" || kind == "keyup") {
+                Key k{};
+                long long frames = 1;
+                ok = p.frame(frameAt, frame) && p.named(2, "key", k);
+                if (ok && kind == "key") {
+                    ok = p.optional(3, "number of frames", 1, kMaxDragFrames, 1, frames) &&
+                         p.end(4) && !heldTooLong(frame, frames);
+                    if (ok) {
+                        addKey(frame, k, true);
+                        addKey(frame + frames, k, false);
+                    }
+                } else if (ok) {
+                    ok = p.end(3);
+                    if (ok) addKey(frame, k, kind == "keydown");
+                }
+            } else if (kind == "button" || kind == "buttondown" || kind == "buttonup") {
+                PadButton b{};
+                long long frames = 1, pad = 0;
+                ok = p.frame(frameAt, frame) && p.named(2, "button", b);
+                if (ok && kind == "button") {
+                    ok = p.optional(3, "number of frames", 1, kMaxDragFrames, 1, frames) &&
+                         p.optional(4, "pad", 0, kMaxPad, 0, pad) && p.end(5) &&
+                         !heldTooLong(frame, frames);
+                    if (ok) {
+                        PadEvent e = padEvent(PadEvent::Kind::ButtonDown, pad);
+                        e.button = b;
+                        addPad(frame, e);
+                        e.kind = PadEvent::Kind::ButtonUp;
+                        addPad(frame + frames, e);
+                    }
+                } else if (ok) {
+                    ok = p.optional(3, "pad", 0, kMaxPad, 0, pad) && p.end(4);
+                    if (ok) {
+                        PadEvent e = padEvent(kind == "buttondown" ? PadEvent::Kind::ButtonDown
+                                                                   : PadEvent::Kind::ButtonUp,
+                                              pad);
+                        e.button = b;
+                        addPad(frame, e);
+                    }
+                }
+            } else if (kind == "stick") {
+                Vec2 at;
+                long long pad = 0;
+                ok = p.frame(frameAt, frame) && p.axis(2, at.x, "x") && p.axis(3, at.y, "y") &&
+                     p.optional(4, "pad", 0, kMaxPad, 0, pad) && p.end(5);
+                if (ok) {
+                    PadEvent e = padEvent(PadEvent::Kind::Stick, pad);
+                    e.stick = at;
+                    addPad(frame, e);
+                }
+            } else if (kind == "connect" || kind == "disconnect") {
+                long long pad = 0;
+                ok = p.frame(frameAt, frame) && p.optional(2, "pad", 0, kMaxPad, 0, pad) && p.end(3);
+                if (ok)
+                    addPad(frame, padEvent(kind == "connect" ? PadEvent::Kind::Connected
+                                                             : PadEvent::Kind::Disconnected,
+                                           pad));
+            } else if (kind == "app") {
+                platform::AppEvent a{};
+                ok = p.frame(frameAt, frame) && p.named(2, "app event", a) && p.end(3);
+                if (ok) {
+                    Entry n;
+                    n.frame = frame;
+                    n.kind = Entry::Kind::App;
+                    n.app = a;
+                    n.line = lineNo;
+                    made.push_back(n);
+                }
             } else {
-                ok = p.fail("expected down, move, up, tap or drag", kindAt);
+                ok = p.fail(std::string("expected ") + kKinds, kindAt);
             }
         }
         if (ok && script->entries_.size() + made.size() > kMaxEvents) {
@@ -260,7 +405,13 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
 
 void ScriptedInput::feed(Input& input) {
     while (next_ < entries_.size() && entries_[next_].frame <= frame_) {
-        input.pushPointer(entries_[next_].event);
+        const Entry& e = entries_[next_];
+        switch (e.kind) {
+            case Entry::Kind::Pointer: input.pushPointer(e.event); break;
+            case Entry::Kind::Key: input.pushKey(e.key); break;
+            case Entry::Kind::Pad: input.pushPad(e.pad); break;
+            case Entry::Kind::App: input.pushAppEvent(e.app); break;
+        }
         ++next_;
     }
     ++frame_;

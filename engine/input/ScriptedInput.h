@@ -8,7 +8,8 @@
 
 namespace engine {
 
-// Pointer input read from a text file, for headless runs and scene tests.
+// Pointer, key, game-controller and app events read from a text file, for
+// headless runs and scene tests.
 //
 // Format, one entry per line:
 //
@@ -22,20 +23,43 @@ namespace engine {
 //                                  per frame for <frames> frames, evenly
 //                                  spaced and ending on (x1, y1), then up
 //                                  there in the frame after the last move
+//     <frame> key <key> [frames]   a key held from <frame> for [frames]
+//                                  frames (1 when left out)
+//     <frame> keydown <key>        a key goes down
+//     <frame> keyup <key>          and up
+//     <frame> button <button> [frames] [pad]
+//                                  a game controller's button held from
+//                                  <frame> for [frames] frames (1), on pad
+//                                  [pad] (0)
+//     <frame> buttondown <button> [pad]
+//     <frame> buttonup <button> [pad]
+//     <frame> stick <x> <y> [pad]  the left stick's deflection from <frame>
+//                                  on, -1 to 1 on each axis, y up; 0 0 lets go
+//     <frame> connect [pad]        a pad is plugged in (a pad's first button
+//     <frame> disconnect [pad]     or stick line plugs it in too); unplugged
+//     <frame> app <event>          the platform tells the app: focus-lost,
+//                                  focus-gained, minimized, restored, hidden,
+//                                  shown, background, foreground or back
+//
+// Keys: left, right, up, down, w, a, s, d, p, escape, enter, space, tab,
+// shift. Buttons: a, b, x, y, back, start, leftshoulder, rightshoulder,
+// dpup, dpdown, dpleft, dpright.
 //
 // The keyword may also come first ("drag 10 30 400 540 1500 540").
 // <frame> counts the frames from the moment the script is handed to Input
 // (Input::setScript); frame 0 is the first frame after that. Positions are
 // logical pixels of the 1920 x 1080 screen, origin at the bottom-left, y up.
-// [id] is the finger, 0 when left out. Entries of one frame are applied in
-// file order; a finger's down and up never share a frame (an up in the
-// frame of its down takes effect one frame later).
+// [id] is the finger, 0 when left out; [pad] a pad from 0 to 7. Entries of
+// one frame are applied in file order; a finger's, key's or button's down
+// and up never share a frame (an up in the frame of its down takes effect
+// one frame later). An app event reaches the app at the start of its frame,
+// before the frame's input.
 //
-// Bounds: frames run from 0 to 10000000, a drag lasts 1 to 100000 frames
-// and ends by frame 10000000, positions lie from -100000 to 100000, a script
-// makes at most 1000000 events and is at most 16 MB. A value outside them is
-// an error naming the line. A file of many bad lines reports its first ten
-// and how many there are.
+// Bounds: frames run from 0 to 10000000, a drag or a held key lasts 1 to
+// 100000 frames and ends by frame 10000000, positions lie from -100000 to
+// 100000, a script makes at most 1000000 events and is at most 16 MB. A
+// value outside them is an error naming the line. A file of many bad lines
+// reports its first ten and how many there are.
 //
 // Scripted fingers are touches, and the first of them also drives mouse
 // button 0 and the mouse position, as on a phone, so game code that reads
@@ -43,8 +67,13 @@ namespace engine {
 class ScriptedInput {
 public:
     struct Entry {
+        enum class Kind { Pointer, Key, Pad, App };
         long long frame = 0;
-        PointerEvent event;
+        Kind kind = Kind::Pointer;
+        PointerEvent event;  // Kind::Pointer
+        KeyEvent key;        // Kind::Key
+        PadEvent pad;        // Kind::Pad
+        platform::AppEvent app = platform::AppEvent::FocusLost;  // Kind::App
         int line = 0;  // source line, for messages
     };
 

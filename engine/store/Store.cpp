@@ -986,6 +986,20 @@ bool Store::flush() {
     return true;
 }
 
+bool Store::checkpoint() {
+    if (!flush()) return false;
+    if (!saving_) return true;
+    // TRUNCATE is the full checkpoint that also empties the log file.
+    int logFrames = -1, copied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                             &copied);
+    if (rc != SQLITE_OK) {
+        lastError_ = "checkpoint of " + path_ + " failed: " + sqlite3_errmsg(db_);
+        return false;
+    }
+    return true;
+}
+
 std::vector<Store::Entry> Store::list() const {
     std::vector<Entry> out;
     int rc;

@@ -95,6 +95,14 @@ public:
     // not save). On failure the writes stay readable and are committed with
     // the next flush after a write; lastError() says why.
     bool flush();
+    // A flush, then a full checkpoint: everything saved so far is copied
+    // from the write-ahead log into save.db itself and the log emptied, so
+    // the file alone holds the progress. For the moments the app may be
+    // killed without another word (sent to the background) or copied (a
+    // backup while it sits minimised). False when the flush failed or the
+    // log could not be emptied (another reader holds it); nothing is lost
+    // either way.
+    bool checkpoint();
     // Writes are waiting for a flush.
     bool dirty() const { return inTransaction_ || (detached_ && retry_); }
     // Writes reach a file (false for memory and read-only copies).

@@ -25,9 +25,9 @@ void InputManager::reflect(engine::Reflector& r) {
 
 void InputManager::onCreate() {
     if (PlayerMovement* pm = world().findObjectOfType<PlayerMovement>()) {
-        engine::Ref<PlayerMovement> player = pm;
-        movePlayer.add([player] {
-            if (PlayerMovement* p = player.get()) p->setNewPosition();
+        player = pm;
+        movePlayer.add([target = player] {
+            if (PlayerMovement* p = target.get()) p->setNewPosition();
         });
     }
     engine::Ref<InputManager> self = this;
@@ -38,7 +38,11 @@ void InputManager::onCreate() {
 }
 
 void InputManager::onUpdate() {
-    const engine::Input& in = engine::input();
+    engine::Input& in = engine::input();
+    // While the player may move and time runs, the arrows, WASD and the
+    // stick are the player's; otherwise (paused, crashed, finished) they
+    // move the focus of whatever screen is up.
+    if (player && player->canMove() && world().time().timeScale > 0.0f) in.claimSteering();
     if (in.touchCount() > 0) {
         // Only the first touch steers; a change in the number of fingers
         // re-anchors on it and drops what was gathered.
@@ -69,8 +73,28 @@ void InputManager::onUpdate() {
 
     // No finger down. The engine presents a held mouse button as touch 0,
     // so a mouse drag has taken the touch path above; without one nothing
-    // is gathered.
-    dir = {};
+    // is gathered, unless the keys or the stick steer.
+    const engine::Vec2 steering = in.steering();
+    if (steering == engine::Vec2{}) {
+        dir = {};
+        return;
+    }
+    steerStep(steering);
+}
+
+// The keys or the stick as a finger dragged from the screen's centre at
+// `briskDragPixelsPerSecond` times the deflection, through the same camera,
+// cap and gain as a drag.
+void InputManager::steerStep(engine::Vec2 steering) {
+    const engine::Vec2 centre{960.0f, 540.0f};
+    const float pixels = briskDragPixelsPerSecond * world().time().frameDeltaTime;
+    const engine::Vec2 delta = toWorld(centre + steering * pixels) - toWorld(centre);
+    dir += capped(delta) * multiplier;
+}
+
+engine::Vec2 InputManager::capped(engine::Vec2 delta) const {
+    if (delta.magnitude() > maxSpeed) return engine::normalize(delta) * maxSpeed;
+    return delta;
 }
 
 void InputManager::dragStep(engine::Vec2 screen) {
@@ -82,9 +106,7 @@ void InputManager::dragStep(engine::Vec2 screen) {
     }
     pointerPosition = screen;
     currentPos = toWorld(pointerPosition);
-    engine::Vec2 delta = currentPos - startingPos;
-    if (delta.magnitude() > maxSpeed) delta = engine::normalize(delta) * maxSpeed;
-    dir += delta * multiplier;
+    dir += capped(currentPos - startingPos) * multiplier;
     startingPos = currentPos;
     previousPointerPosition = pointerPosition;
 }

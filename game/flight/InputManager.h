@@ -3,13 +3,19 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Vec.h"
+
+class PlayerMovement;
 
 // Turns the dragging finger into a swipe offset in world units. A mouse
 // drag arrives as a finger too: the engine turns a held mouse button into
 // touch 0. Each frame adds the pointer's world
 // movement since the previous frame, capped at `maxSpeed` and scaled by
 // `multiplier`; the player's physics step consumes it through `movePlayer`.
+// With no finger down, the arrow keys, WASD and a pad's left stick drag the
+// same way: full deflection moves like a finger dragged at
+// `briskDragPixelsPerSecond`.
 class InputManager : public engine::Component {
 public:
     // An ordered list of callbacks without arguments; invoking it calls them
@@ -34,11 +40,17 @@ public:
     void onCreate() override;
     void onUpdate() override;  // after the frame's physics steps
 
+    // A brisk drag: the screen's height in a second (the levels' scripted
+    // drags run at 800). Logical pixels per second of game time.
+    static constexpr float briskDragPixelsPerSecond = 1080.0f;
+
     engine::Vec2 direction() const { return dir; }
     void reset() { dir = {}; }
 
 private:
     void dragStep(engine::Vec2 screen);
+    void steerStep(engine::Vec2 steering);
+    engine::Vec2 capped(engine::Vec2 delta) const;
 
     engine::Vec2 dir;              // world units gathered since the last physics step
     engine::Vec2 startingPos;      // world point under the pointer at the last sample
@@ -46,4 +58,5 @@ private:
     engine::Vec2 pointerPosition;  // logical pixels
     engine::Vec2 previousPointerPosition;
     int previousTouchCount = 0;    // touches when the anchor was last reset
+    engine::Ref<PlayerMovement> player;  // whether the keys steer or move the UI's focus
 };

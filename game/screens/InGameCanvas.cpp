@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/AppState.h"
 #include "engine/platform/NumberFormat.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Registry.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/flight/PlayerMovement.h"
+#include "game/screens/PauseManager.h"
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
 
@@ -63,6 +65,15 @@ void InGameCanvas::reflect(engine::Reflector& r) {
     engine::field(r, "countTime", countTime);
 }
 
+void InGameCanvas::onAppSuspended() {
+    // Time already stands still under the skip offer's banner (or an open
+    // pause screen), and a completed level has nothing left to run; closing
+    // a pause screen over either would start time that should stay stopped.
+    if (world().time().timeScale == 0.0f) return;
+    if (levelCompletedCanvas && levelCompletedCanvas->activeInHierarchy()) return;
+    PauseManager::openIn(world());
+}
+
 void InGameCanvas::onCreate() {
     time = 0.0f;
     setText(timeText, "");
@@ -71,6 +82,9 @@ void InGameCanvas::onCreate() {
 }
 
 void InGameCanvas::onStart() {
+    // A level that starts while the app is away (a game over's restart
+    // behind another window) waits under its pause screen too.
+    if (engine::platform::appState().away()) onAppSuspended();
     if (GameManager* gm = GameManager::get()) {
         const int level = gm->currentIndex();
         if (levelNumber)

@@ -46,6 +46,9 @@ public:
     void reflect(engine::Reflector& r) override;
     void onCreate() override;
     void onStart() override;   // level number, whether the skip may be offered
+    // The app lost the player (focus, minimised, background, the back key):
+    // the level stops under its pause screen until the player resumes.
+    void onAppSuspended() override;
     void onUpdate() override;  // timer, skip offer, booster texts and buttons
 
     float levelCompletionTime() const { return time; }

@@ -29,3 +29,10 @@ void PauseManager::retry() {
     GameManager* gm = GameManager::get();
     requestScene(gm ? gm->currentIndex() : world().sceneIndex());
 }
+
+bool PauseManager::openIn(engine::World& world) {
+    PauseManager* pm = world.findObjectOfType<PauseManager>(true);
+    if (!pm || pm->destroyPending()) return false;
+    if (!pm->object().activeSelf()) pm->object().setActive(true);
+    return true;
+}

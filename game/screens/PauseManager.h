@@ -4,7 +4,8 @@
 
 namespace engine {
 class Text;
-}
+class World;
+}  // namespace engine
 
 // The pause screen: while its object is active, game time (and with it the
 // physics, the timer and every wait) stands still. Its buttons restart the
@@ -21,4 +22,8 @@ public:
 
     void loadMenu(int index);  // any scene; the button gives the index
     void retry();              // the level the game manager records
+
+    // Opens the scene's pause screen, active or not, when it is closed: the
+    // level's answer to the app losing the player. False without one.
+    static bool openIn(engine::World& world);
 };

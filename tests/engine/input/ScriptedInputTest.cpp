@@ -20,8 +20,30 @@ using Kind = PointerEvent::Kind;
 std::string describe(const ScriptedInput& s) {
     std::string out;
     for (const auto& e : s.entries()) {
-        const char* k = e.event.kind == Kind::Down ? "down" : e.event.kind == Kind::Up ? "up" : "move";
         char buf[96];
+        using EK = ScriptedInput::Entry::Kind;
+        if (e.kind == EK::Key) {
+            std::snprintf(buf, sizeof buf, "%lld key%s %s\n", e.frame, e.key.down ? "down" : "up",
+                          enumNames(e.key.key)[static_cast<std::size_t>(e.key.key)]);
+            out += buf;
+            continue;
+        }
+        if (e.kind == EK::App) {
+            std::snprintf(buf, sizeof buf, "%lld app %s\n", e.frame,
+                          platform::enumNames(e.app)[static_cast<std::size_t>(e.app)]);
+            out += buf;
+            continue;
+        }
+        if (e.kind == EK::Pad) {
+            const char* kinds[] = {"connect", "disconnect", "buttondown", "buttonup", "stick"};
+            std::snprintf(buf, sizeof buf, "%lld %s pad %d %s %g %g\n", e.frame,
+                          kinds[static_cast<int>(e.pad.kind)], e.pad.pad,
+                          enumNames(e.pad.button)[static_cast<std::size_t>(e.pad.button)],
+                          e.pad.stick.x, e.pad.stick.y);
+            out += buf;
+            continue;
+        }
+        const char* k = e.event.kind == Kind::Down ? "down" : e.event.kind == Kind::Up ? "up" : "move";
         std::snprintf(buf, sizeof buf, "%lld %s %g %g %d\n", e.frame, k, e.event.position.x,
                       e.event.position.y, e.event.id);
         out += buf;
@@ -57,13 +79,53 @@ TEST(ScriptedInput, ParsesEventsTapsAndDrags) {
     for (const auto& e : s->entries()) EXPECT_EQ(e.event.source, PointerEvent::Source::Touch);
 }
 
+// Keys are held for a frame unless told longer, buttons likewise on pad 0
+// unless told another; an app event is one entry.
+TEST(ScriptedInput, ParsesKeysPadButtonsSticksAndAppEvents) {
+    std::string error;
+    auto s = ScriptedInput::parse(
+        "0 key escape\n"
+        "2 key right 30\n"
+        "keydown 3 shift\n"
+        "4 keyup shift\n"
+        "5 button start\n"
+        "6 button a 2 1\n"
+        "7 buttondown dpleft 3\n"
+        "8 buttonup dpleft 3\n"
+        "9 stick -0.5 1 2\n"
+        "10 connect 4\n"
+        "11 disconnect\n"
+        "12 app focus-lost\n"
+        "13 app back\n",
+        "demo.input", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(describe(*s),
+              "0 keydown escape\n"
+              "1 keyup escape\n"
+              "2 keydown right\n"
+              "3 keydown shift\n"
+              "4 keyup shift\n"
+              "5 buttondown pad 0 start 0 0\n"
+              "6 buttonup pad 0 start 0 0\n"
+              "6 buttondown pad 1 a 0 0\n"
+              "7 buttondown pad 3 dpleft 0 0\n"
+              "8 buttonup pad 1 a 0 0\n"  // file order within frame 8
+              "8 buttonup pad 3 dpleft 0 0\n"
+              "9 stick pad 2 a -0.5 1\n"
+              "10 connect pad 4 a 0 0\n"
+              "11 disconnect pad 0 a 0 0\n"
+              "12 app focus-lost\n"
+              "13 app back\n"
+              "32 keyup right\n");
+}
+
 TEST(ScriptedInput, ReportsEveryMalformedLineWithFileAndLine) {
     struct Case {
         const char* line;
         const char* message;
     };
     const Case cases[] = {
-        {"3 jump 1 2", "demo.input:1: error: expected down, move, up, tap or drag, got \"jump\""},
+        {"3 jump 1 2", "demo.input:1: error: expected down, move, up, tap, drag, key, keydown, keyup, button, buttondown, buttonup, stick, connect, disconnect or app, got \"jump\""},
         {"-1 down 1 2", "demo.input:1: error: frame must be a whole number from 0 to 10000000, got \"-1\""},
         {"2.5 down 1 2", "demo.input:1: error: frame must be a whole number from 0 to 10000000, got \"2.5\""},
         // Values that once overflowed or exhausted memory.
@@ -80,7 +142,21 @@ TEST(ScriptedInput, ReportsEveryMalformedLineWithFileAndLine) {
         {"4 move 1 2 -3", "demo.input:1: error: finger id must be a whole number from 0 to 1000, got \"-3\""},
         {"drag 0 0 1 1 2 2", "demo.input:1: error: number of frames must be a whole number from 1 to 100000, got \"0\""},
         {"drag 0 3 1 1 2", "demo.input:1: error: missing y1"},
-        {"7", "demo.input:1: error: expected down, move, up, tap or drag after the frame, got \"7\""},
+        {"7", "demo.input:1: error: expected down, move, up, tap, drag, key, keydown, keyup, button, buttondown, buttonup, stick, connect, disconnect or app after the frame, got \"7\""},
+        // Keys, pads and app events.
+        {"4 key F1", "demo.input:1: error: key must be left, right, up, down, w, a, s, d, p, escape, enter, space, tab or shift, got \"F1\""},
+        {"4 key escape 0", "demo.input:1: error: number of frames must be a whole number from 1 to 100000, got \"0\""},
+        {"9999999 key escape 2", "demo.input:1: error: the press ends after frame 10000000"},
+        {"4 keydown", "demo.input:1: error: missing key"},
+        {"4 keyup p 3", "demo.input:1: error: unexpected extra word, got \"3\""},
+        {"4 button z", "demo.input:1: error: button must be a, b, x, y, back, start, leftshoulder, rightshoulder, dpup, dpdown, dpleft or dpright, got \"z\""},
+        {"4 button a 2 8", "demo.input:1: error: pad must be a whole number from 0 to 7, got \"8\""},
+        {"4 buttondown start -1", "demo.input:1: error: pad must be a whole number from 0 to 7, got \"-1\""},
+        {"4 stick 1.5 0", "demo.input:1: error: x must be a number from -1 to 1, got \"1.5\""},
+        {"4 stick 0 nan", "demo.input:1: error: y must be a number from -1 to 1, got \"nan\""},
+        {"4 stick 0", "demo.input:1: error: missing y"},
+        {"4 connect 1 2", "demo.input:1: error: unexpected extra word, got \"2\""},
+        {"4 app sleep", "demo.input:1: error: app event must be focus-lost, focus-gained, minimized, restored, hidden, shown, background, foreground or back, got \"sleep\""},
         {"4 down nan 2", "demo.input:1: error: x must be a number, got \"nan\""},
     };
     for (const Case& c : cases) {

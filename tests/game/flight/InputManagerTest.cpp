@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/ScriptedInput.h"
 #include "tests/game/flight/FlightScenes.h"
 
 using engine::Vec2;
@@ -100,4 +101,79 @@ TEST(InputManager, AStillFingerOnAMovingCameraAddsNothing) {
     }
     // Without the camera's share the anchor would lag 0.1 a frame: 0.84.
     EXPECT_LT(std::abs(im->direction().x), 0.01f);
+}
+
+// The keys and a pad's left stick drag as a finger would, from the screen's
+// centre at a brisk 1080 logical pixels a second times the deflection: at
+// 0.02 s a frame and 100 pixels a unit, one full frame adds 0.216 x 1.4.
+TEST(InputManager, KeysAndStickSteerTable) {
+    constexpr float full = 0.216f * 1.4f;
+    constexpr float diag = full * 0.70710678f;
+    struct KeyCase {
+        const char* name;
+        const char* script;  // docs/input-script.md, frame 0 is the first frame run
+        int frames;
+        Vec2 direction;
+        float timeScale = 1.0f;
+    };
+    const KeyCase cases[] = {
+        {"the right arrow", "0 keydown right", 1, {full, 0}},
+        {"D is right too", "0 keydown d", 1, {full, 0}},
+        {"left and up: a diagonal as long as one key", "0 keydown left\n0 keydown up", 1, {-diag, diag}},
+        {"W and the up arrow count once", "0 keydown w\n0 keydown up", 1, {0, full}},
+        {"S and the down arrow count once", "0 keydown s\n0 keydown down", 1, {0, -full}},
+        {"left and right cancel", "0 keydown a\n0 keydown right", 1, {0, 0}},
+        {"frames add up while nothing consumes them", "0 keydown left", 3, {-3 * full, 0}},
+        {"letting go clears, as a lifted finger does", "0 key right 2", 3, {0, 0}},
+        {"the stick pushed all the way", "0 stick 1 0", 1, {full, 0}},
+        {"the stick down", "0 stick 0 -1", 1, {0, -full}},
+        {"the stick at 0.6: half a deflection past the dead zone", "0 stick 0.6 0", 1, {full / 2, 0}},
+        {"the stick inside the dead zone: nothing", "0 stick 0.15 0.1", 1, {0, 0}},
+        {"the stick into a corner is no longer than a full deflection", "0 stick -1 1", 1, {-diag, diag}},
+        {"a second pad's stick", "0 connect 0\n0 stick 0 1 1", 1, {0, full}},
+        {"a stick and a key together stay one full deflection", "0 stick 1 0\n0 keydown d", 1, {full, 0}},
+        {"a pad unplugged lets go of its stick", "0 stick 1 0\n1 disconnect", 2, {0, 0}},
+        {"the stick back to the centre clears", "0 stick 1 0\n1 stick 0 0", 2, {0, 0}},
+        {"a finger on the screen wins over the keys",
+         "0 keydown right\n0 down 960 540\n1 move 1010 540", 2, {0.7f, 0}},
+        {"paused, the keys add nothing", "0 keydown right", 2, {0, 0}, 0.0f},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = flighttest::makeGame();
+        flighttest::loadText(*g, R"({ "format": 1, "objects": [ )" + std::string(flighttest::camera()) +
+                                     R"(, { "name": "Input", "components": [ { "type": "InputManager" } ] } ] })");
+        g->frame();
+        g->world().time().timeScale = c.timeScale;
+        std::string err;
+        auto script = engine::ScriptedInput::parse(c.script, "keys", err);
+        ASSERT_TRUE(script) << err;
+        g->input()->setScript(script);
+        g->frames(c.frames);
+        auto* im = g->world().findObjectOfType<InputManager>();
+        ASSERT_NE(im, nullptr);
+        EXPECT_NEAR(im->direction().x, c.direction.x, 1e-5f);
+        EXPECT_NEAR(im->direction().y, c.direction.y, 1e-5f);
+    }
+}
+
+// In a level the keys steer the player's object: held right for half a
+// second it goes right, as far as the same drag at the brisk speed takes it.
+TEST(InputManager, TheKeysSteerThePlayerAsABriskDragDoes) {
+    auto run = [](const std::string& input) {
+        auto g = flighttest::makeGame();
+        flighttest::loadText(*g, flighttest::level({}));
+        std::string err;
+        auto script = engine::ScriptedInput::parse(input, "steer", err);
+        EXPECT_TRUE(script) << err;
+        g->input()->setScript(script);
+        g->frames(60);
+        return g->world().findWithTag("Player")->transform().position();
+    };
+    // 25 frames of 0.02 s at 1080 pixels a second: 540 pixels.
+    const engine::Vec3 keys = run("5 key right 25\n");
+    const engine::Vec3 drag = run("5 drag 25 700 540 1240 540\n");
+    EXPECT_GT(keys.x, 3.0f);
+    EXPECT_NEAR(keys.x, drag.x, 0.05f);
+    EXPECT_NEAR(keys.y, drag.y, 0.05f);
 }
