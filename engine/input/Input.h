@@ -284,4 +284,24 @@ private:
 // Short form for components.
 inline Input& input() { return Input::current(); }
 
+// One panel's hold on the current input's block of presses under UI, kept
+// while the panel is shown: set(true) takes it once, set(false) gives it
+// back once, however often either is called. The panel gives it back when it
+// is disabled or destroyed.
+class UiPressBlockHold {
+public:
+    void set(bool held) {
+        if (held == held_) return;
+        if (held)
+            Input::current().holdUiPressBlock();
+        else
+            Input::current().releaseUiPressBlock();
+        held_ = held;
+    }
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+};
+
 }  // namespace engine

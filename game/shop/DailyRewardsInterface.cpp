@@ -5,7 +5,6 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -87,7 +86,7 @@ void DailyRewardsInterface::onEnable() {
 }
 
 void DailyRewardsInterface::onDisable() {
-    holdPressesBehind(false);
+    pressesBehind.set(false);
     if (!dailyRewards) return;
     dailyRewards->onClaimPrize.remove(claimListener);
     dailyRewards->onInitialize.remove(initializeListener);
@@ -135,7 +134,7 @@ void DailyRewardsInterface::onUpdate() {
     if (dailyRewards) dailyRewards->TickTime();
     CheckTimeDifference();
     const bool open = windowOpen();
-    holdPressesBehind(open);
+    pressesBehind.set(open);
     if (open && b) {
         SnapToReward();
         b = false;
@@ -273,15 +272,5 @@ bool DailyRewardsInterface::windowOpen() const {
 
 void DailyRewardsInterface::showWindow(bool shown) {
     if (canvas) setShown(&canvas->object(), shown);
-    holdPressesBehind(windowOpen());
-}
-
-void DailyRewardsInterface::holdPressesBehind(bool shown) {
-    if (shown == holdingPresses) return;
-    engine::Input& in = engine::Input::current();
-    if (shown)
-        in.holdUiPressBlock();
-    else
-        in.releaseUiPressBlock();
-    holdingPresses = shown;
+    pressesBehind.set(windowOpen());
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Reflect.h"
 #include "engine/scene/Template.h"
 
@@ -77,8 +78,6 @@ public:
 
 private:
     void showWindow(bool shown);
-    // While the window is shown, a tap on it reaches no planet behind it.
-    void holdPressesBehind(bool shown);
     void bindButtons();
 
     bool readyToClaim = false;
@@ -89,7 +88,8 @@ private:
     // be claimed (rather than a countdown stopped at 00:00:00).
     std::string timeTextWaiting;
     int reward = 0;  // the last claimed day's quantity
-    bool holdingPresses = false;
+    // While the window is shown, a tap on it reaches no planet behind it.
+    engine::UiPressBlockHold pressesBehind;
     int claimListener = 0;
     int initializeListener = 0;
 };

@@ -54,22 +54,10 @@ void SettingsManager::reflect(engine::Reflector& r) {
 
 void SettingsManager::onEnable() {
     setVolume();
-    blockPressesBehind(true);
+    pressesBehind.set(true);
 }
 
-void SettingsManager::onDisable() { blockPressesBehind(false); }
-
-void SettingsManager::blockPressesBehind(bool block) {
-    if (block == blockingPresses) return;
-    // A hold, counted by the input, so that another panel shown at the same
-    // time keeps its own block.
-    engine::Input& in = engine::Input::current();
-    if (block)
-        in.holdUiPressBlock();
-    else
-        in.releaseUiPressBlock();
-    blockingPresses = block;
-}
+void SettingsManager::onDisable() { pressesBehind.set(false); }
 
 void SettingsManager::onUpdate() {
     if (!newGamePlusButton || !infoText) return;

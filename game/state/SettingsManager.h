@@ -2,6 +2,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Reflect.h"
 
 namespace engine {
@@ -52,9 +53,10 @@ public:
     void privacyPolicy();
 
 private:
-    void blockPressesBehind(bool block);
 
-    bool blockingPresses = false;  // holds the input's block on presses under UI
+    // A hold, counted by the input, so that another panel shown at the same
+    // time keeps its own block.
+    engine::UiPressBlockHold pressesBehind;
 };
 
 // The master volume's slider value as the settings show it: "mV", except

@@ -586,6 +586,14 @@ TEST_F(FakeScene, UiOverThePointer) {
     EXPECT_EQ(in.uiPressBlockHolds(), 0);
     tap({960, 540});
     EXPECT_EQ(a->presses, 2);
+    // A panel's hold is taken and given back once, however often it is set.
+    UiPressBlockHold panel;
+    panel.set(true);
+    panel.set(true);
+    EXPECT_EQ(in.uiPressBlockHolds(), 1);
+    panel.set(false);
+    panel.set(false);
+    EXPECT_EQ(in.uiPressBlockHolds(), 0);
     in.setUiBlocksPresses(true);
 
     in.pushPointer(touch(Kind::Down, 960, 700, 0));
