@@ -22,9 +22,15 @@ void AppLifecycle::setSilenced(bool silenced) {
 
 void AppLifecycle::post(platform::AppEvent e) {
     if (!state_.apply(e)) {
-        if (!state_.away() && !silencedByBack_) setSilenced(false);
+        if (state_.away()) return;
+        if (!silencedByBack_) setSilenced(false);
+        if (wasAway_) {
+            wasAway_ = false;
+            world_.notifyAppResumed();
+        }
         return;
     }
+    if (state_.away()) wasAway_ = true;
     ++suspensions_;
     if (e == platform::AppEvent::Back) silencedByBack_ = true;
     setSilenced(true);

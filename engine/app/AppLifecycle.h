@@ -19,6 +19,7 @@ class Store;
 // The sound comes back once the app is in front again (focused, restored, in
 // the foreground). The back key leaves the app in front, so after it the
 // sound comes back with the player's next key, pad button or press.
+// Components hear onAppResumed when an app that was away is in front again.
 //
 // Events are handled when they are posted (the windowed loop posts them as
 // SDL delivers them, between frames): a phone may kill an app soon after
@@ -47,6 +48,7 @@ private:
     Input* input_;
     platform::AppState state_;
     bool silencedByBack_ = false;  // until the player's next input
+    bool wasAway_ = false;         // components were told; they hear of the return
     std::int64_t suspensions_ = 0;
     std::int64_t failedCheckpoints_ = 0;
 };

@@ -26,6 +26,7 @@ struct Collision;
 //   onSceneLoaded after a scene's objects are all created and enabled
 //   onAppSuspended when the app loses the player (focus, minimised,
 //                 background, the back key), between frames or before input
+//   onAppResumed  when the app is in front again after it was away
 //   onDestroy     when the destroy takes effect, if onCreate ran
 class Component : public Tracked {
 public:
@@ -71,6 +72,10 @@ public:
     // minimised, it was sent to the background, or the back key was pressed. The sound is already silenced and the store saved.
     // Delivered to every live component, persistent ones included.
     virtual void onAppSuspended() {}
+    // The app is in front again (focused, restored, in the foreground) after
+    // it was away; the frames that stopped meanwhile were not counted. Not
+    // called after the back key alone, which never takes the app away.
+    virtual void onAppResumed() {}
 
     // Timed routines run on the game clock after the frame's updates and end
     // with the component, or when its object is deactivated or destroyed.

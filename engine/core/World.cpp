@@ -834,13 +834,17 @@ void World::notifySceneUnloaded(int index) {
     }
 }
 
-void World::notifyAppSuspended() {
+void World::notifyApp(void (Component::*hook)()) {
     rebuildComponentList();
     std::vector<Ref<Component>> all(components_.begin(), components_.end());
     for (auto& r : all) {
         Component* c = r.get();
-        if (c && c->isActiveAndEnabled()) c->onAppSuspended();
+        if (c && c->isActiveAndEnabled()) (c->*hook)();
     }
 }
+
+void World::notifyAppSuspended() { notifyApp(&Component::onAppSuspended); }
+
+void World::notifyAppResumed() { notifyApp(&Component::onAppResumed); }
 
 }  // namespace engine

@@ -220,6 +220,8 @@ public:
     // Calls onAppSuspended on every live component (the app's lifecycle
     // service does, between frames or at the start of one).
     void notifyAppSuspended();
+    // Calls onAppResumed on every live component.
+    void notifyAppResumed();
 
     // ---- lifecycle plumbing used by Object and Component
     void componentAttached(Component& c);
@@ -286,6 +288,7 @@ private:
     void freeRoot(Object& o);
     std::unique_ptr<Object> detach(Object& o);
     void adoptRoot(std::unique_ptr<Object> o);
+    void notifyApp(void (Component::*hook)());
     void notifySceneLoaded(int index);
     void notifySceneUnloaded(int index);
     // One of the frame's passes: calls `hook` on the components taking

@@ -39,6 +39,10 @@ public:
     // sets the clock from the device again.
     void onSceneLoaded(int sceneIndex) override;
     void OnApplicationPause(bool paused) override;
+    // The app's lifecycle drives OnApplicationPause: frames stop while the
+    // app is away, so the calendar reads the device's clock on its return.
+    void onAppSuspended() override { OnApplicationPause(true); }
+    void onAppResumed() override { OnApplicationPause(false); }
 
     // Day `day` (1..N) of the calendar.
     const Reward& GetReward(int day) const;

@@ -392,4 +392,28 @@ TEST_F(DailyWindow, TheCalendarOutlivesScenesUntilSceneZero) {
     EXPECT_EQ(calendar()->lastReward, 1);  // read again from the store
 }
 
+// Frames stop while the app is away (a minimised window sleeps), so the
+// calendar reads the device's clock again when the app is in front again;
+// the back key alone, which never takes the app away, changes nothing.
+TEST_F(DailyWindow, TheCountdownCatchesUpWhenTheAppComesBack) {
+    dailytest::load(*game, dailytest::kIntro);
+    dailytest::load(*game, dailytest::kMenu);
+    claimAndCollect();
+    game->frame();
+    const std::string before = menuText();
+
+    game->post(engine::platform::AppEvent::Back);
+    clock.advance(TimeSpan::fromHours(1));
+    game->frame();
+    EXPECT_EQ(menuText(), before);
+
+    game->post(engine::platform::AppEvent::FocusLost);
+    game->post(engine::platform::AppEvent::Minimized);
+    clock.advance(TimeSpan::fromHours(1));
+    game->post(engine::platform::AppEvent::Restored);
+    game->post(engine::platform::AppEvent::FocusGained);
+    game->frame();
+    EXPECT_EQ(menuText(), "New daily reward in: 22:00:00");
+}
+
 }  // namespace
