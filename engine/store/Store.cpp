@@ -270,6 +270,23 @@ std::string moveAside(const std::string& path, std::string& error) {
     return target;
 }
 
+// The file format write version in an SQLite file's header (byte 18) when
+// it is one this SQLite does not know: such a file opens and reads, but
+// every write is refused as if the file were read-only. No SQLite writes
+// one (1 is the rollback journal, 2 is WAL), so the header is damaged; 0
+// for any other file.
+int unwritableFormat(const std::string& path) {
+    char header[20] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    const std::size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    static constexpr char kMagic[] = "SQLite format 3";  // and its NUL
+    if (n < sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0) return 0;
+    const int version = static_cast<unsigned char>(header[18]);
+    return version > 2 ? version : 0;
+}
+
 sqlite3* openConnection(const std::string& path, int flags, Problem& p) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -320,6 +337,39 @@ bool decode(sqlite3_stmt* st, int col, Store::Value& out) {
         }
     }
     return false;
+}
+
+// Copies every row of `from`'s entries table into `to`'s as it is stored
+// (a row that does not fit its type included), inside `to`'s open
+// transaction; `copied` counts them.
+bool copyEntries(sqlite3* from, sqlite3* to, int& copied, Problem& p) {
+    copied = 0;
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    int rc = sqlite3_prepare_v2(from, "SELECT key, type, value FROM entries", -1, &read, nullptr);
+    if (rc != SQLITE_OK) {
+        p = {rc, "cannot read its entries: " + errorText(from, rc)};
+        return false;
+    }
+    rc = sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)",
+                            -1, &write, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+        for (int c = 0; c < 3; ++c) sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
+        rc = sqlite3_step(write);
+        sqlite3_reset(write);
+        if (rc != SQLITE_DONE) {
+            p = {rc, "cannot copy its entries: " + errorText(to, rc)};
+            break;
+        }
+        ++copied;
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE && p.reason.empty()) {
+        p = {rc, "cannot read its entries: " + errorText(from, rc)};
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    return rc == SQLITE_DONE;
 }
 
 // Whether this process may write `p`. The system's answer (a read-only
@@ -411,10 +461,25 @@ Snapshot snapshot(const std::string& path, bool folderWritable, bool immutable =
         if (out.verdict == Verdict::Ours || out.verdict == Verdict::Fresh) {
             Problem m;
             out.memory = openConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, m);
-            sqlite3_backup* b =
-                out.memory ? sqlite3_backup_init(out.memory, "main", db, "main") : nullptr;
-            int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_NOMEM;
-            sqlite3_backup_finish(b);
+            int rc = SQLITE_NOMEM;
+            if (out.memory && unwritableFormat(path) != 0) {
+                // A page-for-page copy would carry the header that refuses
+                // writes into memory too; the entries alone are the progress.
+                int copied = 0;
+                Problem c;
+                rc = exec(out.memory, kCreateSchema, c) &&
+                             (out.verdict == Verdict::Fresh ||
+                              (exec(out.memory, "BEGIN", c) &&
+                               copyEntries(db, out.memory, copied, c) &&
+                               exec(out.memory, "COMMIT", c)))
+                         ? SQLITE_DONE
+                         : c.rc;
+                rollback(out.memory);
+            } else if (out.memory) {
+                sqlite3_backup* b = sqlite3_backup_init(out.memory, "main", db, "main");
+                rc = b ? sqlite3_backup_step(b, -1) : SQLITE_NOMEM;
+                sqlite3_backup_finish(b);
+            }
             if (rc != SQLITE_DONE) {
                 out.problem = {rc, "cannot copy it: " + errorText(db, rc)};
                 out.verdict = notADatabase(rc) ? Verdict::Broken : Verdict::Unavailable;
@@ -655,6 +720,10 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message,
              "-wal/-shm");
     }
 
+    // The entries of a save moved aside because its header refuses writes,
+    // carried into the fresh save that takes its place.
+    std::unique_ptr<sqlite3, void (*)(sqlite3*)> recovered(nullptr, closeConnection);
+
     // Looking at the file and laying out a fresh one happen in one write
     // transaction: a process that creates the save at the same moment waits
     // for it, and then finds the save complete rather than half made.
@@ -674,6 +743,11 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message,
                 v = inspect(db, p);
                 if (v == Verdict::Fresh && !exec(db, kCreateSchema, p)) {
                     v = notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
+                }
+                int copied = 0;
+                if (v == Verdict::Fresh && recovered &&
+                    !copyEntries(recovered.get(), db, copied, p)) {
+                    v = Verdict::Unavailable;
                 }
                 if ((v == Verdict::Ours || v == Verdict::Fresh) && !exec(db, "COMMIT", p)) {
                     v = notADatabase(p.rc) ? Verdict::Broken : Verdict::Unavailable;
@@ -698,6 +772,41 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message,
         }
         closeConnection(db);
         side.tidy();
+        const int format = v == Verdict::Unavailable && readOnlyError(p.rc) && attempt == 0
+                               ? unwritableFormat(path)
+                               : 0;
+        if (format != 0) {
+            // SQLite refuses every write to the file because of its header,
+            // not because of the machine: the file is damaged. It goes aside
+            // untouched like any other unusable save, and what can be read
+            // from it starts the fresh one.
+            Snapshot snap = snapshot(path, folderWritable);
+            recovered.reset(snap.memory);
+            if (snap.verdict == Verdict::Newer) {
+                return withLock(unsaved(path + " is kept as it is: " + snap.problem.reason));
+            }
+            if (snap.verdict == Verdict::Unavailable) {
+                return withLock(unsaved("cannot use " + path + " now (" + snap.problem.reason + ")"));
+            }
+            std::string header = "its header gives file format write version " +
+                                 std::to_string(format) + ", which SQLite can read but never write";
+            std::string error;
+            std::string moved = moveAside(path, error);
+            if (moved.empty()) {
+                return withLock(unsaved("the save file " + path + " cannot be saved to (" + header +
+                                        ") and could not be moved aside: " + error));
+            }
+            if (snap.verdict == Verdict::Ours) {
+                note("the save file " + path + " cannot be saved to (" + header + "); moved it to " +
+                     moved + " and started a fresh save with the progress read from it");
+            } else {
+                recovered.reset();
+                note("the save file " + path + " is not usable (" + header +
+                     (snap.verdict == Verdict::Broken ? "; " + snap.problem.reason : "") +
+                     "); moved it to " + moved + " and started a fresh save");
+            }
+            continue;
+        }
         if (v == Verdict::Unavailable && readOnlyError(p.rc)) {
             // The system refuses writes the checks above could not foresee.
             Snapshot snap = snapshot(path, folderWritable);
@@ -717,6 +826,7 @@ std::unique_ptr<Store> Store::open(const std::string& dir, std::string* message,
                     ? "another program holds " + path + " locked (" + p.reason + ")"
                     : "cannot use " + path + " now (" + p.reason + ")";
             if (access == Access::Edit) return withLock(unsaved(cannot));
+            if (recovered) return withLock(unsaved(cannot, recovered.release()));
             Snapshot snap = snapshot(path, folderWritable);
             if (snap.verdict != Verdict::Ours) {
                 closeConnection(snap.memory);

@@ -43,9 +43,11 @@ public:
         // Never fails. A readable save of ours is used, read-only when the
         // file or the folder cannot be written (its progress copied into
         // memory). A file that is not a readable save of ours is moved aside
-        // with its -wal and -shm files and a fresh save started; a save of a
-        // newer layout is left untouched and the store starts empty in
-        // memory. Whenever progress will not be saved, the reason is logged
+        // with its -wal and -shm files and a fresh save started; so is a save
+        // whose header SQLite reads but refuses to write (a damaged header,
+        // in a folder that can be written), its entries carried into the
+        // fresh save. A save of a newer layout is left untouched and the
+        // store starts empty in memory. Whenever progress will not be saved, the reason is logged
         // once and put in `message`.
         Play,
         // `moonwake store set|delete|erase-all`: the file must take writes. A

@@ -563,6 +563,19 @@ const BrokenCase brokenCases[] = {
          makeSave(d);
          fs::resize_file(d.file("save.db"), 3 * 4096);
      }},
+    // A header whose file format write version (byte 18) is one SQLite
+    // does not know: it reads, but refuses every write as if read-only
+    // (found by the store's fuzz target).
+    {"a header SQLite reads but never writes",
+     [](const TempDir& d) {
+         static const char bytes[] =
+             "\x53\x51\x4c\x69\x74\x65\x20\x66\x6f\x72\x6d\x61\x74\x20\x33\x00"
+             "\x10\x00\xf8\x01\x00\x40\x20\x20\x00\x00\x00\x04\x00\x00\x00\x02"
+             "\x00\x01\x00\x60\x70\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+             "\xd7\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00\x15\x00\x00\x00\x00"
+             "\x00\x00\x00\x00\x00\x00\x00\x00";
+         writeFile(d.file("save.db"), std::string(bytes, sizeof bytes - 1));
+     }},
     // Read-only, but not a save: it still goes aside.
     {"a text file without write permission",
      [](const TempDir& d) {
@@ -841,6 +854,72 @@ TEST(Store, AReadOnlySaveIsPlayedWithItsProgressAndNeverMovedOrWritten) {
         EXPECT_TRUE(saveFiles(dir) == before) << "the folder changed";
         EXPECT_EQ(reopen(dir)->getInt("cEP"), 12);
     }
+}
+
+// ---- a save whose header refuses writes
+
+// A save of ours with its header's file format write version damaged:
+// SQLite reads it but refuses every write, though file and folder are
+// writable. It is not a read-only save but a damaged one, so it goes aside
+// untouched and its progress carries on in a fresh save that takes writes.
+TEST(Store, ASaveWhoseHeaderRefusesWritesGoesAsideAndItsProgressIsSavedAfresh) {
+    for (Store::Access access : {Store::Access::Game, Store::Access::Edit}) {
+        SCOPED_TRACE(access == Store::Access::Game ? "the game" : "moonwake store set");
+        TempDir base;
+        const std::string dir = base.file("data");
+        makeProgress(dir);
+        const std::string path = dir + "/save.db";
+        overwrite(path, 18, "\xf8");
+        const std::string before = readFile(path);
+        {
+            LogLines log;
+            std::string message;
+            auto s = Store::open(dir, &message, access);
+            ASSERT_TRUE(s) << message;
+            EXPECT_TRUE(s->saving()) << message;
+            auto moved = brokenNames(dir);
+            ASSERT_EQ(moved.size(), 1u) << message;
+            EXPECT_TRUE(readFile(moved[0]) == before) << "the moved file differs from the original";
+            EXPECT_NE(message.find(path + " "), std::string::npos) << message;
+            EXPECT_NE(message.find(moved[0]), std::string::npos) << message;
+            EXPECT_NE(message.find("write version 248"), std::string::npos) << message;
+            // Said on the log once by the game; the tool prints it itself.
+            EXPECT_EQ(log.lines.size(), access == Store::Access::Game ? 1u : 0u) << log.all();
+            EXPECT_EQ(s->getInt("cEP"), 12);
+            EXPECT_EQ(s->getInt("planet2"), 1);
+            EXPECT_TRUE(s->setInt("cEP", 13));
+            EXPECT_TRUE(s->flush()) << s->lastError();
+        }
+        auto again = reopen(dir);
+        EXPECT_TRUE(again->saving());
+        EXPECT_EQ(again->getInt("cEP"), 13);
+        EXPECT_EQ(again->getInt("planet2"), 1);
+        EXPECT_EQ(brokenNames(dir).size(), 1u);
+    }
+}
+
+// In a folder that cannot be written the same save is played as any
+// read-only one: its progress, the run's changes kept in memory, and the
+// folder as it was.
+TEST(Store, ASaveWhoseHeaderRefusesWritesInAReadOnlyFolderIsPlayedWithoutSaving) {
+    TempDir base;
+    const std::string dir = base.file("data");
+    makeProgress(dir);
+    overwrite(dir + "/save.db", 18, "\xf8");
+    const auto before = saveFiles(dir);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        std::string message;
+        auto s = Store::open(dir, &message, Store::Access::Game);
+        EXPECT_FALSE(s->saving());
+        EXPECT_NE(message.find("nothing will be saved"), std::string::npos) << message;
+        EXPECT_EQ(s->getInt("cEP"), 12);
+        EXPECT_TRUE(s->setInt("cEP", 20));
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(s->getInt("cEP"), 20);
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_TRUE(saveFiles(dir) == before) << "the folder changed";
 }
 
 // ---- a save from a newer build
