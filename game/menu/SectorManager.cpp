@@ -48,15 +48,24 @@ void SectorManager::checkForNewUnlocks() {
 }
 
 engine::Routine SectorManager::spawnPaticles() {
-    co_await engine::seconds(particlesDelay);
+    const double started = world().time().time;
+    // Every sector counts in its start step, all of them in this frame: by
+    // the next one, the newest open sector is known.
+    co_await engine::nextFrame();
     engine::Store& s = engine::store();
-    if (currentSectorIndex != sectorIndex ||
-        s.getInt(FileNames::particlesHasBeenShown(sectorIndex)) != 0)
-        co_return;
+    const std::string shown = FileNames::particlesHasBeenShown(sectorIndex);
+    if (currentSectorIndex != sectorIndex || s.getInt(shown) != 0) co_return;
+    // The greeting is this save's from now on, written before the bursts:
+    // a progress reset pressed while they wait erases the key for good
+    // instead of having it written back into the fresh save.
+    s.setInt(shown, 1);
+    co_await engine::seconds(particlesDelay - static_cast<float>(world().time().time - started));
+    // Erased meanwhile: the save was started over under the menu, whose
+    // first visit will greet it.
+    if (engine::store().getInt(shown) == 0) co_return;
     for (const auto& planet : planets)
         if (planet && particlesPrefab)
             engine::instantiate(particlesPrefab, planet->transform().position());
-    s.setInt(FileNames::particlesHasBeenShown(sectorIndex), 1);
     if (GameManager* gm = GameManager::get()) gm->playSound("Sector Completed", true);
 }
 

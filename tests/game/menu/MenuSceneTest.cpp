@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "game/menu/CameraSwipeMovement.h"
 #include "game/menu/Menu.h"
@@ -153,10 +154,11 @@ TEST(MenuScene, FreshProgressOpensSectorOneOnLevelOneAndGreetsOncePerSave) {
     }
     EXPECT_EQ(camera().position().x, 0.0f) << "arrived, and still";
 
-    // The greeting: a burst on each of sector 0's planets 0.85 s in, once.
+    // The greeting: a burst on each of sector 0's planets 0.85 s in, once;
+    // the save knows it from the menu's second frame on.
     g->frames(5);
     EXPECT_EQ(bursts(w), 0);
-    EXPECT_EQ(engine::store().getInt("particlesHasBeenShown0"), 0);
+    EXPECT_EQ(engine::store().getInt("particlesHasBeenShown0"), 1);
     const auto& sounds = GameManager::get()->sounds;
     auto greeting = std::find_if(sounds.begin(), sounds.end(), [](const GameManager::Sound& s) {
         return s.name == "Sector Completed";
@@ -231,6 +233,54 @@ TEST(MenuScene, CompletedSectorsOpenTheNextOnesAndTheNewestGreetsOnce) {
             EXPECT_TRUE(onPlanet);
             return true;
         });
+    }
+}
+
+// A progress reset pressed while the newest sector's greeting waits starts
+// the save over: its key is not written back behind the reset, no burst
+// goes off under the cover, and the fresh save's first menu greets sector 0.
+TEST(MenuScene, AResetPressedBeforeTheGreetingStartsTheSaveOverForIt) {
+    const struct {
+        const char* name;
+        std::function<void(engine::Store&)> prepare;
+        const char* pending;  // the greeting's key
+    } cases[] = {
+        {"a fresh save", [](engine::Store&) {}, "particlesHasBeenShown0"},
+        {"sector 0 done", [](engine::Store& s) { completeLevels(s, 2, 11); },
+         "particlesHasBeenShown1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = openMenu([&](engine::Store& s) {
+            s.setInt("gHBS", 1);
+            c.prepare(s);
+        });
+        engine::World& w = g->world();
+        const double opened = w.time().time;
+        auto centre = [&](const char* name) {
+            const auto& r = named(w, name)->getComponent<engine::RectLayout>()->screenRect();
+            return Point{r.x + r.w / 2, r.y + r.h / 2};
+        };
+        click(*g, centre("Settings Button"));
+        g->frames(3);
+        ASSERT_TRUE(shownInScene(w, "Settings Panel"));
+        click(*g, centre("Reset Progress"));
+        ASSERT_LT(w.time().time - opened, SectorManager::particlesDelay / 2)
+            << "pressed well before the greeting";
+        int burstsSeen = 0;
+        ASSERT_GT(framesUntil(*g, 180,
+                              [&] {
+                                  burstsSeen = std::max(burstsSeen, bursts(w));
+                                  return w.sceneIndex() == kIntro;
+                              }),
+                  0);
+        EXPECT_EQ(burstsSeen, 0) << "no greeting under the reset's cover";
+        EXPECT_FALSE(engine::store().has(c.pending));
+        EXPECT_FALSE(engine::store().has("particlesHasBeenShown0"));
+        load(*g, kMenu);
+        g->frames(60);
+        EXPECT_EQ(bursts(w), 10) << "the fresh save's first menu greets sector 0";
+        EXPECT_EQ(engine::store().getInt("particlesHasBeenShown0"), 1);
     }
 }
 
