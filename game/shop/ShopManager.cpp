@@ -138,7 +138,7 @@ void ShopManager::onUpdate() {
                 a->setTrigger("newSkinsBanner");
     }
     const bool shown = shownInScene(shopPanel);
-    blockPressesBehind(shown);
+    pressesBehind.set(shown);
     if (shown)
         moveRow();
     else
@@ -148,19 +148,7 @@ void ShopManager::onUpdate() {
 void ShopManager::onDisable() {
     IsShopActive = false;
     setValues = true;
-    blockPressesBehind(false);
-}
-
-void ShopManager::blockPressesBehind(bool shown) {
-    if (shown == blockingPresses) return;
-    engine::Input& in = engine::Input::current();
-    if (shown) {
-        pressesWereBlocked = in.uiBlocksPresses();
-        in.setUiBlocksPresses(true);
-    } else {
-        in.setUiBlocksPresses(pressesWereBlocked);
-    }
-    blockingPresses = shown;
+    pressesBehind.set(false);
 }
 
 void ShopManager::enableMoreCoinsButton() {

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Adverts.h"
 #include "engine/platform/DateTime.h"
 
@@ -89,7 +90,6 @@ public:
 private:
     void enableMoreCoinsButton();
     void moveRow();
-    void blockPressesBehind(bool shown);
 
     bool registerPointerMovement = false;
     engine::Vec2 dir, startingPos, currentPos;
@@ -98,9 +98,8 @@ private:
     Timer timeToRewardVideo;
     float t = 0.0f;
     // While the shop is shown, taps on it reach no collider behind it (a
-    // planet of the map under a BUY button); what was set before comes back.
-    bool blockingPresses = false;
-    bool pressesWereBlocked = false;
+    // planet of the map under a BUY button).
+    engine::UiPressBlockHold pressesBehind;
 };
 
 // The cool-down left at `now` after the video stored under "cD" = `day`,

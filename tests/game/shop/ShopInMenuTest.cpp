@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/DateFormat.h"
 #include "engine/render/Camera.h"
@@ -26,14 +27,12 @@ void doubleTap(engine::Game& g, Point p) {
     screentest::script(g, "0 tap " + xy + "\n6 tap " + xy + "\n");
 }
 
-}  // namespace
-
-TEST(ShopInMenu, TheShopOpensFromTheMenuAndHoldsTheMapStillWhileShown) {
-    // A player who has been here before: no tutorial over the map.
+// A player who has been here before (no tutorial over the map), with
+// today's daily reward already claimed so its window does not open over the
+// menu by itself, half a second into the menu.
+std::unique_ptr<engine::Game> returningPlayersMenu() {
     auto g = screentest::makeGame();
     engine::store().setInt("gHBS", 1);
-    // Today's daily reward already claimed, so its window does not open
-    // over the menu by itself.
     engine::store().setInt("LastReward", 1);
     engine::store().setString("LastRewardTime",
                               engine::platform::formatRoundTrip(engine::platform::clock().now()));
@@ -41,6 +40,13 @@ TEST(ShopInMenu, TheShopOpensFromTheMenuAndHoldsTheMapStillWhileShown) {
     g->frame();
     screentest::load(*g, screentest::kMenu);
     g->frames(30);
+    return g;
+}
+
+}  // namespace
+
+TEST(ShopInMenu, TheShopOpensFromTheMenuAndHoldsTheMapStillWhileShown) {
+    auto g = returningPlayersMenu();
     engine::World& w = g->world();
     const Point planet = onScreen(w, "Sectors/Sector 1/Planets/Planet 1");
     engine::Transform& camera = engine::Camera::main()->object().transform();
@@ -48,6 +54,7 @@ TEST(ShopInMenu, TheShopOpensFromTheMenuAndHoldsTheMapStillWhileShown) {
     screentest::click(*g, centreOf(w, "Menu Canvas/Shop Button"));
     g->frames(20);
     ASSERT_TRUE(at(w, kPanel)->activeInHierarchy());
+    EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 1) << "the shop holds the block, once";
 
     // A drag across the shop moves its row, not the map.
     const float cameraX = camera.position().x;
@@ -64,7 +71,22 @@ TEST(ShopInMenu, TheShopOpensFromTheMenuAndHoldsTheMapStillWhileShown) {
     screentest::click(*g, centreOf(w, kPanel + "/Window/Close"));
     g->frames(5);
     ASSERT_FALSE(at(w, kPanel)->activeInHierarchy());
+    EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 0);
     doubleTap(*g, planet);
     EXPECT_GT(
         screentest::framesUntil(*g, 150, [&] { return w.sceneIndex() == screentest::kLevel; }), 0);
+}
+
+// A menu left with the shop open gives the block back: the level's presses
+// are not filtered by a panel that is gone.
+TEST(ShopInMenu, LeavingTheMenuWithTheShopOpenGivesTheBlockBack) {
+    auto g = returningPlayersMenu();
+    engine::World& w = g->world();
+    screentest::click(*g, centreOf(w, "Menu Canvas/Shop Button"));
+    g->frames(20);
+    ASSERT_TRUE(at(w, kPanel)->activeInHierarchy());
+    ASSERT_EQ(engine::Input::current().uiPressBlockHolds(), 1);
+    screentest::load(*g, screentest::kLevel);
+    g->frame();
+    EXPECT_EQ(engine::Input::current().uiPressBlockHolds(), 0);
 }
