@@ -118,6 +118,7 @@ void ShopManager::reflect(engine::Reflector& r) {
     engine::field(r, "epText", epText);
     engine::field(r, "timeText", timeText);
     engine::field(r, "reward", reward, engine::required.within(0, 1000000));
+    engine::field(r, "rewardText", rewardText);
 }
 
 void ShopManager::onCreate() {
@@ -127,6 +128,8 @@ void ShopManager::onCreate() {
     engine::Store& s = engine::store();
     timeToRewardVideo = restoredCooldown(s.getString(dayKey), s.getInt(secondKey),
                                          s.getString(momentKey), engine::platform::clock().now());
+    // The label says what a video pays, from the value that pays it.
+    if (rewardText) rewardText->setText("+" + std::to_string(reward));
 }
 
 void ShopManager::onUpdate() {

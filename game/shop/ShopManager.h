@@ -68,16 +68,17 @@ public:
         -1.0f;                  // row units per screen pixel dragged; negative follows the finger
     float xLeftBorder = 0.0f;   // the row's smallest local x
     float xRightBorder = 0.0f;  // the row's largest local x
-    engine::Ref<engine::Text> epText;    // the EP balance
-    engine::Ref<engine::Text> timeText;  // the cool-down as mm:ss, empty when over
-    int reward = 0;                      // EP paid for one finished video
+    engine::Ref<engine::Text> epText;      // the EP balance
+    engine::Ref<engine::Text> timeText;    // the cool-down as mm:ss, empty when over
+    int reward = 0;                        // EP paid for one finished video
+    engine::Ref<engine::Text> rewardText;  // the more-coins label: "+" and reward
 
     // Not a scene field: the video's placement, a setting of the build
     // ("adverts.placements.shopReward"), read on creation.
     std::string rewardedVideoID;
 
     void reflect(engine::Reflector& r) override;
-    void onCreate() override;   // adverts, the cool-down restored from the store
+    void onCreate() override;   // adverts, the cool-down restored, the reward's label
     void onUpdate() override;   // button, countdown, banner, the row's drag, EP text
     void onDisable() override;  // clears IsShopActive
 

@@ -176,6 +176,38 @@ TEST(ShopManager, AFinishedVideoPaysOnceAndItsCooldownSurvivesRestartsAndTheChan
     }
 }
 
+// The more-coins button says what a finished video pays: the shop's own
+// reward, whatever the scene sets it to.
+TEST(ShopManager, TheMoreCoinsLabelShowsTheRewardAFinishedVideoPays) {
+    const std::string shop = R"({ "name": "Shop", "template": "templates/Shop" })";
+    struct Case {
+        const char* name;
+        std::string instead;  // the fixture's shop line
+        const char* label;
+        int paid;
+    };
+    const Case cases[] = {
+        {"the game's shop", shop, "+10", 10},
+        {"a shop paying 25",
+         R"({ "name": "Shop", "template": "templates/Shop",
+              "overrides": { ".": { "ShopManager": { "reward": 25 } } } })",
+         "+25", 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scene = testFile("ShopFixture.json");
+        const std::size_t where = scene.find(shop);
+        ASSERT_NE(where, std::string::npos);
+        scene.replace(where, shop.size(), c.instead);
+        ShopGame s = openShopScene(options("2027-03-14T14:00:00"), 5, scene);
+        openShop(s);
+        EXPECT_EQ(textAt(s.world(), kMoreCoins + "/Label"), c.label);
+        press(s, kMoreCoins);
+        s.game->frames(3);
+        EXPECT_EQ(engine::store().getInt("cEP"), 5 + c.paid);
+    }
+}
+
 TEST(ShopManager, ASkippedFailedOrMissingVideoPaysNothing) {
     struct Case {
         const char* ads;

@@ -31,20 +31,21 @@ inline std::string testFile(const std::string& name) {
     return ss.str();
 }
 
-// The intro's frame, then the fixture, with `ep` EP in the save beforehand
-// (-1 leaves the save as it is). Returns the game; the fixture's index is
-// `shopScene`.
+// The intro's frame, then the fixture (or another scene's text), with `ep`
+// EP in the save beforehand (-1 leaves the save as it is). Returns the game;
+// the fixture's index is `shopScene`.
 struct ShopGame {
     std::unique_ptr<engine::Game> game;
     int shopScene = -1;
     engine::World& world() { return game->world(); }
 };
 
-inline ShopGame openShopScene(engine::GameOptions o = {}, int ep = -1) {
+inline ShopGame openShopScene(engine::GameOptions o = {}, int ep = -1,
+                              const std::string& scene = testFile("ShopFixture.json")) {
     ShopGame s;
     s.game = screentest::makeGame(o);
     if (ep >= 0) engine::store().setInt("cEP", ep);
-    s.shopScene = s.game->addSceneText("Shop Fixture", testFile("ShopFixture.json"));
+    s.shopScene = s.game->addSceneText("Shop Fixture", scene);
     screentest::load(*s.game, screentest::kIntro);
     s.game->frame();
     screentest::load(*s.game, s.shopScene);
