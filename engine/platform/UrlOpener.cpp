@@ -77,6 +77,34 @@ bool validHost(std::string_view authority) {
     return true;
 }
 
+bool endsWithNoCase(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() &&
+           startsWithNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// file:///<path>: a page of the game's own, opened in the browser. Nothing
+// else of the disk: a browser handed a local file shows it, and the system's
+// opener handed a program or a launcher file may start it.
+std::optional<std::string> localPage(std::string_view url, std::string* error) {
+    constexpr std::string_view prefix = "file://";
+    const std::string_view path = url.substr(prefix.size());
+    if (path.empty() || path.front() != '/')
+        return refusal(error, "a local page is file:/// and an absolute path, with no host");
+    if (path.find_first_of("?#") != std::string_view::npos)
+        return refusal(error, "a local page has no query or fragment");
+    for (std::size_t start = 1; start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view step = path.substr(start, end - start);
+        if (step == "." || step == ".." || step.empty())
+            return refusal(error, "a local page's path has an empty, \".\" or \"..\" step");
+        start = end + 1;
+    }
+    if (!endsWithNoCase(path, ".html") && !endsWithNoCase(path, ".htm"))
+        return refusal(error, "only local pages (.html, .htm) are opened");
+    return std::string(url);
+}
+
 }  // namespace
 
 UrlOpener& urlOpener() {
@@ -112,18 +140,36 @@ std::optional<std::string> desktopUrlFor(std::string_view url, std::string* erro
         return "https://play.google.com/store/apps/details?id=" + std::string(id);
     }
 
+    if (startsWithNoCase(url, "file://")) return localPage(url, error);
+
     std::size_t rest;
     if (startsWithNoCase(url, "https://"))
         rest = 8;
     else if (startsWithNoCase(url, "http://"))
         rest = 7;
     else
-        return refusal(error, "only http, https and market addresses are opened");
+        return refusal(error, "only http, https, market and local page addresses are opened");
     const std::size_t end = url.find_first_of("/?#", rest);
     const std::string_view authority =
         url.substr(rest, end == std::string_view::npos ? std::string_view::npos : end - rest);
     if (!validHost(authority)) return refusal(error, "missing or malformed host");
     return std::string(url);
+}
+
+std::string fileUrlFor(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char ch : path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (isAlnum(ch) || ch == '/' || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            url += ch;
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
 }
 
 }  // namespace engine::platform

@@ -5,8 +5,8 @@
 
 namespace engine::platform {
 
-// Opens a web address in the system's browser or store: the privacy-policy
-// link and the rate-us banner's store page.
+// Opens an address in the system's browser or store: the privacy-policy
+// page and the rate-us banner's store page.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
@@ -24,12 +24,19 @@ UrlOpener* setUrlOpener(UrlOpener* opener);
 bool openUrl(const std::string& url);
 
 // The address to hand to a desktop browser for `url`, or empty with a
-// reason in `error`. Accepted: http:// and https:// with a host, and
+// reason in `error`. Accepted: http:// and https:// with a host,
 // market://details?id=<package> (a package name of letters, digits, '.' and
-// '_'), which becomes the store's web page for that package. Refused: other
-// schemes, a leading '-' (it would read as an option), control characters,
-// spaces, quotes, '<', '>', '\', '`', bytes outside ASCII, and anything over
-// 2048 characters.
+// '_'), which becomes the store's web page for that package, and a local
+// page, file:///<absolute path> ending in .html or .htm (no host, query or
+// fragment, no "." or ".." step), as fileUrlFor writes them. Refused: other
+// schemes, other local files, a leading '-' (it would read as an option),
+// control characters, spaces, quotes, '<', '>', '\', '`', bytes outside
+// ASCII, and anything over 2048 characters.
 std::optional<std::string> desktopUrlFor(std::string_view url, std::string* error = nullptr);
+
+// file:// and the absolute path `path`, each byte outside letters, digits,
+// '/', '-', '.', '_' and '~' written as %XX, so a folder with spaces or
+// accents in its name still makes an address desktopUrlFor accepts.
+std::string fileUrlFor(const std::string& path);
 
 }  // namespace engine::platform

@@ -130,15 +130,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 2:
             ok = engine::AnimatorController::fromJson(std::string(text), "fuzz.json", error) != nullptr;
             break;
-        default:
-            ok = engine::settings().loadText("settings.json", std::string(text), error);
+        default: {
+            const std::string settingsFile = (f.work / "settings.json").string();
+            // Under the copy's own name: a page the settings name is found
+            // beside the file.
+            ok = engine::settings().loadText(settingsFile, std::string(text), error);
             if (ok) {
                 std::string sceneError;
                 if (game.loadScene(2, sceneError)) game.frames(3);
             }
-            engine::settings().loadText("settings.json", f.settingsText, error);
+            engine::settings().loadText(settingsFile, f.settingsText, error);
             error.clear();
             break;
+        }
     }
     require(ok || !error.empty() || data[0] % 4 == 3, "a refused file without a message");
     return 0;

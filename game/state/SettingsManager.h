@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -48,8 +51,9 @@ public:
     void unlockAllPlanets();
     // The ending has been seen.
     void closeCongratulationPanel();
-    // Opens the advertising provider's privacy policy ("adverts.privacyPolicy"
-    // in content/settings.json) in the system's browser.
+    // Opens the privacy policy ("adverts.privacyPolicy" in
+    // content/settings.json, see privacyPolicyAddress) through the
+    // platform's opener, in the system's browser.
     void privacyPolicy();
 
 private:
@@ -58,6 +62,17 @@ private:
     // time keeps its own block.
     engine::UiPressBlockHold pressesBehind;
 };
+
+// The address the privacy-policy button opens for the setting `where`: an
+// address (a scheme first: "https:") as it is; anything else names a page
+// shipped with the game's files, relative to the real folder of the
+// settings file `settingsFile` (symbolic links followed), and becomes a
+// file:// address. Nothing, with the reason in `error`, when the system's
+// opener would refuse the address, or the page climbs out of that folder or
+// is not there.
+std::optional<std::string> privacyPolicyAddress(const std::string& where,
+                                                const std::string& settingsFile,
+                                                std::string* error = nullptr);
 
 // The master volume's slider value as the settings show it: "mV", except
 // that 0 on a game never started ("gHBS" 0) counts as not set and gives the

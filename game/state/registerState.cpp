@@ -1,6 +1,5 @@
 #include "game/state/registerState.h"
 
-#include "engine/platform/UrlOpener.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Settings.h"
 #include "game/state/GameManager.h"
@@ -15,15 +14,16 @@ void registerState() {
     // FileNames::googlePlayID.
     engine::settings().declare("adverts.gameId", engine::Settings::Kind::Text);
     // The settings panel's privacy-policy link: an address the system's
-    // browser is given, so one it would refuse is an error at start, not a
-    // button that silently does nothing.
+    // browser is given, or a page shipped beside the settings file, so one
+    // it would refuse, or a page that is not there, is an error at start,
+    // not a button that silently does nothing.
     engine::settings().declare("adverts.privacyPolicy", engine::Settings::Kind::Text);
     engine::settings().declareSection(
         "adverts.privacyPolicy",
         [](const nlohmann::json* url, const std::string& file, std::vector<std::string>& problems) {
             if (!url || !url->is_string()) return;  // the declaration above reports it
             std::string why;
-            if (!engine::platform::desktopUrlFor(url->get<std::string>(), &why))
+            if (!privacyPolicyAddress(url->get<std::string>(), file, &why))
                 problems.push_back(file + ": error: \"adverts.privacyPolicy\": " + why);
         },
         [](const nlohmann::json*) {});

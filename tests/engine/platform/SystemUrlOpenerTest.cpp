@@ -53,6 +53,8 @@ TEST(SystemUrlOpener, StartsXdgOpenWithAnArgumentVector) {
          "https://play.google.com/store/apps/details?id=com.moonwake.game"},
         {"https://example.com/$(reboot)", true,
          "https://example.com/$(reboot)"},  // no shell sees it
+        {"file:///usr/share/moonwake/content/privacy.html", true,
+         "file:///usr/share/moonwake/content/privacy.html"},
         {"-https://example.com", false, nullptr},
         {"https://example.com/a b", false, nullptr},
         {"file:///etc/passwd", false, nullptr},

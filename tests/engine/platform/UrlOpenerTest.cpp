@@ -28,6 +28,10 @@ TEST(UrlOpener, DesktopAddressForAcceptedUrls) {
          "https://play.google.com/store/apps/details?id=com.moonwake.game"},
         {"market://details?id=com.Studio_2.moon_wake",
          "https://play.google.com/store/apps/details?id=com.Studio_2.moon_wake"},
+        {"file:///usr/share/moonwake/content/privacy.html",
+         "file:///usr/share/moonwake/content/privacy.html"},
+        {"FILE:///home/a%20b/Moonwake/content/Privacy.HTM",
+         "FILE:///home/a%20b/Moonwake/content/Privacy.HTM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -44,6 +48,17 @@ TEST(UrlOpener, RefusesUnsafeOrForeignUrls) {
         "-https://example.com",
         "--help",
         "file:///etc/passwd",
+        "file:///usr/share/moonwake/launch.desktop",
+        "file:///usr/share/moonwake/page.html.sh",
+        "file://host/share/privacy.html",
+        "file://privacy.html",
+        "file:///usr/share/moonwake/../../../home/x/page.html",
+        "file:///usr/share/./moonwake/page.html",
+        "file:///usr//page.html",
+        "file:///usr/share/page.html?x=1",
+        "file:///usr/share/page.html#top",
+        "file:///usr/share/a page.html",
+        "file:",
         "javascript:alert(1)",
         "ftp://example.com/x",
         "mailto:someone@example.com",
@@ -79,6 +94,32 @@ TEST(UrlOpener, RefusesUnsafeOrForeignUrls) {
     }
 }
 
+// A folder's name may hold anything; its page's address holds none of what
+// the desktop opener refuses, and names the same file.
+TEST(UrlOpener, AFileUrlEscapesWhatAPathMayHold) {
+    struct Case {
+        std::string path;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"/usr/share/moonwake/content/privacy.html",
+         "file:///usr/share/moonwake/content/privacy.html"},
+        {"/home/Zoë/My Games/moon_wake-1.0~rc/content/privacy.html",
+         "file:///home/Zo%C3%AB/My%20Games/moon_wake-1.0~rc/content/privacy.html"},
+        {"/tmp/a'b\"c`$(x);#?%/privacy.html",
+         "file:///tmp/a%27b%22c%60%24%28x%29%3B%23%3F%25/privacy.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string url = engine::platform::fileUrlFor(c.path);
+        EXPECT_EQ(url, c.url);
+        std::string error;
+        const auto d = desktopUrlFor(url, &error);
+        ASSERT_TRUE(d) << error;
+        EXPECT_EQ(*d, url);
+    }
+}
+
 TEST(UrlOpener, GameCallsReachTheInstalledOpener) {
     fakes::FakeUrlOpener fake;
     EXPECT_TRUE(engine::platform::openUrl("market://details?id=com.moonwake.game"));
@@ -99,10 +140,9 @@ TEST(UrlOpener, MutatedAndRandomAddressesNeverPassAnythingUnsafe) {
         return near[below(static_cast<std::uint32_t>(near.size()))];
     };
     const std::string seeds[] = {
-        "https://example.com/privacy?lang=en#top",
-        "http://user@example.com:8080/a/b",
-        "market://details?id=com.moonwake.game",
-        "HTTPS://[::1]/x",
+        "https://example.com/privacy?lang=en#top",         "http://user@example.com:8080/a/b",
+        "market://details?id=com.moonwake.game",           "HTTPS://[::1]/x",
+        "file:///usr/share/moonwake/content/privacy.html",
     };
     const std::string marketPage = "https://play.google.com/store/apps/details?id=";
     int accepted = 0;
@@ -143,7 +183,15 @@ TEST(UrlOpener, MutatedAndRandomAddressesNeverPassAnythingUnsafe) {
             for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             return s;
         }();
-        EXPECT_TRUE(lower.starts_with("http://") || lower.starts_with("https://")) << *d;
+        EXPECT_TRUE(lower.starts_with("http://") || lower.starts_with("https://") ||
+                    lower.starts_with("file:///"))
+            << *d;
+        if (lower.starts_with("file:")) {
+            // Only a page, and never one reached by climbing.
+            EXPECT_TRUE(lower.ends_with(".html") || lower.ends_with(".htm")) << *d;
+            EXPECT_EQ(lower.find("/../"), std::string::npos) << *d;
+            EXPECT_EQ(lower.find_first_of("?#"), std::string::npos) << *d;
+        }
         for (unsigned char c : *d) {
             EXPECT_GT(c, 0x20);
             EXPECT_LT(c, 0x7f);

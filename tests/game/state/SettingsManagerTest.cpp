@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -17,6 +19,7 @@
 #include "engine/core/Transform.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/DateFormat.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Settings.h"
 #include "engine/ui/Button.h"
@@ -348,24 +351,61 @@ TEST(SettingsManager, TheGameManagersStartAppliesTheStoredVolume) {
     EXPECT_FLOAT_EQ(mainVolume(), 20.0f * std::log10(0.25f));
 }
 
-// The privacy-policy button opens the address the settings file gives; an
-// address the browser would refuse stops the game at start, naming it.
-TEST(SettingsManager, PrivacyPolicyOpensTheSettingsAddress) {
+// The privacy-policy button opens the policy page shipped with the game's
+// files, through the platform's opener, as a file:// address of its real
+// place; a setting the browser would refuse, or a page that is not there,
+// stops the game at start, naming it.
+TEST(SettingsManager, PrivacyPolicyOpensThePageShippedWithTheGame) {
     fakes::FakeUrlOpener opener;
     auto g = openSettings({{"gHBS", 1}});
     click(*g, kPrivacyPolicy);
     ASSERT_EQ(opener.opened.size(), 1u);
-    EXPECT_EQ(opener.opened[0], engine::settings().text("adverts.privacyPolicy"));
-    EXPECT_EQ(opener.opened[0].rfind("https://", 0), 0u);
+    const std::filesystem::path page =
+        std::filesystem::canonical(std::string(MOONWAKE_CONTENT_DIR) + "/privacy.html");
+    EXPECT_EQ(opener.opened[0], engine::platform::fileUrlFor(page.string()));
+    std::ifstream in(page);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("opens no network connection"), std::string::npos) << "the policy itself";
 
-    std::string error;
-    const std::string bad = R"j({ "format": 1,
-        "adverts": { "gameId": "1234567", "privacyPolicy": "javascript:alert(1)",
-          "placements": { "skipLevel": "a", "afterLevel": "b", "shopReward": "c" } },
-        "store": { "packageId": "com.moonwake.game" } })j";
-    EXPECT_FALSE(engine::settings().loadText("bad.json", bad, error));
-    EXPECT_NE(error.find("bad.json: error: \"adverts.privacyPolicy\": "), std::string::npos) << error;
-    EXPECT_EQ(engine::settings().text("adverts.privacyPolicy"), opener.opened[0]) << "nothing lost";
+    // Beside a settings file of its own: the page is found relative to it.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("moonwake-privacy-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "docs");
+    std::ofstream(dir / "docs" / "policy.html") << "<p>policy</p>";
+    const std::string file = (dir / "settings.json").string();
+    std::ofstream(file) << "{}";
+    std::string why;
+    EXPECT_EQ(privacyPolicyAddress("docs/policy.html", file, &why),
+              engine::platform::fileUrlFor((dir / "docs" / "policy.html").string()))
+        << why;
+    EXPECT_EQ(privacyPolicyAddress("https://example.com/p", file), "https://example.com/p");
+
+    const struct {
+        const char* value;
+        const char* reason;
+    } bad[] = {
+        {"javascript:alert(1)", "only http, https, market and local page"},
+        {"docs/missing.html", "no page"},
+        {"../privacy.html", "climbs out"},
+        {"/etc/passwd", "relative to the settings file"},
+        {"docs", "no page"},
+        {"", "relative to the settings file"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.value);
+        std::string error;
+        const std::string text = std::string(R"j({ "format": 1,
+            "adverts": { "gameId": "1234567", "privacyPolicy": ")j") +
+                                 c.value + R"j(",
+              "placements": { "skipLevel": "a", "afterLevel": "b", "shopReward": "c" } },
+            "store": { "packageId": "com.moonwake.game" } })j";
+        EXPECT_FALSE(engine::settings().loadText(file, text, error));
+        EXPECT_NE(error.find(file + ": error: \"adverts.privacyPolicy\": "), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(engine::settings().text("adverts.privacyPolicy"), "privacy.html") << "nothing lost";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // In the galaxy menu: SETTINGS opens the panel, and while it is shown a
