@@ -25,6 +25,9 @@ void Button::reflect(Reflector& r) {
     field(r, "pressedSprite", pressedSprite);
     field(r, "disabledSprite", disabledSprite);
     field(r, "onClick", onClick);
+    field(r, "focusFirst", focusFirst);
+    field(r, "cancelShortcut", cancelShortcut);
+    field(r, "pauseShortcut", pauseShortcut);
 }
 
 void Button::onCreate() {

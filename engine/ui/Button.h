@@ -22,6 +22,10 @@ class Graphic;
 // Its look follows its state: targetGraphic (by default the Graphic on its
 // own object) is tinted normalColor, pressedColor or disabledColor, or, with
 // SpriteSwap, shows pressedSprite or disabledSprite instead of its sprite.
+//
+// Keys and pads reach it too (see UiSystem): the focus moves between the
+// buttons a pointer could press, Enter, Space or pad A clicks the focused
+// one, and the shortcut keys click the first button that takes them.
 class Button : public Component {
 public:
     enum class Transition { None, ColorTint, SpriteSwap };
@@ -36,6 +40,9 @@ public:
     Asset<Sprite> pressedSprite;                     // SpriteSwap: shown while pressed
     Asset<Sprite> disabledSprite;                    // SpriteSwap: shown while not interactable
     std::vector<MethodCall> onClick;                 // called in order on each click
+    bool focusFirst = false;      // keys and pads start on this button when its screen comes up
+    bool cancelShortcut = false;  // Escape and pad B click it (a screen's back or close button)
+    bool pauseShortcut = false;   // Escape, P and pad Start click it (opening or closing a pause)
 
     void reflect(Reflector& r) override;
     void onCreate() override;

@@ -107,6 +107,7 @@ void UiSystem::beginFrame() {
     hook();
     layout();
     routePointers(Input::current());
+    focus_.step(focusableButtons(), Input::current());
     const float dt = world_->time().unscaledDeltaTime;
     // A copy: a scroll handler may run a layout pass, which rebuilds the list.
     const std::vector<Ref<ScrollView>> views = scrollViews_;
@@ -180,6 +181,7 @@ void UiSystem::layoutCanvas(Canvas& canvas, CanvasPass& pass) {
     pass.raycasts = canvas.raycasts;
     pass.entries.clear();
     pass.clips.clear();
+    pass.buttons.clear();
 
     Object& root = canvas.object();
     Transform& t = root.transform();
@@ -249,6 +251,7 @@ int UiSystem::visitComponents(const Node& n, const Rect& screen, CanvasPass& pas
             }
             case Node::Kind::Button:
                 static_cast<Button*>(c)->updateVisuals();
+                pass.buttons.emplace_back(static_cast<Button*>(c));
                 break;
             case Node::Kind::Slider:
                 static_cast<Slider*>(c)->updateVisuals();
@@ -287,6 +290,28 @@ void UiSystem::draw(Renderer2D& renderer) {
         }
         if (current >= 0) renderer.popClip();
     }
+    if (focus_.highlightShown() && focus_.focused()->isInteractable())
+        if (const Graphic* g = focus_.focused()->targetGraphic.get(); g && g->isActiveAndEnabled())
+            FocusNavigation::drawHighlight(renderer, g->screenRect());
+}
+
+std::vector<FocusNavigation::Candidate> UiSystem::focusableButtons() const {
+    std::vector<FocusNavigation::Candidate> out;
+    for (std::size_t i = passCount_; i-- > 0;) {
+        const CanvasPass& pass = passes_[i];
+        if (!pass.canvas || !pass.raycasts) continue;
+        for (const Ref<Button>& r : pass.buttons) {
+            Button* b = r.get();
+            if (!b || !b->isInteractable()) continue;
+            const Graphic* g = b->targetGraphic.get();
+            if (!g || !g->isActiveAndEnabled()) continue;
+            const Rect& rect = g->screenRect();
+            const Vec2 at{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
+            if (pressHandler(raycast(at)) != b) continue;
+            out.push_back({b, rect});
+        }
+    }
+    return out;
 }
 
 std::vector<Canvas*> UiSystem::shownCanvases() const {

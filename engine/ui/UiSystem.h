@@ -7,6 +7,7 @@
 #include "engine/core/Vec.h"
 #include "engine/core/World.h"
 #include "engine/render/Renderer2D.h"
+#include "engine/ui/FocusNavigation.h"
 
 namespace engine {
 
@@ -39,6 +40,9 @@ class Slider;
 // components' updates of the frame. Drawing is one overlay of the render
 // system, above the video picture (a skip button shows over the intro),
 // after a second layout pass that picks up the frame's changes.
+//
+// Keys and pads move a focus between the buttons after the pointer's turn
+// (see FocusNavigation); its highlight draws over every canvas.
 //
 // It also answers Input::pointerOverUi, so world input can tell a touch on a
 // widget from a touch on the scene.
@@ -78,6 +82,13 @@ public:
     // Graphics the last draw() handed to the renderer.
     int lastDrawnGraphics() const { return lastDrawn_; }
 
+    // The buttons a press could reach now (interactable, on a shown canvas,
+    // the first thing met at their centre), topmost canvas first, each
+    // canvas's in scene order, as of the last layout pass.
+    std::vector<FocusNavigation::Candidate> focusableButtons() const;
+    // The button the keys and pads are on, and whether its highlight shows.
+    FocusNavigation& focus() { return focus_; }
+
 private:
     struct Entry {
         Ref<Graphic> ref;
@@ -91,6 +102,7 @@ private:
         bool raycasts = true;
         std::vector<Entry> entries;
         std::vector<Rect> clips;
+        std::vector<Ref<Button>> buttons;  // in scene order
     };
     // What the layout pass needs of an object's components, found with
     // casts once and kept while the object's components stay the same (the
@@ -142,6 +154,7 @@ private:
     RenderSystem* overlayHost_ = nullptr;
     Input* hookedInput_ = nullptr;
     int lastDrawn_ = 0;
+    FocusNavigation focus_;
 };
 
 }  // namespace engine

@@ -608,3 +608,104 @@ TEST_F(FakeScene, UiOverThePointer) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Everything SDL has queued, as the windowed loop hands it over.
+void pumpSdl(Input& in) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) in.handleSdlEvent(&ev, Letterbox{});
+}
+
+// A pad plugged in while the game runs, through SDL's game-controller layer
+// with one of SDL's virtual joysticks standing in for the hardware: its
+// buttons and stick are heard, unplugging it lets go of them, and a pad
+// plugged in again takes the number it had.
+TEST(Input, PadsPluggedInAndOutWhileTheGameRuns) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    Input in;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    auto plug = [&] {
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* j = SDL_JoystickOpen(index);
+        EXPECT_NE(j, nullptr) << SDL_GetError();
+        pumpSdl(in);
+        in.beginFrame();
+        return std::make_pair(index, j);
+    };
+    EXPECT_EQ(in.padCount(), 0);
+    auto [index, pad] = plug();
+    ASSERT_EQ(in.padCount(), 1) << "SDL_CONTROLLERDEVICEADDED was heard";
+
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    SDL_JoystickUpdate();
+    pumpSdl(in);
+    in.beginFrame();
+    EXPECT_TRUE(in.padButtonDown(PadButton::Start));
+    EXPECT_TRUE(in.actionDown(Input::Action::Pause));
+    EXPECT_NEAR(in.leftStick().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(in.steering().x, 1.0f, 1e-3f);
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    pumpSdl(in);
+    in.beginFrame();
+    EXPECT_EQ(in.padCount(), 0);
+    EXPECT_FALSE(in.padButton(PadButton::Start)) << "an unplugged pad holds nothing";
+    EXPECT_EQ(in.steering(), Vec2{});
+
+    auto [again, pad2] = plug();
+    EXPECT_EQ(in.padCount(), 1);
+    SDL_JoystickSetVirtualButton(pad2, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickUpdate();
+    pumpSdl(in);
+    in.beginFrame();
+    EXPECT_TRUE(in.actionDown(Input::Action::Submit));
+    SDL_JoystickClose(pad2);
+    SDL_JoystickDetachVirtual(again);
+    pumpSdl(in);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// Keys from SDL: by their place on the board, repeats ignored; focus lost
+// lets go of every key and button held.
+TEST(Input, KeysFromSdlAndFocusLossLetsGoOfThem) {
+    Input in;
+    auto key = [&](Uint32 type, SDL_Scancode sc, int repeat = 0) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.keysym.scancode = sc;
+        ev.key.repeat = static_cast<Uint8>(repeat);
+        in.handleSdlEvent(&ev, Letterbox{});
+    };
+    key(SDL_KEYDOWN, SDL_SCANCODE_W);
+    key(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
+    in.beginFrame();
+    EXPECT_TRUE(in.keyDown(Key::W));
+    EXPECT_NEAR(in.steering().x, 0.7071f, 1e-3f);
+    EXPECT_NEAR(in.steering().y, 0.7071f, 1e-3f);
+    key(SDL_KEYDOWN, SDL_SCANCODE_W, 1);  // the system's repeat
+    in.beginFrame();
+    EXPECT_FALSE(in.keyDown(Key::W));
+    EXPECT_TRUE(in.key(Key::W));
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    in.handleSdlEvent(&lost, Letterbox{});
+    in.beginFrame();
+    EXPECT_FALSE(in.key(Key::W));
+    EXPECT_FALSE(in.key(Key::Right));
+    EXPECT_EQ(in.steering(), Vec2{});
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/render/Renderer2D.h"
+
+namespace engine {
+
+class Button;
+class Input;
+
+// The keyboard's and the pads' way through the UI: one button has the focus
+// and shows it with a highlight, the directions move the focus to the
+// nearest button that way, Tab and Shift+Tab go round them in reading
+// order, Enter, Space or pad A click it. Escape or pad B click the first
+// button that takes the cancel shortcut, Escape, P or pad Start the first
+// that takes the pause shortcut (Button::cancelShortcut, pauseShortcut).
+//
+// Only buttons a pointer could press take part: interactable, on a shown
+// canvas, and the first thing a press at their centre meets, so a screen's
+// backdrop keeps the focus off the buttons under it. When the focused
+// button goes (its screen closed), the focus goes to the new screen's first
+// button (Button::focusFirst, else the first of the topmost canvas).
+//
+// The highlight appears with the first key or pad input that navigates and
+// goes when a finger or the mouse presses, and while the player steers with
+// the same keys (Input::steeringClaimed), until Tab brings it back.
+class FocusNavigation {
+public:
+    struct Candidate {
+        Button* button;
+        Rect rect;  // logical pixels, where it was laid out
+    };
+
+    // One frame's keys and pads; `candidates` are the buttons that may take
+    // the focus, topmost canvas first, each canvas's in scene order.
+    void step(const std::vector<Candidate>& candidates, const Input& input);
+
+    Button* focused() const { return focused_.get(); }
+    bool highlightShown() const { return shown_ && focused_; }
+    void clear();
+
+    // How the highlight is drawn around the focused button's rectangle.
+    static void drawHighlight(Renderer2D& renderer, const Rect& rect);
+
+private:
+    enum class Direction { Up, Down, Left, Right };
+    Button* firstOf(const std::vector<Candidate>& candidates) const;
+    Button* nearest(const std::vector<Candidate>& candidates, Direction d) const;
+    Button* cycled(const std::vector<Candidate>& candidates, int step) const;
+    const Candidate* find(const std::vector<Candidate>& candidates, const Button* b) const;
+
+    Ref<Button> focused_;
+    bool shown_ = false;
+    bool steeringBefore_ = false;
+};
+
+}  // namespace engine

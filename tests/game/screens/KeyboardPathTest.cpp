@@ -1,0 +1,107 @@
+// The whole game by the keyboard alone: from the galaxy menu into the first
+// level, steering, pausing and resuming, and through the pause screen back
+// to the menu; then the same on a game controller.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "game/flight/PlayerMovement.h"
+#include "tests/game/screens/ScreenScenes.h"
+
+using namespace screentest;
+
+namespace {
+
+std::string focusedButton(engine::Game& g) {
+    auto* ui = g.world().system<engine::UiSystem>();
+    if (!ui || !ui->focus().highlightShown()) return "-";
+    return ui->focus().focused()->object().name();
+}
+
+struct Controls {
+    const char* name;
+    const char* confirm;  // a script's press, as in docs/input-script.md
+    const char* pause;
+    const char* down;
+    const char* right;
+    const char* steerRight;  // held for 30 frames
+};
+
+}  // namespace
+
+TEST(KeyboardAndPad, MenuToLevelPauseResumeAndBackToTheMenu) {
+    const Controls controls[] = {
+        {"keyboard", "key enter", "key escape", "key down", "key right", "key right 30"},
+        {"keyboard, other keys", "key space", "key p", "key s", "key d", "key d 30"},
+        {"game controller", "button a", "button start", "button dpdown", "button dpright",
+         "stick 1 0\n30 stick 0 0"},
+    };
+    for (const Controls& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto g = openFromIntro(kMenu);
+        engine::World& w = g->world();
+        auto press = [&](const std::string& what) {
+            script(*g, "0 " + what + "\n");
+            g->frames(2);
+        };
+        ASSERT_EQ(w.sceneIndex(), kMenu);
+
+        // The menu starts on PLAY; the first confirm shows it, the second plays.
+        press(c.confirm);
+        EXPECT_EQ(focusedButton(*g), "Play Button");
+        press(c.confirm);
+        ASSERT_GT(framesUntil(*g, 200, [&] { return w.sceneIndex() == kLevel; }), 0);
+        ASSERT_GT(framesUntil(*g, 200,
+                              [&] {
+                                  auto* p = w.findObjectOfType<PlayerMovement>();
+                                  return p && p->canMove();
+                              }),
+                  0);
+
+        // The arrows steer, and the focus stays out of the way meanwhile.
+        const float startX = w.findWithTag("Player")->transform().position().x;
+        script(*g, std::string("0 ") + c.steerRight + "\n");
+        g->frames(32);
+        EXPECT_GT(w.findWithTag("Player")->transform().position().x, startX + 1.0f);
+        EXPECT_EQ(focusedButton(*g), "-");
+
+        // Pause, and resume with the confirm on RESUME.
+        engine::Object* pause = named(w, "pauseCanvas");
+        press(c.pause);
+        ASSERT_TRUE(pause->activeSelf());
+        EXPECT_EQ(w.time().timeScale, 0.0f);
+        g->frame();
+        EXPECT_EQ(focusedButton(*g), "Resume");
+        press(c.confirm);
+        EXPECT_FALSE(pause->activeSelf());
+        EXPECT_EQ(w.time().timeScale, 1.0f);
+
+        // Pause again and go down to RETRY, right to MENU, and confirm.
+        press(c.pause);
+        ASSERT_TRUE(pause->activeSelf());
+        g->frame();
+        press(c.down);
+        EXPECT_EQ(focusedButton(*g), "Retry");
+        press(c.right);
+        EXPECT_EQ(focusedButton(*g), "Menu");
+        press(c.confirm);
+        EXPECT_GT(framesUntil(*g, 200, [&] { return w.sceneIndex() == kMenu; }), 0);
+    }
+}
+
+// Escape (or pad Start) opens the pause screen and closes it again.
+TEST(KeyboardAndPad, EscapeOpensAndClosesThePause) {
+    for (const char* key : {"key escape", "key p", "button start", "button b"}) {
+        SCOPED_TRACE(key);
+        auto g = playFromTitle();
+        engine::Object* pause = named(g->world(), "pauseCanvas");
+        script(*g, std::string("0 ") + key + "\n3 " + key + "\n");
+        g->frames(2);
+        // Pad B is a back button, not a pause: in the level it does nothing.
+        const bool opens = std::string(key) != "button b";
+        EXPECT_EQ(pause->activeSelf(), opens);
+        g->frames(3);
+        EXPECT_FALSE(pause->activeSelf());
+        EXPECT_EQ(g->world().time().timeScale, 1.0f);
+    }
+}
