@@ -17,6 +17,9 @@ constexpr float kRowTolerance = 20.0f;
 
 }  // namespace
 
+Button* FocusNavigation::focused() const { return focused_.get(); }
+bool FocusNavigation::highlightShown() const { return shown_ && focused_; }
+
 void FocusNavigation::clear() {
     focused_.reset();
     shown_ = false;

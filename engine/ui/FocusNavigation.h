@@ -36,8 +36,8 @@ public:
     // the focus, topmost canvas first, each canvas's in scene order.
     void step(const std::vector<Candidate>& candidates, const Input& input);
 
-    Button* focused() const { return focused_.get(); }
-    bool highlightShown() const { return shown_ && focused_; }
+    Button* focused() const;
+    bool highlightShown() const;
     void clear();
 
     // How the highlight is drawn around the focused button's rectangle.
