@@ -15,6 +15,8 @@ Vec2 centre(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
 // Buttons whose centres lie this close in height share a row.
 constexpr float kRowTolerance = 20.0f;
 
+constexpr float kTan30 = 0.57735f;
+
 }  // namespace
 
 Button* FocusNavigation::focused() const { return focused_.get(); }
@@ -23,6 +25,17 @@ bool FocusNavigation::highlightShown() const { return shown_ && focused_; }
 void FocusNavigation::clear() {
     focused_.reset();
     shown_ = false;
+    defaulted_ = false;
+}
+
+void FocusNavigation::setDefault(const std::vector<Candidate>& candidates) {
+    focused_ = firstOf(candidates);
+    defaulted_ = true;
+}
+
+void FocusNavigation::moveTo(Button* b) {
+    focused_ = b;
+    defaulted_ = false;
 }
 
 const FocusNavigation::Candidate* FocusNavigation::find(const std::vector<Candidate>& candidates,
@@ -38,9 +51,12 @@ Button* FocusNavigation::firstOf(const std::vector<Candidate>& candidates) const
     return candidates.empty() ? nullptr : candidates.front().button;
 }
 
-// The closest button whose centre lies ahead in that direction; one off to
-// the side counts twice its sideways distance, so the focus keeps to a row
-// or a column when it can.
+// The closest button ahead in that direction: one in the same row (or
+// column), overlapping the focused button across the way it moves, or one
+// whose centre lies within 30 degrees of straight ahead. One off to the side
+// counts twice its sideways distance, so the focus keeps to a row or a
+// column when it can. With nothing that way the focus stays: a right move
+// past a button that cannot be pressed does not jump a row.
 Button* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Direction d) const {
     const Candidate* from = find(candidates, focused_.get());
     if (!from) return nullptr;
@@ -57,6 +73,10 @@ Button* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Direc
         const float along = v.x * ahead.x + v.y * ahead.y;
         if (along < 1.0f) continue;
         const float aside = std::fabs(v.x * ahead.y - v.y * ahead.x);
+        // Half the two buttons' sizes across the move: closer than that, they overlap.
+        const float reach = ahead.x != 0 ? (from->rect.h + c.rect.h) * 0.5f
+                                         : (from->rect.w + c.rect.w) * 0.5f;
+        if (aside >= reach && aside > along * kTan30) continue;
         const float score = along + 2.0f * aside;
         if (!best || score < bestScore) {
             best = c.button;
@@ -93,14 +113,20 @@ void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input
     if (steering && !steeringBefore_) shown_ = false;
     steeringBefore_ = steering;
     // Still navigating by keys as a new screen comes up: it starts on its
-    // first button.
-    if (shown_ && !focused_) focused_ = firstOf(candidates);
+    // first button. One that names itself first and shows a moment later
+    // (PLAY, once the menu reveals it) takes the focus from the button that
+    // had it only for want of another, as long as the player has not moved.
+    if (shown_ && !focused_) setDefault(candidates);
+    if (shown_ && defaulted_ && focused_ && !focused_->focusFirst) {
+        Button* first = firstOf(candidates);
+        if (first && first->focusFirst) focused_ = first;
+    }
 
     // The first navigating input shows where the focus is; the next ones move it.
     auto reveal = [&] {
         if (shown_ && focused_) return false;
         shown_ = true;
-        if (!focused_) focused_ = firstOf(candidates);
+        if (!focused_) setDefault(candidates);
         return true;
     };
     using A = Input::Action;
@@ -113,10 +139,10 @@ void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input
                  {A::Right, Direction::Right}};
     for (const auto& m : moves) {
         if (!input.actionDown(m.action) || reveal()) continue;
-        if (Button* b = nearest(candidates, m.direction)) focused_ = b;
+        if (Button* b = nearest(candidates, m.direction)) moveTo(b);
     }
-    if (input.actionDown(A::Next) && !reveal()) focused_ = cycled(candidates, 1);
-    if (input.actionDown(A::Previous) && !reveal()) focused_ = cycled(candidates, -1);
+    if (input.actionDown(A::Next) && !reveal()) moveTo(cycled(candidates, 1));
+    if (input.actionDown(A::Previous) && !reveal()) moveTo(cycled(candidates, -1));
 
     const bool cancel = input.actionDown(A::Cancel), pause = input.actionDown(A::Pause);
     if (cancel || pause) {

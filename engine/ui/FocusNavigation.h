@@ -20,7 +20,8 @@ class Input;
 // canvas, and the first thing a press at their centre meets, so a screen's
 // backdrop keeps the focus off the buttons under it. When the focused
 // button goes (its screen closed), the focus goes to the new screen's first
-// button (Button::focusFirst, else the first of the topmost canvas).
+// button (Button::focusFirst, else the first of the topmost canvas, until a
+// focusFirst button shows there).
 //
 // The highlight appears with the first key or pad input that navigates and
 // goes when a finger or the mouse presses, and while the player steers with
@@ -49,10 +50,13 @@ private:
     Button* nearest(const std::vector<Candidate>& candidates, Direction d) const;
     Button* cycled(const std::vector<Candidate>& candidates, int step) const;
     const Candidate* find(const std::vector<Candidate>& candidates, const Button* b) const;
+    void setDefault(const std::vector<Candidate>& candidates);
+    void moveTo(Button* b);
 
     Ref<Button> focused_;
     bool shown_ = false;
     bool steeringBefore_ = false;
+    bool defaulted_ = false;  // the focus came with its screen; the player has not moved it
 };
 
 }  // namespace engine

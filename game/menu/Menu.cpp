@@ -4,9 +4,11 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/Animator.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/screens/SceneLoadingManager.h"
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
@@ -43,6 +45,18 @@ void Menu::onUpdate() {
     // and go with the scenes; without it the lookup is skipped.
     engine::Object* landscape = world().find("Daily Rewards Landscape");
     dailyRewardPanel = landscape && landscape->childCount() > 0 ? landscape->child(0) : nullptr;
+    revealPlayForKeys();
+}
+
+// A finger chooses a planet by tapping it, which reveals PLAY. A player on
+// the keys or a pad sees PLAY at once, for the planet the menu has chosen
+// already, so the focus can go to it.
+void Menu::revealPlayForKeys() {
+    if (playRevealed || !playButton || playButton->object().activeSelf()) return;
+    auto* ui = world().system<engine::UiSystem>();
+    if (!ui || !ui->focus().highlightShown() || !isLevelInBuild(levelToLoadIndex)) return;
+    if (auto* anim = object().getComponent<engine::Animator>()) anim->setTrigger("showPlaybutton");
+    playRevealed = true;
 }
 
 bool Menu::isLevelInBuild(int levelIndex) {

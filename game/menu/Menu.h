@@ -49,7 +49,9 @@ public:
 
 private:
     engine::Routine LoadScene(int index);
+    void revealPlayForKeys();
 
     engine::Ref<engine::Object> dailyRewardPanel;  // first child of "Daily Rewards Landscape"
     int levelToLoadIndex = 0;  // 0 until chosen; -1 when the level model preselects none
+    bool playRevealed = false;  // PLAY has been shown to a player on the keys
 };

@@ -72,12 +72,15 @@ TEST(FocusNavigation, KeysAndPadMoveTheFocusTable) {
         {"the first key shows the first button", "0 key right", 2, "E"},
         {"the next one moves", "0 key right\n2 key left", 4, "D"},
         {"up from E is B, above it", "0 key down\n2 key up", 4, "B"},
-        {"a button that cannot be pressed is passed over", "0 key d\n2 key d", 4, "E"},
+        {"right of E only F, which cannot be pressed: it stays, not a row up to C", "0 key d\n2 key d", 4,
+         "E"},
         {"from D, right then up then right", "0 key a\n2 key a\n4 key d\n6 key w\n8 key d", 10, "C"},
         {"the d-pad moves as the arrows do", "0 button dpup\n2 button dpup\n4 button dpleft", 6, "A"},
         {"the stick past half way moves once per push",
          "0 stick 1 0\n2 stick 0 0\n3 stick -0.9 0\n5 stick -1 0", 6, "D"},
-        {"Tab goes round in reading order", "0 key tab\n2 key tab\n4 key tab", 6, "A"},
+        {"Tab goes round in reading order", "0 key tab\n2 key tab\n4 key tab", 6, "B"},
+        {"Tab passes over the one that cannot be pressed",
+         "0 key tab\n2 key tab\n4 key tab\n6 key tab\n8 key tab\n10 key tab", 12, "E"},
         {"Shift+Tab goes back", "0 key tab\n2 keydown shift\n3 key tab\n5 key tab", 7, "C"},
         {"a press of the finger hides it", "0 key right\n2 tap 100 100", 5, "-"},
     };
@@ -118,12 +121,13 @@ TEST(FocusNavigation, AScreenOnTopTakesTheFocusAndTheShortcuts) {
                                 { "target": "Dialog", "component": "ActiveSwitch", "method": "hide" } ] })") +
         "] }";
     Grid g(dialog);
+    engine::Object& shown = g.object("Dialog");
     g.keys("0 key right\n2 key right\n4 key escape\n7 key left\n9 button b\n");
     g.step(3);
     EXPECT_EQ(g.focused(), "Close") << "the grid under the backdrop cannot take it";
     g.step(2);
     EXPECT_EQ(g.clicks(), std::vector<int>{9});
-    EXPECT_FALSE(g.object("Dialog").activeSelf());
+    EXPECT_FALSE(shown.activeSelf());
     g.step();
     EXPECT_EQ(g.focused(), "E") << "back on the grid's first button";
     g.step(3);

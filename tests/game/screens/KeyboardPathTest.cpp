@@ -46,8 +46,17 @@ TEST(KeyboardAndPad, MenuToLevelPauseResumeAndBackToTheMenu) {
         };
         ASSERT_EQ(w.sceneIndex(), kMenu);
 
-        // The menu starts on PLAY; the first confirm shows it, the second plays.
+        // A new player's menu opens on the daily rewards: the first confirm
+        // shows the focus on CLAIM, the next claims, the next collects.
         press(c.confirm);
+        EXPECT_EQ(focusedButton(*g), "Claim");
+        press(c.confirm);
+        EXPECT_EQ(focusedButton(*g), "Collect");
+        press(c.confirm);
+        // Then the welcome, on its OK.
+        EXPECT_EQ(focusedButton(*g), "OK");
+        press(c.confirm);
+        // Back on the menu, on PLAY, which plays.
         EXPECT_EQ(focusedButton(*g), "Play Button");
         press(c.confirm);
         ASSERT_GT(framesUntil(*g, 200, [&] { return w.sceneIndex() == kLevel; }), 0);
