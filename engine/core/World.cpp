@@ -803,6 +803,10 @@ bool World::buildAndSwap(int index, std::string& error) {
     if (previous >= 0) notifySceneUnloaded(previous);
 
     sceneIndex_ = index;
+    // A scene starts on a whole physics step: time the previous scene left
+    // over would shift every step of the new one, and a level would play
+    // differently after the menu than on its own.
+    fixedAccumulator_ = 0.0;
     staged_.swap(incoming);
     commitStaged();
     notifySceneLoaded(index);

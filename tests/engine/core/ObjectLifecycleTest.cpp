@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -519,6 +520,38 @@ TEST_F(LifecycleTest, PhysicsStepsFollowScaledTime) {
     w.time().timeScale = 1.0f;
     w.frame(1.0f);  // a long stall
     EXPECT_EQ(c->steps, 50 + w.time().maxStepsPerFrame);
+}
+
+// A scene's physics steps fall on the same frames however it was reached:
+// what the scene before it left of a step is not carried into it. (With
+// 1/60 s frames and 0.02 s steps, carried time moves every step a frame.)
+TEST_F(LifecycleTest, ASceneStepsTheSameAfterAnotherSceneAsOnItsOwn) {
+    struct Counter : Component {
+        std::vector<int>* steps = nullptr;
+        void onFixedUpdate() override { ++steps->back(); }
+        void onLateUpdate() override { steps->push_back(0); }
+    };
+    auto stepsOfLevel = [](int framesBefore) {
+        std::vector<int> steps{0};
+        CodeScenes scenes;
+        scenes.builders.push_back([](World&) {});
+        scenes.builders.push_back([&steps](World& w) { w.createStaged("L").addComponent<Counter>()->steps = &steps; });
+        World world;
+        world.setSceneSource(&scenes);
+        EXPECT_TRUE(world.loadSceneNow(framesBefore ? 0 : 1));
+        for (int i = 0; i < framesBefore; ++i) world.frame(1.0f / 60.0f);
+        if (framesBefore) {
+            world.loadScene(1);
+            world.frame(1.0f / 60.0f);
+        }
+        steps.assign(1, 0);
+        for (int i = 0; i < 12; ++i) world.frame(1.0f / 60.0f);
+        steps.pop_back();
+        return steps;
+    };
+    const std::vector<int> alone = stepsOfLevel(0);
+    EXPECT_EQ(std::accumulate(alone.begin(), alone.end(), 0), 10) << "0.2 s of 0.02 s steps";
+    for (int before : {1, 2, 3, 4}) EXPECT_EQ(stepsOfLevel(before), alone) << before << " frames before";
 }
 
 }  // namespace

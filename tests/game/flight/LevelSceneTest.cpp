@@ -264,9 +264,16 @@ TEST(LevelScene, TheIntroManagerBringsTheSkinsLookAndEffectIntoTheLevel) {
 
     // Straight up and right into the rust planet.
     script(*g, "0 drag 20 900 400 1300 750\n");
+    // The effect appears where the contact stopped the planet, somewhere in
+    // the physics step after the last frame seen: no further from that
+    // frame's place than one step of travel (a 1/60 s frame holds at most
+    // one 0.02 s step, so the longest frame's travel is the longest step's).
     engine::Vec2 last = pm->transform().position().xy();
+    float longestStep = 0.0f;
     for (int i = 0; i < 120 && g->world().find("Player"); ++i) {
-        last = g->world().find("Player")->transform().position().xy();
+        const engine::Vec2 now = g->world().find("Player")->transform().position().xy();
+        longestStep = std::max(longestStep, engine::distance(now, last));
+        last = now;
         g->frame();
     }
     ASSERT_EQ(g->world().find("Player"), nullptr) << "the planet is an obstacle";
@@ -277,7 +284,7 @@ TEST(LevelScene, TheIntroManagerBringsTheSkinsLookAndEffectIntoTheLevel) {
     g->world().walk(false, [&](engine::Object& o) {
         if (o.name() == "TeleportEffect") {
             ++own_effects;
-            EXPECT_LT(engine::distance(o.transform().position().xy(), last), 0.3f);
+            EXPECT_LE(engine::distance(o.transform().position().xy(), last), longestStep);
         }
         return true;
     });
