@@ -4,34 +4,19 @@
 // run covers its first five seconds: the start fade, the movers, the camera.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "engine/app/Game.h"
-#include "game/registerGame.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace {
 
 constexpr int kLevel = 2;
 constexpr int kFramesPerRun = 300;
 
-std::unique_ptr<engine::Game> makeGame(std::string& err) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerGame);
-    engine::GameOptions o;
-    o.headless = true;
-    o.memoryStore = true;
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    if (!g->init(err)) return nullptr;
-    return g;
-}
-
 void runLevel(benchmark::State& state, bool draw) {
     std::string err;
-    auto g = makeGame(err);
-    if (!g || !g->loadScene(kLevel, err)) {
+    auto g = testsupport::headlessGame();
+    if (!g->loadScene(kLevel, err)) {
         state.SkipWithError(err.c_str());
         return;
     }
@@ -64,8 +49,8 @@ BENCHMARK(BM_Level1HeadlessFrameDrawn)->Unit(benchmark::kMillisecond);
 void BM_Level1StartToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         std::string err;
-        auto g = makeGame(err);
-        if (!g || !g->loadScene(kLevel, err)) {
+        auto g = testsupport::headlessGame();
+        if (!g->loadScene(kLevel, err)) {
             state.SkipWithError(err.c_str());
             return;
         }

@@ -15,22 +15,11 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Template.h"
-#include "game/registerGame.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace {
 
-std::unique_ptr<engine::Game> makeGame() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerGame);
-    engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    if (!g->init(err)) std::abort();
-    return g;
-}
+std::unique_ptr<engine::Game> makeGame() { return testsupport::headlessGame(); }
 
 // The first level (scene 2) loaded and one frame run, as `moonwake
 // --headless --scene 2 --frames 1` does after its libraries are loaded.

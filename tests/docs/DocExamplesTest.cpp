@@ -20,8 +20,8 @@
 #include "game/flight/CameraMovement.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/flight/StarsManager.h"
-#include "game/registerGame.h"
 #include "game/state/FileNames.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace fs = std::filesystem;
 
@@ -29,19 +29,7 @@ namespace {
 
 const fs::path kExamples = MOONWAKE_DOC_EXAMPLES;
 
-// The game as `moonwake --headless` runs it, on the game's own content.
-std::unique_ptr<engine::Game> headlessGame() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerGame);
-    engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    EXPECT_TRUE(g->init(err)) << err;
-    return g;
-}
+using testsupport::headlessGame;
 
 // Adds docs/examples/<file> to the scene list; messages name the file.
 int addExample(engine::Game& g, const fs::path& file) {
@@ -55,10 +43,7 @@ int addExample(engine::Game& g, const fs::path& file) {
 // comes along; then the minimal level.
 std::unique_ptr<engine::Game> minimalLevel() {
     auto g = headlessGame();
-    std::string err;
-    EXPECT_TRUE(g->loadScene(0, err)) << err;
-    g->frame();
-    EXPECT_TRUE(g->loadScene(addExample(*g, kExamples / "minimal-level.json"), err)) << err;
+    testsupport::loadFromIntro(*g, addExample(*g, kExamples / "minimal-level.json"));
     return g;
 }
 

@@ -9,19 +9,7 @@
 
 namespace boosterstest {
 
-inline std::unique_ptr<engine::Game> makeGame() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(flighttest::registerAll);
-    engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
-    o.frameDt = 0.02f;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    EXPECT_TRUE(g->init(err)) << err;
-    return g;
-}
+inline std::unique_ptr<engine::Game> makeGame() { return flighttest::makeGame(0.02f); }
 
 inline std::string num(float v) { return std::to_string(v); }
 

@@ -19,6 +19,7 @@
 #include "game/screens/registerScreens.h"
 #include "game/shop/registerShop.h"
 #include "game/state/registerState.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace flighttest {
 
@@ -34,17 +35,9 @@ inline void registerAll() {
 }
 
 inline std::unique_ptr<engine::Game> makeGame(float frameDt = 0.02f) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerAll);
     engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
     o.frameDt = frameDt;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    EXPECT_TRUE(g->init(err)) << err;
-    return g;
+    return testsupport::headlessGame(o, registerAll);
 }
 
 // Loads `json` as a new scene; its index (3 and up: the real list holds 0..2).

@@ -24,6 +24,7 @@
 #include "game/screens/InGameCanvas.h"
 #include "game/state/GameManager.h"
 #include "tests/fakes/FakeVibration.h"
+#include "tests/support/FirstLevelRoute.h"
 #include "tests/game/flight/FlightScenes.h"
 
 namespace {
@@ -43,32 +44,11 @@ const char* kPlay = R"(
 60 drag 30 600 560 800 540
 )";
 
-// The whole level at 60 frames a second, as `moonwake --headless` plays it:
-// under the first planet for star 1, between the asteroids, past the spike
-// mine while it is low, over the violet planet through star 2, under the
-// orbiting rock, into the teleport, out beyond the view's right edge, then
-// star 3 and the finish.
-const char* kWin = R"(
-5 drag 20 852.9 561.4 1067.1 518.6
-35 drag 20 781.4 522.1 1138.6 557.9
-65 drag 20 831.4 568.6 1088.6 511.4
-95 drag 20 820.7 465.0 1099.3 615.0
-125 drag 20 781.4 529.3 1138.6 550.7
-155 drag 20 852.9 657.9 1067.1 422.1
-185 drag 20 817.1 543.6 1102.9 536.4
-215 drag 20 842.1 593.6 1077.9 486.4
-255 drag 20 924.3 611.4 995.7 468.6
-285 drag 20 817.1 561.4 1102.9 518.6
-)";
-
 // Scene 0 first, as at app start, then the level: the game manager made
 // by scene 0 comes along.
 std::unique_ptr<engine::Game> openFromIntro() {
     auto g = flighttest::makeGame(1.0f / 60.0f);
-    std::string err;
-    EXPECT_TRUE(g->loadScene(0, err)) << err;
-    g->frame();
-    EXPECT_TRUE(g->loadScene(kLevel, err)) << err;
+    testsupport::loadFromIntro(*g, kLevel);
     return g;
 }
 
@@ -302,7 +282,7 @@ TEST(LevelScene, TheFirstLevelCanBeFinishedWithAllItsStars) {
     auto g = openFromIntro();
     GameManager* gm = GameManager::get();
     ASSERT_NE(gm, nullptr);
-    script(*g, kWin);
+    script(*g, testsupport::kFirstLevelWin);
     auto wallsOn = [] {
         for (auto& b : CameraMovement::instance->borders)
             if (!b->enabled()) return false;

@@ -9,8 +9,8 @@
 
 #include "engine/app/Game.h"
 #include "engine/core/World.h"
-#include "engine/physics/registerPhysics.h"
 #include "game/hazards/registerHazards.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace engine {
 inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
@@ -24,21 +24,10 @@ namespace hazardstest {
 constexpr float frameDt = 1.0f / 60.0f;
 
 inline std::unique_ptr<engine::Game> loadScene(const std::string& json) {
-    engine::Game::setRegistration([] {
-        engine::registerPhysics();
-        registerHazards();
-    });
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::GameOptions o;
-    o.memoryStore = true;
-    o.quiet = true;
     o.frameDt = frameDt;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    if (!g->init(err)) throw std::runtime_error(err);
-    int index = g->addSceneText("hazards", json);
-    if (!g->loadScene(index, err)) throw std::runtime_error(err);
+    auto g = testsupport::headlessGame(o, registerHazards);
+    testsupport::load(*g, g->addSceneText("hazards", json));
     return g;
 }
 

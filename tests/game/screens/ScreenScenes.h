@@ -28,6 +28,8 @@
 #include "game/screens/registerScreens.h"
 #include "game/shop/registerShop.h"
 #include "game/state/registerState.h"
+#include "tests/support/FirstLevelRoute.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace screentest {
 
@@ -46,21 +48,13 @@ constexpr int kIntro = 0;
 constexpr int kMenu = 1;
 constexpr int kLevel = 2;
 
+// In memory unless the test keeps a save on disk (to start the game again).
 inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The game's registration runs once per process; a test program that
     // also uses another module's fixtures may have run theirs first, so
     // these types are registered here as well (registering is idempotent).
     registerAll();
-    engine::Game::setRegistration(registerAll);
-    // In memory unless the test keeps a save on disk (to start the game again).
-    o.memoryStore = o.dataDir.empty();
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    EXPECT_TRUE(g->init(err)) << err;
-    return g;
+    return testsupport::headlessGame(o, registerAll);
 }
 
 inline void load(engine::Game& g, int index) {
@@ -128,24 +122,9 @@ int framesUntil(engine::Game& g, int limit, F done) {
     return -1;
 }
 
-// The first level won with all three stars at 60 frames a second, frames
-// counted from the level's first (LevelSceneTest flies the same route).
-inline constexpr const char* kWin = R"(
-5 drag 20 852.9 561.4 1067.1 518.6
-35 drag 20 781.4 522.1 1138.6 557.9
-65 drag 20 831.4 568.6 1088.6 511.4
-95 drag 20 820.7 465.0 1099.3 615.0
-125 drag 20 781.4 529.3 1138.6 550.7
-155 drag 20 852.9 657.9 1067.1 422.1
-185 drag 20 817.1 543.6 1102.9 536.4
-215 drag 20 842.1 593.6 1077.9 486.4
-255 drag 20 924.3 611.4 995.7 468.6
-285 drag 20 817.1 561.4 1102.9 518.6
-)";
-
 // Flies the route from the level's first frame to the finish; the frames it took.
 inline int flyToTheFinish(engine::Game& g) {
-    script(g, kWin);
+    script(g, testsupport::kFirstLevelWin);
     engine::World& w = g.world();
     return framesUntil(g, 400, [&] {
         engine::Object* screen = named(w, "levelCompletedCanvas");
