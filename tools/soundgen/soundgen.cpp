@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,6 +133,12 @@ float adsr(double t, double a, double d, double s, double rel, double held) {
     double r = t - held;
     if (r >= rel) return 0.0f;
     return static_cast<float>(level(held) * (1.0 - r / rel));
+}
+
+// A struck sound's level t seconds in: a linear rise over `attack` seconds,
+// and from the start an exponential fall with time constant `decay`.
+double strike(double t, double attack, double decay) {
+    return std::min(1.0, t / attack) * std::exp(-t / decay);
 }
 
 // ---------------------------------------------------------------- effects
@@ -272,103 +279,97 @@ bool writeWav(const std::filesystem::path& path, const Buffer& b) {
     return static_cast<bool>(out);
 }
 
+// The common end of a one-shot: a room (`room` size, `damping`) mixed in at
+// `wet`, a fade to silence over the last `fadeOut` seconds, and the loudest
+// sample brought to `peak`.
+Buffer finishOneShot(Buffer b, float room, float damping, float wet, double fadeOut, float peak) {
+    Reverb rv(room, damping);
+    rv.apply(b, wet);
+    fadeEdges(b, 0.0, fadeOut);
+    normalize(b, peak);
+    return b;
+}
+
 // ---------------------------------------------------------------- instruments
+
+// Adds a note to `b`: `voice(t)` is its sample t seconds after `start`, for
+// `seconds`, sent left and right with the gains `lr`.
+template <class Voice>
+void play(Buffer& b, double start, double seconds, std::array<float, 2> lr, Voice voice) {
+    std::size_t s0 = static_cast<std::size_t>(start * kRate);
+    std::size_t n = static_cast<std::size_t>(seconds * kRate);
+    for (std::size_t k = 0; k < n; ++k) {
+        float v = voice(static_cast<double>(k) / kRate);
+        b.add(s0 + k, v * lr[0], v * lr[1]);
+    }
+}
+constexpr std::array<float, 2> kBothSides = {1.0f, 1.0f};
 
 // A struck bell: a few inharmonic partials, the higher ones dying sooner.
 void bell(Buffer& b, double start, double hz, float amp, double decay, float pan) {
     const double partial[4] = {1.0, 2.01, 3.0, 4.16};
     const float level[4] = {1.0f, 0.45f, 0.25f, 0.12f};
-    auto pg = panGains(pan);
-    std::size_t s0 = static_cast<std::size_t>(start * kRate);
-    std::size_t n = static_cast<std::size_t>((decay * 5.0) * kRate);
-    for (std::size_t k = 0; k < n; ++k) {
-        double t = static_cast<double>(k) / kRate;
+    play(b, start, decay * 5.0, panGains(pan), [&](double t) {
         double attack = std::min(1.0, t / 0.002);
         float v = 0;
         for (int p = 0; p < 4; ++p)
             v += level[p] * static_cast<float>(std::sin(2.0 * kPi * hz * partial[p] * t) *
                                                std::exp(-t * (p + 1) / decay));
-        v *= amp * static_cast<float>(attack);
-        b.add(s0 + k, v * pg[0], v * pg[1]);
-    }
+        return v * (amp * static_cast<float>(attack));
+    });
 }
 
 // A soft pluck: triangle-ish tone through a closing low-pass.
 void pluck(Buffer& b, double start, double hz, float amp, double decay, float pan,
            double brightness = 4000.0) {
-    auto pg = panGains(pan);
     Saw s1, s2;
     Svf f;
-    std::size_t s0 = static_cast<std::size_t>(start * kRate);
-    std::size_t n = static_cast<std::size_t>(decay * 6.0 * kRate);
-    for (std::size_t k = 0; k < n; ++k) {
-        double t = static_cast<double>(k) / kRate;
+    play(b, start, decay * 6.0, panGains(pan), [&](double t) {
         float x = 0.5f * (s1.next(hz) + s2.next(hz * 1.003));
         f.run(x, 200.0 + brightness * std::exp(-t / (decay * 0.6)), 0.9);
-        double env = std::min(1.0, t / 0.003) * std::exp(-t / decay);
-        float v = f.low * amp * static_cast<float>(env);
-        b.add(s0 + k, v * pg[0], v * pg[1]);
-    }
+        return f.low * amp * static_cast<float>(strike(t, 0.003, decay));
+    });
 }
 
 // A bright, slightly buzzy horn for the fanfare.
 void horn(Buffer& b, double start, double held, double hz, float amp, float pan) {
-    auto pg = panGains(pan);
     Saw s1, s2;
     s2.phase = 0.5;
     Svf f;
-    std::size_t s0 = static_cast<std::size_t>(start * kRate);
-    std::size_t n = static_cast<std::size_t>((held + 0.6) * kRate);
-    for (std::size_t k = 0; k < n; ++k) {
-        double t = static_cast<double>(k) / kRate;
+    play(b, start, held + 0.6, panGains(pan), [&](double t) {
         double vib = 1.0 + 0.004 * std::sin(2.0 * kPi * 5.5 * t) * std::min(1.0, t / 0.4);
         float x = 0.5f * (s1.next(hz * vib) + s2.next(hz * vib * 1.004));
         double env = adsr(t, 0.025, 0.15, 0.75, 0.45, held);
         f.run(x, 500.0 + 3200.0 * env * (0.7 + 0.3 * std::exp(-t / 0.1)), 1.1);
-        float v = f.low * amp * static_cast<float>(env);
-        b.add(s0 + k, v * pg[0], v * pg[1]);
-    }
+        return f.low * amp * static_cast<float>(env);
+    });
 }
 
 void kick(Buffer& b, double start, float amp) {
     Sine s;
-    std::size_t s0 = static_cast<std::size_t>(start * kRate);
-    std::size_t n = static_cast<std::size_t>(0.4 * kRate);
-    for (std::size_t k = 0; k < n; ++k) {
-        double t = static_cast<double>(k) / kRate;
+    play(b, start, 0.4, kBothSides, [&](double t) {
         double hz = 45.0 + 85.0 * std::exp(-t / 0.035);
-        float v =
-            s.next(hz) * amp * static_cast<float>(std::exp(-t / 0.18) * std::min(1.0, t / 0.001));
-        b.add(s0 + k, v, v);
-    }
+        return s.next(hz) * amp * static_cast<float>(strike(t, 0.001, 0.18));
+    });
 }
 
 void hat(Buffer& b, double start, float amp, float pan, Noise& rng) {
-    auto pg = panGains(pan);
     Svf f;
-    std::size_t s0 = static_cast<std::size_t>(start * kRate);
-    std::size_t n = static_cast<std::size_t>(0.12 * kRate);
-    for (std::size_t k = 0; k < n; ++k) {
-        double t = static_cast<double>(k) / kRate;
+    play(b, start, 0.12, panGains(pan), [&](double t) {
         f.run(rng.white(), 7000.0, 0.7);
-        float v = f.high * amp * static_cast<float>(std::exp(-t / 0.025));
-        b.add(s0 + k, v * pg[0], v * pg[1]);
-    }
+        return f.high * amp * static_cast<float>(std::exp(-t / 0.025));
+    });
 }
 
 void snare(Buffer& b, double start, float amp, Noise& rng) {
     Svf f;
     Sine body;
-    std::size_t s0 = static_cast<std::size_t>(start * kRate);
-    std::size_t n = static_cast<std::size_t>(0.35 * kRate);
-    for (std::size_t k = 0; k < n; ++k) {
-        double t = static_cast<double>(k) / kRate;
+    play(b, start, 0.35, kBothSides, [&](double t) {
         f.run(rng.white(), 2200.0, 0.8);
-        float v = (0.8f * f.band * static_cast<float>(std::exp(-t / 0.07)) +
-                   0.4f * body.next(185.0) * static_cast<float>(std::exp(-t / 0.04))) *
-                  amp;
-        b.add(s0 + k, v, v);
-    }
+        return (0.8f * f.band * static_cast<float>(std::exp(-t / 0.07)) +
+                0.4f * body.next(185.0) * static_cast<float>(std::exp(-t / 0.04))) *
+               amp;
+    });
 }
 
 // ---------------------------------------------------------------- the sounds
@@ -381,18 +382,17 @@ Buffer explosion() {
     float brownL = 0, brownR = 0;
     for (std::size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        double attack = std::min(1.0, t / 0.004);
         double cutoff = 160.0 + 5200.0 * std::exp(-t / 0.22);
         fl.run(nl.white(), cutoff, 0.9);
         fr.run(nr.white(), cutoff * 0.93, 0.9);
-        float body = static_cast<float>(attack * std::exp(-t / 0.45));
+        float body = static_cast<float>(strike(t, 0.004, 0.45));
         brownL = 0.995f * brownL + 0.05f * nl.white();
         brownR = 0.995f * brownR + 0.05f * nr.white();
         rumbleL.run(brownL, 140.0, 0.7);
         rumbleR.run(brownR, 140.0, 0.7);
-        float rumble = static_cast<float>(attack * std::exp(-t / 0.9)) * 2.5f;
+        float rumble = static_cast<float>(strike(t, 0.004, 0.9)) * 2.5f;
         float th = thump.next(32.0 + 70.0 * std::exp(-t / 0.12)) *
-                   static_cast<float>(attack * std::exp(-t / 0.22)) * 0.9f;
+                   static_cast<float>(strike(t, 0.004, 0.22)) * 0.9f;
         b.l[i] = fl.low * body + rumbleL.low * rumble + th;
         b.r[i] = fr.low * body + rumbleR.low * rumble + th;
     }
@@ -403,11 +403,7 @@ Buffer explosion() {
         float amp = 0.25f * crackle.uniform() + 0.1f;
         hat(b, t + crackle.uniform() * 0.01, amp, pan, crackle);
     }
-    Reverb rv(0.6f, 0.5f);
-    rv.apply(b, 0.35f);
-    fadeEdges(b, 0.0, 0.3);
-    normalize(b, 0.89f);
-    return b;
+    return finishOneShot(std::move(b), 0.6f, 0.5f, 0.35f, 0.3, 0.89f);
 }
 
 // A missile going off: the explosion's recipe, shorter and brighter, with
@@ -419,13 +415,12 @@ Buffer missileBlast() {
     Sine thump;
     for (std::size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        double attack = std::min(1.0, t / 0.003);
         double cutoff = 300.0 + 7000.0 * std::exp(-t / 0.12);
         fl.run(nl.white(), cutoff, 0.9);
         fr.run(nr.white(), cutoff * 0.95, 0.9);
-        float body = static_cast<float>(attack * std::exp(-t / 0.2));
+        float body = static_cast<float>(strike(t, 0.003, 0.2));
         float th = thump.next(60.0 + 110.0 * std::exp(-t / 0.06)) *
-                   static_cast<float>(attack * std::exp(-t / 0.1)) * 0.7f;
+                   static_cast<float>(strike(t, 0.003, 0.1)) * 0.7f;
         b.l[i] = fl.low * body + th;
         b.r[i] = fr.low * body + th;
     }
@@ -433,11 +428,7 @@ Buffer missileBlast() {
         if (crackle.uniform() > 0.5 * std::exp(-t / 0.2)) continue;
         hat(b, t, 0.2f * crackle.uniform() + 0.08f, crackle.white() * 0.7f, crackle);
     }
-    Reverb rv(0.4f, 0.5f);
-    rv.apply(b, 0.25f);
-    fadeEdges(b, 0.0, 0.2);
-    normalize(b, 0.8f);
-    return b;
+    return finishOneShot(std::move(b), 0.4f, 0.5f, 0.25f, 0.2, 0.8f);
 }
 
 // A shield shattering: a falling run of glassy bells over a short hiss.
@@ -452,16 +443,11 @@ Buffer shieldBreak() {
     for (std::size_t i = 0; i < b.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
         f.run(n.white(), 6000.0, 0.7);
-        float v =
-            f.high * static_cast<float>(std::min(1.0, t / 0.002) * std::exp(-t / 0.06)) * 0.5f;
+        float v = f.high * static_cast<float>(strike(t, 0.002, 0.06)) * 0.5f;
         b.l[i] += v;
         b.r[i] += v;
     }
-    Reverb rv(0.5f, 0.3f);
-    rv.apply(b, 0.3f);
-    fadeEdges(b, 0.0, 0.2);
-    normalize(b, 0.8f);
-    return b;
+    return finishOneShot(std::move(b), 0.5f, 0.3f, 0.3f, 0.2, 0.8f);
 }
 
 Buffer star() {
@@ -470,11 +456,7 @@ Buffer star() {
     bell(b, 0.07, midiHz(95), 0.4f, 0.35, 0.25f);   // B6
     bell(b, 0.14, midiHz(100), 0.2f, 0.25, 0.0f);   // E7, a glint on top
     pingPong(b, 0.11, 0.35f, 0.3f);
-    Reverb rv(0.5f, 0.3f);
-    rv.apply(b, 0.25f);
-    fadeEdges(b, 0.0, 0.2);
-    normalize(b, 0.89f);
-    return b;
+    return finishOneShot(std::move(b), 0.5f, 0.3f, 0.25f, 0.2, 0.89f);
 }
 
 Buffer finish() {
@@ -488,11 +470,7 @@ Buffer finish() {
         bell(b, start, midiHz(notes[k] + 12), 0.08f, 0.2, 0.4f - 0.2f * k);
     }
     pingPong(b, 0.17, 0.3f, 0.25f);
-    Reverb rv(0.7f, 0.4f);
-    rv.apply(b, 0.35f);
-    fadeEdges(b, 0.0, 0.3);
-    normalize(b, 0.89f);
-    return b;
+    return finishOneShot(std::move(b), 0.7f, 0.4f, 0.35f, 0.3, 0.89f);
 }
 
 Buffer sectorCompleted() {
@@ -513,11 +491,7 @@ Buffer sectorCompleted() {
     const int sparkle[] = {84, 88, 91, 96};
     for (int k = 0; k < 4; ++k)
         bell(b, 0.55 + 0.12 * k, midiHz(sparkle[k]), 0.12f, 0.3, -0.6f + 0.4f * k);
-    Reverb rv(0.8f, 0.35f);
-    rv.apply(b, 0.4f);
-    fadeEdges(b, 0.0, 0.4);
-    normalize(b, 0.89f);
-    return b;
+    return finishOneShot(std::move(b), 0.8f, 0.35f, 0.4f, 0.4, 0.89f);
 }
 
 Buffer click() {
