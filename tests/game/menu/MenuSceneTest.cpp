@@ -527,7 +527,6 @@ TEST(MenuScene, PlayingLevelOneAndComingBackShowsItCompletedAndLevelTwoChosen) {
     auto g = openMenu([](engine::Store& s) { s.setInt("gHBS", 1); });
     engine::World& w = g->world();
     g->frames(30);
-    alignForTheRoute(*g, kFramesFromDoubleTapToLevel);
     doubleTapFirstPlanet(*g);
     ASSERT_EQ(framesUntil(*g, 100, [&] { return w.sceneIndex() == kLevel; }),
               kFramesFromDoubleTapToLevel);

@@ -65,7 +65,6 @@ TEST(LevelCompletedManager, FlyingToTheFinishStoresTheLevelTheNewStarsAndABetter
     auto g = openFromIntro(kIntro);
     engine::World& w = g->world();
     engine::Store& s = engine::store();
-    alignForTheRoute(*g, 1);  // asked between frames: loaded at the end of the next
     ASSERT_TRUE(requestScene(kLevel));
     ASSERT_EQ(framesUntil(*g, 10, [&] { return w.sceneIndex() == kLevel; }), 1);
     ASSERT_GT(flyToTheFinish(*g), 0) << "the finish was not reached";
@@ -111,7 +110,6 @@ TEST(LevelCompletedManager, FlyingToTheFinishStoresTheLevelTheNewStarsAndABetter
     for (const Run& r : replays) {
         SCOPED_TRACE(r.name);
         if (r.stored > 0.0f) s.setFloat("levelTime2", r.stored);
-        alignForTheRoute(*g, 2 + 61);  // the click, the loader's frame and its cover
         click(*g, kRetry);
         ASSERT_EQ(framesUntil(*g, 100, [&] { return !player; }), 61) << "no retry";
         player = w.findWithTag("Player");

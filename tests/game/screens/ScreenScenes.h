@@ -132,15 +132,6 @@ inline int flyToTheFinish(engine::Game& g) {
     });
 }
 
-// Physics steps are 0.02 s and frames 1/60 s, so which frames carry a step
-// repeats every 6 frames and depends on the frame a level is loaded in. The
-// route is timed for a level loaded at the end of a frame whose count is 1
-// more than a multiple of 6 (one intro frame, as LevelSceneTest loads it):
-// idle until a load `framesToLoad` frames from now falls on such a frame.
-inline void alignForTheRoute(engine::Game& g, int framesToLoad) {
-    while ((g.world().time().frameCount + framesToLoad) % 6 != 1) g.frame();
-}
-
 // A whole game made of the first level: a content folder whose scene list
 // is the real intro, a menu with seven sectors of ten planets (sector s
 // holds levels 2 + 10 s ... 11 + 10 s) and the settings panel (hidden, as
