@@ -85,11 +85,11 @@ void InGameCanvas::onStart() {
     // A level that starts while the app is away (a game over's restart
     // behind another window) waits under its pause screen too.
     if (engine::platform::appState().away()) onAppSuspended();
+    if (levelNumber)
+        if (auto* t = levelNumber->getComponent<engine::Text>())
+            t->setText(std::to_string(GameManager::levelNumber(world())));
     if (GameManager* gm = GameManager::get()) {
         const int level = gm->currentIndex();
-        if (levelNumber)
-            if (auto* t = levelNumber->getComponent<engine::Text>())
-                t->setText(std::to_string(level - 1));
         engine::Store& s = engine::store();
         const bool used = s.getInt(FileNames::adInSector(gm->currentSectorIndexInSectorInfos)) != 0;
         const bool completed = s.getInt(FileNames::planet(level)) == 1;

@@ -91,7 +91,7 @@ void LevelCompletedManager::giveReward() {
     const double t = engine::platform::roundHalfEven(hud ? hud->levelCompletionTime() : 0.0f, 2);
     if (timeText) timeText->setText(engine::platform::formatGeneral(t) + "s");
 
-    const int level = gm ? gm->currentIndex() : world().sceneIndex();
+    const int level = GameManager::levelPlayed(world());
     if (gm) {
         const double best =
             engine::platform::roundHalfEven(s.getFloat(FileNames::levelTime(level)), 2);

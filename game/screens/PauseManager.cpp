@@ -14,9 +14,7 @@ void PauseManager::reflect(engine::Reflector& r) {
 
 void PauseManager::onEnable() {
     world().time().timeScale = 0.0f;
-    GameManager* gm = GameManager::get();
-    if (gm && currentLevelText)
-        currentLevelText->setText("LEVEL: " + std::to_string(gm->currentIndex() - 1));
+    if (currentLevelText) currentLevelText->setText("LEVEL: " + std::to_string(GameManager::levelNumber(world())));
 }
 
 void PauseManager::onDisable() { world().time().timeScale = 1.0f; }
@@ -26,8 +24,7 @@ void PauseManager::loadMenu(int index) { requestScene(index); }
 void PauseManager::retry() {
     // Without a game manager (a level started on its own) the level that is
     // running is the one to restart.
-    GameManager* gm = GameManager::get();
-    requestScene(gm ? gm->currentIndex() : world().sceneIndex());
+    requestScene(GameManager::levelPlayed(world()));
 }
 
 bool PauseManager::openIn(engine::World& world) {

@@ -149,6 +149,11 @@ void GameManager::onUpdate() {
     tutorialPanel->setActive(!dailyRewards->child(0)->activeInHierarchy());
 }
 
+int GameManager::levelPlayed(const engine::World& world) {
+    const GameManager* gm = get();
+    return gm ? gm->currentIndex() : world.sceneIndex();
+}
+
 void GameManager::onSceneLoaded(int i) {
     if (duplicate) return;
     engine::Store& s = engine::store();

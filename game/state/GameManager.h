@@ -14,6 +14,7 @@
 namespace engine {
 class AudioSource;
 class Object;
+class World;
 }  // namespace engine
 
 class SectorManager;
@@ -125,6 +126,12 @@ public:
     int getNumberOfCompletedPlanets() const;
     bool isThisFirstGame() const { return currentLevelIndex == 2; }
     int currentIndex() const { return currentLevelIndex; }
+    // The scene index of the level being played in `world`: the manager's
+    // record, or, in a level started on its own (`moonwake --scene N`, no
+    // manager), the scene that is running.
+    static int levelPlayed(const engine::World& world);
+    // Its number as the screens show it: scene 2 is level 1.
+    static int levelNumber(const engine::World& world) { return levelPlayed(world) - 1; }
 
     // The sector table as built at the last menu load (empty before it), and
     // whether it has been built; for tests and the debug overlay.

@@ -12,6 +12,7 @@
 #include "game/flight/PlayerMovement.h"
 #include "game/screens/InGameCanvas.h"
 #include "game/screens/LevelCompletedManager.h"
+#include "game/screens/PauseManager.h"
 #include "game/state/GameManager.h"
 #include "tests/fakes/ScopedEnv.h"
 #include "tests/game/screens/ScreenScenes.h"
@@ -136,6 +137,37 @@ TEST(InGameCanvas, TheFirstLevelHidesTheBoosters) {
     EXPECT_EQ(hud->levelNumber->getComponent<engine::Text>()->getText(), "1");
     EXPECT_FALSE(hud->shieldIcon->activeSelf());
     EXPECT_FALSE(hud->rocketIcon->activeSelf());
+}
+
+// However the level was chosen, the HUD and the pause screen name the one
+// being played: started on its own as `moonwake --scene N` starts it (no
+// game manager: the scene that runs), or from the menu (the manager's record).
+TEST(InGameCanvas, TheHudAndThePauseScreenNameTheLevelBeingPlayed) {
+    struct Case {
+        int scene;
+        bool fromMenu;
+        const char* number;
+    };
+    const Case cases[] = {{2, false, "1"}, {12, false, "11"}, {71, false, "70"}, {23, true, "22"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scene " + std::to_string(c.scene) + (c.fromMenu ? " from the menu" : " on its own"));
+        std::unique_ptr<engine::Game> g;
+        if (c.fromMenu) {
+            g = openLevelOfGame(c.scene);
+        } else {
+            g = makeGame();
+            load(*g, c.scene);
+            g->frame();
+        }
+        EXPECT_EQ(GameManager::get() != nullptr, c.fromMenu);
+        InGameCanvas* hud = InGameCanvas::firstActive();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->levelNumber->getComponent<engine::Text>()->getText(), c.number);
+        click(*g, kPauseButton);
+        engine::Object* pause = named(g->world(), "pauseCanvas");
+        ASSERT_TRUE(pause && pause->activeSelf());
+        EXPECT_EQ(pause->getComponent<PauseManager>()->currentLevelText->getText(), std::string("LEVEL: ") + c.number);
+    }
 }
 
 // The skip is decided when the level starts; whether its controls show
