@@ -206,10 +206,10 @@ bool Game::init(std::string& error) {
             error = "moonwake: cannot write " + options_.recordFile;
             return false;
         }
-        *out << "# Pointer events recorded by moonwake --record; play them back with --input.\n";
+        *out << "# Input recorded by moonwake --record; play it back with --input.\n";
         // Each line goes out as it happens, so a run that ends abruptly
         // keeps what was played.
-        input_->setRecorder([out](long long frame, const PointerEvent& e) {
+        input_->setRecorder([out](long long frame, const Input::RecordedEvent& e) {
             *out << ScriptedInput::line(frame, e) << "\n";
             out->flush();
         });
@@ -297,8 +297,9 @@ int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
     auto last = clock::now();
     auto handle = [this](const SDL_Event& ev) {
         if (ev.type == SDL_QUIT) quit_ = true;
+        // Through the input, which records it and hands it to the lifecycle.
         platform::AppEvent app;
-        if (platform::appEventFromSdl(&ev, app)) post(app);
+        if (input_ && platform::appEventFromSdl(&ev, app)) input_->pushAppEvent(app);
         if (render_) render_->handleEvent(&ev);
         if (input_ && render_) {
             // SDL reports the mouse in window points, not drawable

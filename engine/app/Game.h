@@ -31,7 +31,7 @@ struct GameOptions {
     // in a window the way it plays headless, however fast the machine draws.
     bool fixedFrames = false;
     std::string inputFile;      // scripted pointer input
-    std::string recordFile;     // write the run's pointer events here, as a pointer script
+    std::string recordFile;     // write the run's input here, as a script --input plays
     std::string clock;          // start the local clock at this moment
     std::string ads;            // finished | skipped | failed | unavailable
     bool quiet = false;         // tests: keep the log off stderr

@@ -365,7 +365,10 @@ void Input::beginFrame() {
         if (recorder_) record(queue_.front());
         queue_.pop_front();
     }
-    while (!keyQueue_.empty() && applyKeyOrPad(keyQueue_.front())) keyQueue_.pop_front();
+    while (!keyQueue_.empty() && applyKeyOrPad(keyQueue_.front())) {
+        if (recorder_) record(keyQueue_.front());
+        keyQueue_.pop_front();
+    }
     updateActions();
 }
 
@@ -382,6 +385,14 @@ void Input::record(const PointerEvent& e) {
     finger.id = 0;
     finger.source = PointerEvent::Source::Touch;
     recorder_(recordFrame_, finger);
+}
+
+void Input::record(const KeyOrPad& ev) {
+    if (const auto* k = std::get_if<KeyEvent>(&ev)) return recorder_(recordFrame_, *k);
+    PadEvent e = std::get<PadEvent>(ev);
+    // As it was applied: a pad's raw axis may reach a hair past full.
+    e.stick = {std::clamp(e.stick.x, -1.0f, 1.0f), std::clamp(e.stick.y, -1.0f, 1.0f)};
+    recorder_(recordFrame_, e);
 }
 
 Input::Pad& Input::pad(int index) {

@@ -96,11 +96,15 @@ public:
     // beginFrame after this call. nullptr removes it.
     void setScript(std::shared_ptr<ScriptedInput> script);
     ScriptedInput* script() const { return script_.get(); }
-    // Hears every pointer event as it takes effect, with the frame it takes
-    // effect in (0: the first beginFrame after this call): touches as they
-    // come, the left mouse button and the mouse's moves while it is held as
-    // finger 0. What `moonwake --record` writes as a pointer script.
-    using Recorder = std::function<void(long long frame, const PointerEvent& e)>;
+    // Hears every event a script can play back, with the frame it takes
+    // effect in (0: the first beginFrame after this call): pointer events as
+    // they take effect (touches as they come, the left mouse button and the
+    // mouse's moves while it is held as finger 0), keys and pad events as
+    // they are applied (a stick within -1..1), and app events as they are
+    // pushed, in the frame they reach the app before. What `moonwake
+    // --record` writes as a script.
+    using RecordedEvent = std::variant<PointerEvent, KeyEvent, PadEvent, platform::AppEvent>;
+    using Recorder = std::function<void(long long frame, const RecordedEvent& e)>;
     void setRecorder(Recorder recorder);
 
     void beginFrame() override;
@@ -115,6 +119,8 @@ public:
         appEventSink_ = std::move(sink);
     }
     void pushAppEvent(platform::AppEvent e) {
+        // Between frames or while the script is fed: the coming frame's.
+        if (recorder_) recorder_(recordFrame_ + 1, e);
         if (appEventSink_) appEventSink_(e);
     }
 
@@ -275,6 +281,7 @@ private:
     Recorder recorder_;
     long long recordFrame_ = -1;
     void record(const PointerEvent& e);
+    void record(const KeyOrPad& e);
     PickFunction pick_;
     UiHitTest uiHitTest_;
     bool uiBlocksPresses_ = false;

@@ -421,20 +421,48 @@ void ScriptedInput::feed(Input& input) {
 
 namespace engine {
 
+namespace {
+
+// Short where that is exact (real pointers sit on whole pixels), every
+// digit where it is not, so a played-back run is the recorded one.
+std::string number(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f", v);
+    if (std::strtof(b, nullptr) != v) std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
+}
+
+template <class E>
+const char* nameOf(E value) {
+    return enumNames(E{})[static_cast<std::size_t>(value)];
+}
+
+}  // namespace
+
 std::string ScriptedInput::line(long long frame, const PointerEvent& e) {
     const char* kind = e.kind == PointerEvent::Kind::Down   ? "down"
                        : e.kind == PointerEvent::Kind::Move ? "move"
                                                             : "up";
-    // Short where that is exact (real pointers sit on whole pixels), every
-    // digit where it is not, so a played-back run is the recorded one.
-    auto number = [](float v) {
-        char b[32];
-        std::snprintf(b, sizeof b, "%.1f", v);
-        if (std::strtof(b, nullptr) != v) std::snprintf(b, sizeof b, "%.9g", v);
-        return std::string(b);
-    };
     return std::to_string(frame) + " " + kind + " " + number(e.position.x) + " " + number(e.position.y) + " " +
            std::to_string(e.id);
+}
+
+std::string ScriptedInput::line(long long frame, const Input::RecordedEvent& event) {
+    const std::string at = std::to_string(frame) + " ";
+    if (const auto* p = std::get_if<PointerEvent>(&event)) return line(frame, *p);
+    if (const auto* k = std::get_if<KeyEvent>(&event))
+        return at + (k->down ? "keydown " : "keyup ") + nameOf(k->key);
+    if (const auto* a = std::get_if<platform::AppEvent>(&event)) return at + "app " + nameOf(*a);
+    const PadEvent& e = std::get<PadEvent>(event);
+    const std::string pad = " " + std::to_string(e.pad);
+    switch (e.kind) {
+        case PadEvent::Kind::Connected: return at + "connect" + pad;
+        case PadEvent::Kind::Disconnected: return at + "disconnect" + pad;
+        case PadEvent::Kind::ButtonDown: return at + "buttondown " + nameOf(e.button) + pad;
+        case PadEvent::Kind::ButtonUp: return at + "buttonup " + nameOf(e.button) + pad;
+        case PadEvent::Kind::Stick: break;
+    }
+    return at + "stick " + number(e.stick.x) + " " + number(e.stick.y) + pad;
 }
 
 }  // namespace engine

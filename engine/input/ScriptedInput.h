@@ -86,6 +86,9 @@ public:
     // One event as a line of this format ("12 move 930.5 540 0"), as
     // `moonwake --record` writes them; a cancel is written as an up.
     static std::string line(long long frame, const PointerEvent& e);
+    // Any event the recorder hears: "12 keydown right", "30 buttonup a 1",
+    // "40 stick 0.5 -1 0", "50 connect 0", "90 app focus-lost".
+    static std::string line(long long frame, const Input::RecordedEvent& e);
 
     const std::vector<Entry>& entries() const { return entries_; }
     // The last frame with an event; -1 for an empty script.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -236,21 +237,43 @@ TEST_F(MoonwakeCommand, HeadlessRunsOfTheSameSceneInputAndSeedAgree) {
     EXPECT_FALSE(a == runOnce("c", false)) << "the drag changed nothing, so the test shows nothing";
 }
 
-// A run's pointer events written with --record play back with --input into
-// the same run, to the byte of the scene tree.
+// A run's input written with --record (pointer, keys, a pad and the app
+// losing the focus) plays back with --input into the same run, to the byte
+// of the scene tree; without its keys, pad and app lines it would not.
 TEST_F(MoonwakeCommand, ARecordedRunPlaysBackTheSame) {
-    std::ofstream(dir / "drag.txt") << "20 drag 15 900 540 1100 620\n50 drag 10 900 540 700 400\n";
-    const std::string common = " --headless --scene 2 --frames 90 --clock 2027-01-01T12:00:00" + data();
+    std::ofstream(dir / "played.txt") << "20 drag 15 900 540 1100 620\n"
+                                         "40 key right 25\n"
+                                         "50 drag 10 900 540 700 400\n"
+                                         "70 stick 0.5 -1.0\n"
+                                         "85 stick 0 0\n"
+                                         "90 keydown up\n"
+                                         "100 keyup up\n"
+                                         "105 app focus-lost\n"
+                                         "110 app focus-gained\n"
+                                         "115 button start\n";
+    const std::string common = " --headless --scene 2 --frames 130 --clock 2027-01-01T12:00:00" + data();
     const std::string rec = (dir / "rec.txt").string();
-    Result r = run(common + " --input '" + (dir / "drag.txt").string() + "' --record '" + rec + "' --dump '" +
+    Result r = run(common + " --input '" + (dir / "played.txt").string() + "' --record '" + rec + "' --dump '" +
                    (dir / "a.json").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string recorded = slurp(rec);
-    EXPECT_NE(recorded.find("20 down 900.0 540.0 0"), std::string::npos) << recorded;
-    EXPECT_NE(recorded.find("36 up 1100.0 620.0 0"), std::string::npos) << recorded;
+    for (const char* line : {"20 down 900.0 540.0 0", "36 up 1100.0 620.0 0", "40 keydown right", "65 keyup right",
+                             "70 stick 0.5 -1.0 0", "85 stick 0.0 0.0 0", "105 app focus-lost",
+                             "110 app focus-gained", "115 buttondown start 0", "116 buttonup start 0"})
+        EXPECT_NE(recorded.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << recorded;
     r = run(common + " --input '" + rec + "' --dump '" + (dir / "b.json").string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(slurp(dir / "a.json") == slurp(dir / "b.json")) << "the played-back run differs";
+
+    std::istringstream lines(recorded);
+    std::ofstream pointerOnly(dir / "pointer.txt");
+    for (std::string l; std::getline(lines, l);)
+        if (std::regex_search(l, std::regex("^[0-9]+ (down|move|up) "))) pointerOnly << l << "\n";
+    pointerOnly.close();
+    r = run(common + " --input '" + (dir / "pointer.txt").string() + "' --dump '" + (dir / "c.json").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(slurp(dir / "a.json") == slurp(dir / "c.json")) << "the keys, pad and app lines changed nothing";
+
     EXPECT_NE(run("--headless --frames 1 --record '" + (dir / "no/such/dir/rec.txt").string() + "'" + data()).status, 0);
 }
 

@@ -171,12 +171,16 @@ TEST(Input, OtherMouseButtonsHaveEdgesButNoTouch) {
 
 // The recorder hears what took effect, in the frame it took effect: the left
 // mouse button's drag as finger 0 (the hover before it and the right button
-// left out), touches as they come, a down and up of one frame split over two.
+// left out), touches as they come, a down and up of one frame split over two;
+// keys and pad events likewise (a stick a hair past full as full), and app
+// events in the frame they come before.
 TEST(Input, TheRecorderWritesWhatTookEffectAsAScript) {
     Input in;
     std::vector<std::string> lines;
     in.beginFrame();  // before the recorder: not heard
-    in.setRecorder([&](long long frame, const PointerEvent& e) { lines.push_back(ScriptedInput::line(frame, e)); });
+    in.setRecorder([&](long long frame, const Input::RecordedEvent& e) {
+        lines.push_back(ScriptedInput::line(frame, e));
+    });
     in.pushPointer(mouse(Kind::Move, 5, 5));
     in.pushPointer(mouse(Kind::Down, 10, 20));
     in.pushPointer(mouse(Kind::Down, 10, 20, 1));
@@ -190,6 +194,32 @@ TEST(Input, TheRecorderWritesWhatTookEffectAsAScript) {
     for (int f = 0; f < 3; ++f) in.beginFrame();
     EXPECT_EQ(lines, (std::vector<std::string>{"0 down 10.0 20.0 0", "1 move 30.25 20.0 0", "2 up 30.25 20.0 0",
                                                "3 down 7.0 8.0 2", "4 up 7.0 8.0 2"}));
+
+    lines.clear();
+    in.pushKey({Key::Right, true});
+    in.pushKey({Key::Right, false});
+    PadEvent pad;
+    pad.kind = PadEvent::Kind::Connected;
+    pad.pad = 1;
+    in.pushPad(pad);
+    pad.kind = PadEvent::Kind::ButtonDown;
+    pad.button = PadButton::Start;
+    in.pushPad(pad);
+    pad.kind = PadEvent::Kind::Stick;
+    pad.stick = {1.00003f, -0.25f};
+    in.pushPad(pad);
+    in.pushAppEvent(platform::AppEvent::FocusLost);  // between frames 5 and 6
+    in.beginFrame();
+    in.beginFrame();
+    pad.kind = PadEvent::Kind::ButtonUp;
+    in.pushPad(pad);
+    pad.kind = PadEvent::Kind::Disconnected;
+    in.pushPad(pad);
+    in.beginFrame();
+    // The key's up waits a frame, and the pad's events queued behind it with it.
+    EXPECT_EQ(lines, (std::vector<std::string>{"5 app focus-lost", "5 keydown right", "6 keyup right",
+                                               "6 connect 1", "6 buttondown start 1", "6 stick 1.0 -0.25 1",
+                                               "7 buttonup start 1", "7 disconnect 1"}));
 }
 
 TEST(Input, QuickTapsOnOneSpotCountUp) {
