@@ -1,41 +1,26 @@
 // The executable from outside, as players and scripts use it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "tests/support/Shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string output;  // stdout and stderr together
-};
+using support::Result;
 
 Result run(const std::string& args) {
-    std::string cmd = std::string("'") + MOONWAKE_BINARY + "' " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return support::shell(support::quote(MOONWAKE_BINARY) + " " + args);
 }
 
 class MoonwakeCommand : public ::testing::Test {
@@ -125,15 +110,10 @@ TEST_F(MoonwakeCommand, AWindowedStartWithoutADisplayFailsWithOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string cmd = c.env + "'" + MOONWAKE_BINARY + "' --frames 30" + data() + " 2>&1";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        const int st = pclose(p);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << out;
+        const Result r =
+            support::shell(c.env + support::quote(MOONWAKE_BINARY) + " --frames 30" + data());
+        const std::string& out = r.output;
+        EXPECT_GT(r.status, 0) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_EQ(out.rfind("moonwake: cannot open a window: ", 0), 0u) << out;
         EXPECT_NE(out.find(c.why), std::string::npos) << out;

@@ -1,8 +1,7 @@
 // moonwake-check from outside, over small content folders of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,31 +9,16 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/Shell.h"
+
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using support::Result;
 
+// What the check printed: its summary in `output`, its problems in `err`.
 Result check(const std::string& content) {
-    const std::string errFile = ::testing::TempDir() + "contentcheck-" + std::to_string(::getpid());
-    const std::string cmd = std::string("'") + CONTENTCHECK_BINARY + "' --content '" + content +
-                            "' 2>'" + errFile + "'";
-    Result r{-1, {}, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    if (FILE* f = std::fopen(errFile.c_str(), "r")) {
-        while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) r.err.append(buf.data(), n);
-        std::fclose(f);
-    }
-    std::remove(errFile.c_str());
-    return r;
+    return support::shell(
+        support::quote(CONTENTCHECK_BINARY) + " --content " + support::quote(content), true);
 }
 
 }  // namespace
@@ -54,7 +38,7 @@ TEST(ContentCheck, SectorsWithoutPlanetsAreRefused) {
                          menu +
                          ": error: SectorManager on \"Map/Sector 2\": child \"Label\" is "
                          "not a planet (it has no PlanetInMenu)\n");
-    EXPECT_NE(r.out.find("with problems"), std::string::npos) << r.out;
+    EXPECT_NE(r.output.find("with problems"), std::string::npos) << r.output;
 }
 
 // Numbers that would reach physics far out of range (Box2D asserts on them)
@@ -71,7 +55,7 @@ TEST(ContentCheck, NumbersPhysicsCannotTakeAreRefused) {
                 "1000, got 1e+20",
           dir + "/templates/Nameless.json: error: object at #: \"name\" must be a text, got 7"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
-    EXPECT_NE(r.out.find("2 files checked, 2 with problems"), std::string::npos) << r.out;
+    EXPECT_NE(r.output.find("2 files checked, 2 with problems"), std::string::npos) << r.output;
 }
 
 // A file written in any other layout than the content's one fails the check,
