@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package CPack makes: its Depends name packages of this Debian
-# release and cover every library the game loads itself; unpacked into a
-# temporary root (as dpkg would lay it out on a clean system), it starts
-# headless from /usr's layout there.
+# The Debian package CPack makes: lintian finds no error or warning in it;
+# its Depends name packages of this Debian release and cover every library
+# the game loads itself; unpacked into a temporary root (as dpkg would lay it
+# out), it starts headless from /usr's layout there. scripts/check-deb-clean
+# installs it with apt on a clean Debian 12 (a release check: it downloads).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.txt" 2>&1 ||
   { cat "$work/cpack.txt"; fail "cpack did not make a package"; finish; }
@@ -22,12 +23,26 @@ done
 
 root="$work/root"
 dpkg -x "$deb" "$root"
-exe="$root/usr/bin/moonwake"
-[ -x "$exe" ] || fail "the package has no /usr/bin/moonwake"
+exe="$root/usr/games/moonwake"
+[ -x "$exe" ] || fail "the package has no /usr/games/moonwake"
 for f in usr/share/applications/com.moonwake.game.desktop usr/share/metainfo/com.moonwake.game.metainfo.xml \
-  usr/share/icons/hicolor/256x256/apps/com.moonwake.game.png usr/share/moonwake/content/scenes/manifest.json; do
+  usr/share/icons/hicolor/256x256/apps/com.moonwake.game.png usr/share/moonwake/content/scenes/manifest.json \
+  usr/share/man/man6/moonwake.6.gz usr/share/doc/moonwake/copyright usr/share/doc/moonwake/changelog.gz; do
   [ -f "$root/$f" ] || fail "the package has no /$f"
 done
+[ -z "$(find "$root" -path "$root/usr/bin*")" ] || fail "the package has a /usr/bin besides /usr/games"
+[ "$(zcat "$root/usr/share/doc/moonwake/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$(dpkg-deb -f "$deb" Version)" ] ||
+  fail "the changelog's last entry is not the package's version"
+
+# Errors and warnings only: the notes left are that the data is not split
+# into an architecture-independent package, the hardening flags of Debian's
+# own builds, and two words the compiler glued from other strings.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    fail "lintian: $(grep -E '^[EW]:' "$work/lintian.txt" || cat "$work/lintian.txt")"
+else
+  fail "lintian is missing (scripts/setup installs it)"
+fi
 no_build_paths "$exe"
 starts_headless "$exe" "$root/usr/share/moonwake"
 

@@ -11,7 +11,8 @@ for f in bin/moonwake share/moonwake/content/scenes/manifest.json \
   share/moonwake/content/settings.json share/moonwake/generated/art/manifest.json \
   share/moonwake/generated/audio/Main.mixer share/moonwake/generated/video/intro.mp4 \
   share/moonwake/generated/fonts/body.json \
-  share/applications/$id.desktop share/metainfo/$id.metainfo.xml; do
+  share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+  share/man/man6/moonwake.6.gz share/doc/moonwake/copyright share/doc/moonwake/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "the install has no $f"
 done
 for f in contact_sheet.png preview_level.png test_clip.mp4; do
@@ -43,6 +44,15 @@ grep -q "<release version=\"$("$prefix/bin/moonwake" --version | cut -d' ' -f2)\
 while IFS= read -r z; do
   [ "$z" -ot "${z%.rgba.zst}.png" ] && fail "$z is older than its PNG in the install"
 done < <(find "$prefix/share/moonwake/generated" -name '*.rgba.zst')
+
+# The manual page has every option --help lists, and renders without a
+# complaint from man.
+page="$prefix/share/man/man6/moonwake.6.gz"
+man_text="$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.txt")"
+[ -s "$work/man.txt" ] && fail "man warns about $page: $(cat "$work/man.txt")"
+while read -r option; do
+  grep -q -- "^ *$option\b" <<<"$man_text" || fail "the manual page lacks $option, which --help lists"
+done < <("$prefix/bin/moonwake" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p')
 
 no_build_paths "$prefix/bin/moonwake"
 starts_headless "$prefix/bin/moonwake" "$prefix/share/moonwake"
