@@ -1,7 +1,5 @@
 #include "engine/app/Game.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/SdlAppEvents.h"
+#include "engine/platform/SdlLibrary.h"
 #include "engine/render/Animator.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
@@ -37,6 +36,8 @@
 #endif
 
 namespace engine {
+
+using platform::sdl;
 namespace {
 
 std::function<void()>& gameRegistration() {
@@ -151,8 +152,8 @@ bool Game::init(std::string& error) {
         videoStarted_ = true;
         // Pads present at the start and plugged in later both arrive as
         // device events; a machine without the subsystem plays without pads.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            log::warn("no game controllers: %s", SDL_GetError());
+        if (sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            log::warn("no game controllers: %s", sdl().SDL_GetError());
         platform::trapBackButton();
     }
 
@@ -308,17 +309,17 @@ int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
             // measured in points.
             Letterbox points = render_->letterbox();
             if (SDL_Window* win = render_->sdlWindow())
-                SDL_GetWindowSize(win, &points.windowWidth, &points.windowHeight);
+                sdl().SDL_GetWindowSize(win, &points.windowWidth, &points.windowHeight);
             input_->handleSdlEvent(&ev, points);
         }
     };
     while (!quit_) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) handle(ev);
+        while (sdl().SDL_PollEvent(&ev)) handle(ev);
         if (lifecycle_ && lifecycle_->state().asleep()) {
             // Nobody sees a frame: sleep until SDL has something to say (the
             // timeout only bounds how long a missed wake-up could last).
-            if (SDL_WaitEventTimeout(&ev, 1000)) handle(ev);
+            if (sdl().SDL_WaitEventTimeout(&ev, 1000)) handle(ev);
             // The time asleep is not game time.
             last = clock::now();
             continue;

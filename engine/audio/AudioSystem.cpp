@@ -1,6 +1,5 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
@@ -15,8 +14,11 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine {
+
+using platform::sdl;
 
 namespace {
 
@@ -111,14 +113,19 @@ struct AudioSystem::Device {
             why = "off (" + mix.error + ")";
             return nullptr;
         }
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            why = std::string("off (no sound driver: ") + SDL_GetError() + ")";
+        std::string noSdl;
+        if (!platform::loadSdl(noSdl)) {
+            why = "off (" + noSdl + ")";
+            return nullptr;
+        }
+        if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = std::string("off (no sound driver: ") + sdl().SDL_GetError() + ")";
             return nullptr;
         }
         if (mix.Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, 1024,
                                 nullptr, 0) != 0) {
-            why = std::string("off (cannot open the sound device: ") + Mix_GetError() + ")";
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            why = std::string("off (cannot open the sound device: ") + sdl().SDL_GetError() + ")";
+            sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
         mix.Mix_AllocateChannels(kVoices);
@@ -131,7 +138,7 @@ struct AudioSystem::Device {
         mix.Mix_HaltChannel(-1);
         for (auto& [_, c] : chunks) mix.Mix_FreeChunk(c.chunk);
         mix.Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     Mix_Chunk* chunkFor(const std::shared_ptr<const Pcm>& pcm) {
@@ -171,7 +178,7 @@ AudioSystem::AudioSystem(bool headless) : voices_(kVoices) {
     if (headless) {
         description_ = "off (headless)";
     } else if ((device_ = Device::open(description_))) {
-        const char* driver = SDL_GetCurrentAudioDriver();
+        const char* driver = sdl().SDL_GetCurrentAudioDriver();
         description_ = driver ? driver : "on";
     }
 }
@@ -234,7 +241,7 @@ bool AudioSystem::play(AudioSource& source) {
     v.info.loop = source.loop;
     refreshGain(v);
     if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
-        log::warn("audio: cannot play \"%s\": %s", v.info.clip.c_str(), SDL_GetError());
+        log::warn("audio: cannot play \"%s\": %s", v.info.clip.c_str(), sdl().SDL_GetError());
     } else if (device_ && silenced_) {
         device_->mix.Mix_Pause(i);
     }

@@ -1,17 +1,18 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/input/ColliderPick.h"
 #include "engine/input/ScriptedInput.h"
-
-#include <SDL.h>
-
-#include <algorithm>
-#include <cmath>
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine {
+
+using platform::sdl;
 
 namespace {
 
@@ -33,10 +34,10 @@ Vec2 windowToLogical(Vec2 windowPixels, const Letterbox& lb) {
 // taken in the letterbox's own units.
 Vec2 mouseToLetterbox(Uint32 windowId, int x, int y, const Letterbox& lb) {
     Vec2 p{static_cast<float>(x), static_cast<float>(y)};
-    SDL_Window* w = SDL_GetWindowFromID(windowId);
+    SDL_Window* w = sdl().SDL_GetWindowFromID(windowId);
     if (!w) return p;
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(w, &ww, &wh);
+    sdl().SDL_GetWindowSize(w, &ww, &wh);
     if (ww <= 0 || wh <= 0) return p;
     return {p.x * static_cast<float>(lb.windowWidth) / static_cast<float>(ww),
             p.y * static_cast<float>(lb.windowHeight) / static_cast<float>(wh)};
@@ -107,7 +108,7 @@ Input::Input(Idle) {}
 Input::~Input() {
     if (currentInput == this) currentInput = nullptr;
     for (const SdlPad& p : sdlPads_)
-        SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+        sdl().SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
 }
 
 Input& Input::current() {
@@ -122,9 +123,11 @@ void Input::applySdlHints() {
     // We make the mouse stand in for a touch and the first finger for the
     // mouse ourselves, the same way on every platform; SDL's versions of
     // that would double every press. The synthetic ids are still filtered in
-    // handleSdlEvent in case a platform ignores the hints.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // handleSdlEvent in case a platform ignores the hints. Before SDL is
+    // loaded (a headless run) there are no SDL events to shape.
+    if (!platform::sdlLoaded()) return;
+    sdl().SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    sdl().SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
 void Input::setScript(std::shared_ptr<ScriptedInput> script) {
@@ -221,11 +224,12 @@ void Input::handleSdlEvent(const void* sdlEvent, const Letterbox& letterbox) {
         case SDL_CONTROLLERDEVICEADDED: {
             // `which` is the device index here; the other events name the
             // instance. A pad present at start-up arrives this way as well.
-            SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which);
+            SDL_GameController* c = sdl().SDL_GameControllerOpen(ev.cdevice.which);
             if (!c) return;
-            const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            const int instance =
+                sdl().SDL_JoystickInstanceID(sdl().SDL_GameControllerGetJoystick(c));
             if (sdlPadIndex(instance) >= 0) {
-                SDL_GameControllerClose(c);  // opened twice: SDL counts the opens
+                sdl().SDL_GameControllerClose(c);  // opened twice: SDL counts the opens
                 return;
             }
             int index = 0;
@@ -245,7 +249,8 @@ void Input::handleSdlEvent(const void* sdlEvent, const Letterbox& letterbox) {
             const int index = sdlPadIndex(ev.cdevice.which);
             if (index < 0) return;
             for (const SdlPad& p : sdlPads_)
-                if (p.pad == index) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+                if (p.pad == index)
+                    sdl().SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
             std::erase_if(sdlPads_, [&](const SdlPad& p) { return p.pad == index; });
             PadEvent e;
             e.kind = PadEvent::Kind::Disconnected;

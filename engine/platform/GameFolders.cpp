@@ -1,16 +1,22 @@
 #include "engine/platform/GameFolders.h"
 
-#include <SDL.h>
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine::platform {
 
 namespace fs = std::filesystem;
 
 fs::path executableFolder() {
-    char* base = SDL_GetBasePath();
+    // Linux says where the executable is without loading SDL for it.
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && self.has_parent_path()) return self.parent_path();
+    std::string why;
+    if (!loadSdl(why)) return {};
+    char* base = sdl().SDL_GetBasePath();
     if (!base) return {};
     fs::path dir(base);
-    SDL_free(base);
+    sdl().SDL_free(base);
     // SDL ends the path with a separator; drop it so parent_path() climbs.
     return dir.has_filename() ? dir : dir.parent_path();
 }

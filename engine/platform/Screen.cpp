@@ -1,6 +1,6 @@
 #include "engine/platform/Screen.h"
 
-#include <SDL.h>
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine::platform {
 namespace {
@@ -11,11 +11,11 @@ void keepScreenOn(bool on) {
     g_keptOn = on;
     // Without a video subsystem (headless runs, tests) there is no screen
     // to keep awake; the flag is still remembered.
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    if (!sdlLoaded() || sdl().SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     if (on)
-        SDL_DisableScreenSaver();
+        sdl().SDL_DisableScreenSaver();
     else
-        SDL_EnableScreenSaver();
+        sdl().SDL_EnableScreenSaver();
 }
 
 bool screenKeptOn() { return g_keptOn; }

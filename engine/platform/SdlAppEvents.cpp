@@ -1,6 +1,6 @@
 #include "engine/platform/SdlAppEvents.h"
 
-#include <SDL.h>
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine::platform {
 
@@ -47,6 +47,6 @@ bool appEventFromSdl(const void* sdlEvent, AppEvent& out) {
     }
 }
 
-void trapBackButton() { SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1"); }
+void trapBackButton() { sdl().SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1"); }
 
 }  // namespace engine::platform

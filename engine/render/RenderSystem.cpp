@@ -1,11 +1,14 @@
 #include "engine/render/RenderSystem.h"
 
-#include <SDL.h>
+#include <strings.h>
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "engine/platform/Log.h"
+#include "engine/platform/SdlLibrary.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/PngFile.h"
@@ -14,6 +17,8 @@
 #include "engine/render/WindowFit.h"
 
 namespace engine {
+
+using platform::sdl;
 namespace {
 
 bool overlaps(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
@@ -23,23 +28,26 @@ bool overlaps(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
 }  // namespace
 
 bool RenderSystem::startVideo(std::string& why) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+    if (!platform::loadSdl(why)) return false;
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = sdl().SDL_GetError();
         return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* driver = sdl().SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool invisible =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    if (invisible && !(asked && strcasecmp(asked, driver) == 0)) {
         why = std::string("no display (SDL found only its ") + driver + " video driver)";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     return true;
 }
 
-void RenderSystem::stopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+void RenderSystem::stopVideo() {
+    if (platform::sdlLoaded()) sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 RenderSystem::RenderSystem() : RenderSystem(Options{}) {}
 
@@ -57,26 +65,11 @@ void RenderSystem::init(Options options) {
     }
     if (mode_ == Mode::Headless) {
         // The software renderer draws into plain memory: no video driver, no
-        // display, nothing to initialise.
-        int w = std::max(1, options.width), h = std::max(1, options.height);
-        // The frame's memory comes straight from the kernel: already zero,
-        // and paged in only where a drawn frame writes. A headless run that
-        // draws nothing never touches its 8 MB (SDL's own surfaces clear
-        // them, some 2,000 page faults at every start).
-        const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
-        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pixels != MAP_FAILED) {
-            surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4,
-                                                          SDL_PIXELFORMAT_ARGB8888);
-            if (!surface_) munmap(pixels, bytes);
-        }
-        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        if (!renderer_) {
-            error_ = std::string("headless renderer: ") + SDL_GetError();
-            shutdown();
-            mode_ = Mode::None;
-            return;
-        }
+        // display, nothing to initialise. It is made for the first frame
+        // drawn (makeHeadlessRenderer), so a run that draws nothing never
+        // loads SDL.
+        headlessWidth_ = std::max(1, options.width);
+        headlessHeight_ = std::max(1, options.height);
     } else {
         std::string why;
         if (!startVideo(why)) {
@@ -89,8 +82,8 @@ void RenderSystem::init(Options options) {
         int w = options.width, h = options.height;
         if (w <= 0 || h <= 0) {
             SDL_Rect usable{}, bounds{};
-            if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
-            if (SDL_GetDisplayBounds(0, &bounds) != 0) bounds = usable;
+            if (sdl().SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+            if (sdl().SDL_GetDisplayBounds(0, &bounds) != 0) bounds = usable;
             const ScreenRect place = firstWindowPlace({usable.x, usable.y, usable.w, usable.h},
                                                       {bounds.x, bounds.y, bounds.w, bounds.h});
             x = place.x;
@@ -100,41 +93,41 @@ void RenderSystem::init(Options options) {
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+        window_ = sdl().SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
         if (!window_) {
-            error_ = std::string("window: ") + SDL_GetError();
+            error_ = std::string("window: ") + sdl().SDL_GetError();
             shutdown();
             mode_ = Mode::None;
             return;
         }
-        SDL_SetWindowMinimumSize(window_, 320, 180);
+        sdl().SDL_SetWindowMinimumSize(window_, 320, 180);
         if (!options.icon.empty()) {
             std::vector<std::uint8_t> rgba;
             int iw = 0, ih = 0;
             std::string why;
             if (png::read(options.icon, rgba, iw, ih, why)) {
-                if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                if (SDL_Surface* icon = sdl().SDL_CreateRGBSurfaceWithFormatFrom(
                         rgba.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
-                    SDL_SetWindowIcon(window_, icon);
-                    SDL_FreeSurface(icon);
+                    sdl().SDL_SetWindowIcon(window_, icon);
+                    sdl().SDL_FreeSurface(icon);
                 }
             }
         }
         Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
-        renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_ = sdl().SDL_CreateRenderer(window_, -1, rflags);
+        if (!renderer_) renderer_ = sdl().SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_)
-            canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, Letterbox::logicalWidth,
-                                        Letterbox::logicalHeight);
+            canvas_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_TARGET, Letterbox::logicalWidth,
+                                              Letterbox::logicalHeight);
         if (!renderer_ || !canvas_) {
-            error_ = std::string("renderer: ") + SDL_GetError();
+            error_ = std::string("renderer: ") + sdl().SDL_GetError();
             shutdown();
             mode_ = Mode::None;
             return;
         }
-        SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+        sdl().SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
     }
     rendererId_ = render_ids::open();
     updateLetterbox();
@@ -143,23 +136,55 @@ void RenderSystem::init(Options options) {
 
 std::string RenderSystem::videoDriver() const {
     if (!window_) return "none";
-    const char* d = SDL_GetCurrentVideoDriver();
+    const char* d = sdl().SDL_GetCurrentVideoDriver();
     return d ? d : "unknown";
 }
 
 std::string RenderSystem::windowPlace() const {
     if (!window_) return "none";
     int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl().SDL_GetWindowPosition(window_, &x, &y);
+    sdl().SDL_GetWindowSize(window_, &w, &h);
+    const bool full = (sdl().SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     return (full ? "fullscreen " : "") + std::to_string(w) + "x" + std::to_string(h) + " at " +
            std::to_string(x) + "," + std::to_string(y);
 }
 
+bool RenderSystem::makeHeadlessRenderer() {
+    if (renderer_) return true;
+    if (mode_ != Mode::Headless || headlessFailed_) return false;
+    headlessFailed_ = true;  // until it works: one try, one message
+    std::string why;
+    if (!platform::loadSdl(why)) {
+        log::warn("headless renderer: %s", why.c_str());
+        return false;
+    }
+    const int w = headlessWidth_, h = headlessHeight_;
+    // The frame's memory comes straight from the kernel: already zero,
+    // and paged in only where a drawn frame writes (SDL's own surfaces clear
+    // theirs, some 2,000 page faults).
+    const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels != MAP_FAILED) {
+        surface_ = sdl().SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) munmap(pixels, bytes);
+    }
+    if (surface_) renderer_ = sdl().SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        log::warn("headless renderer: %s", sdl().SDL_GetError());
+        return false;
+    }
+    headlessFailed_ = false;
+    return true;
+}
+
 std::string RenderSystem::rendererName() const {
+    // Headless frames are drawn by SDL's software renderer, made for the
+    // first of them.
+    if (!renderer_ && mode_ == Mode::Headless) return "software";
     SDL_RendererInfo info{};
-    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
+    if (!renderer_ || sdl().SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
     return info.name;
 }
 
@@ -168,7 +193,7 @@ void RenderSystem::shutdown() {
     rendererId_ = 0;
     renderer2D_.detach();
     // The renderer frees every texture made on it (videoTexture_, canvas_).
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (renderer_) sdl().SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     canvas_ = nullptr;
     videoTexture_ = nullptr;
@@ -176,23 +201,23 @@ void RenderSystem::shutdown() {
         // Made over memory of our own (init), which SDL leaves to us.
         void* pixels = surface_->pixels;
         const std::size_t bytes = static_cast<std::size_t>(surface_->h) * surface_->pitch;
-        SDL_FreeSurface(surface_);
+        sdl().SDL_FreeSurface(surface_);
         munmap(pixels, bytes);
     }
     surface_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) sdl().SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (ownsVideoSubsystem_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (ownsVideoSubsystem_) sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideoSubsystem_ = false;
 }
 
 void RenderSystem::updateLetterbox() {
     int w = Letterbox::logicalWidth, h = Letterbox::logicalHeight;
-    if (surface_) {
-        w = surface_->w;
-        h = surface_->h;
+    if (mode_ == Mode::Headless) {
+        w = headlessWidth_;
+        h = headlessHeight_;
     } else if (renderer_) {
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        sdl().SDL_GetRendererOutputSize(renderer_, &w, &h);
     }
     letterbox_.windowWidth = std::max(1, w);
     letterbox_.windowHeight = std::max(1, h);
@@ -223,10 +248,10 @@ bool RenderSystem::handleEvent(const void* sdlEvent) {
             rendererId_ = render_ids::open();
             videoTexture_ = nullptr;
             videoTextureWidth_ = videoTextureHeight_ = 0;
-            canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, Letterbox::logicalWidth,
-                                        Letterbox::logicalHeight);
-            if (canvas_) SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
+            canvas_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_TARGET, Letterbox::logicalWidth,
+                                              Letterbox::logicalHeight);
+            if (canvas_) sdl().SDL_SetTextureScaleMode(canvas_, SDL_ScaleModeLinear);
             updateLetterbox();
             return false;
         default:
@@ -237,7 +262,7 @@ bool RenderSystem::handleEvent(const void* sdlEvent) {
 void RenderSystem::setFullscreen(bool on) {
     fullscreen_ = on;
     if (window_) {
-        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        sdl().SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         updateLetterbox();
     }
 }
@@ -247,7 +272,7 @@ Vec2 RenderSystem::windowToScreen(Vec2 p) const {
     // drawable has more pixels than the window has points.
     if (window_) {
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
+        sdl().SDL_GetWindowSize(window_, &ww, &wh);
         if (ww > 0 && wh > 0) {
             p.x *= static_cast<float>(letterbox_.windowWidth) / ww;
             p.y *= static_cast<float>(letterbox_.windowHeight) / wh;
@@ -286,23 +311,23 @@ void RenderSystem::submitFullscreenFrame(const std::uint8_t* rgba, int w, int h)
     if (!rgba || w <= 0 || h <= 0) return;
     videoWidth_ = w;
     videoHeight_ = h;
-    if (!renderer_) return;
+    if (!renderer_ && !makeHeadlessRenderer()) return;
     if (!videoTexture_ || videoTextureWidth_ != w || videoTextureHeight_ != h) {
-        if (videoTexture_) SDL_DestroyTexture(videoTexture_);
-        videoTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (videoTexture_) sdl().SDL_DestroyTexture(videoTexture_);
+        videoTexture_ = sdl().SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                                SDL_TEXTUREACCESS_STREAMING, w, h);
         videoTextureWidth_ = videoTexture_ ? w : 0;
         videoTextureHeight_ = videoTexture_ ? h : 0;
         if (!videoTexture_) return;
-        SDL_SetTextureScaleMode(videoTexture_, SDL_ScaleModeLinear);
+        sdl().SDL_SetTextureScaleMode(videoTexture_, SDL_ScaleModeLinear);
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(videoTexture_, nullptr, &pixels, &pitch) == 0) {
+    if (sdl().SDL_LockTexture(videoTexture_, nullptr, &pixels, &pitch) == 0) {
         for (int y = 0; y < h; ++y)
             std::memcpy(static_cast<std::uint8_t*>(pixels) + y * pitch,
                         rgba + static_cast<std::size_t>(y) * w * 4, static_cast<std::size_t>(w) * 4);
-        SDL_UnlockTexture(videoTexture_);
+        sdl().SDL_UnlockTexture(videoTexture_);
     }
 }
 
@@ -378,25 +403,26 @@ void RenderSystem::collectDrawables() {
 }
 
 bool RenderSystem::drawsNextFrame() const {
-    return renderer_ && (window_ || drawEveryFrame_ || frameRequested_);
+    if (mode_ == Mode::Headless) return drawEveryFrame_ || frameRequested_;
+    return renderer_ != nullptr;
 }
 
 void RenderSystem::render() {
     const bool draw = drawsNextFrame();
     frameRequested_ = false;
     frameDrawn_ = false;
-    if (!draw) return;
+    if (!draw || !makeHeadlessRenderer()) return;
     // Pictures are read from their files when a frame first needs them, all
     // at once on a few threads rather than one by one as the draws meet them.
     Texture::decodePending();
-    if (canvas_) SDL_SetRenderTarget(renderer_, canvas_);
+    if (canvas_) sdl().SDL_SetRenderTarget(renderer_, canvas_);
     int tw = surface_ ? surface_->w : Letterbox::logicalWidth;
     int th = surface_ ? surface_->h : Letterbox::logicalHeight;
     renderer2D_.attach(renderer_, rendererId_, tw, th);
     if (surface_)
         renderer2D_.attachPixels(static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4);
     renderer2D_.resetStats();
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    sdl().SDL_RenderSetClipRect(renderer_, nullptr);
 
     // Bars around the logical screen (headless, when the surface is not
     // 16:9) are black; the screen itself takes the camera's background.
@@ -406,8 +432,8 @@ void RenderSystem::render() {
     // write.
     const Vec2 bars = letterbox_.offset();
     if (!surface_ || bars.x > 0.0f || bars.y > 0.0f) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl().SDL_RenderClear(renderer_);
         renderer2D_.markSdlPending();
     }
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
@@ -421,17 +447,17 @@ void RenderSystem::render() {
     drawOverlays();
 
     if (canvas_) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        sdl().SDL_SetRenderTarget(renderer_, nullptr);
+        sdl().SDL_RenderSetClipRect(renderer_, nullptr);
+        sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        sdl().SDL_RenderClear(renderer_);
         float s = letterbox_.scale();
         Vec2 o = letterbox_.offset();
         SDL_FRect dst{o.x, o.y, Letterbox::logicalWidth * s, Letterbox::logicalHeight * s};
-        SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
-        SDL_RenderPresent(renderer_);
+        sdl().SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
+        sdl().SDL_RenderPresent(renderer_);
     } else {
-        SDL_RenderFlush(renderer_);
+        sdl().SDL_RenderFlush(renderer_);
     }
     frameDrawn_ = true;
 }
@@ -485,16 +511,18 @@ bool RenderSystem::readPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
         w = surface_->w;
         h = surface_->h;
         rgba.resize(static_cast<std::size_t>(w) * h * 4);
-        SDL_RenderFlush(renderer_);
-        return SDL_ConvertPixels(w, h, surface_->format->format, surface_->pixels, surface_->pitch,
-                                 SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+        sdl().SDL_RenderFlush(renderer_);
+        return sdl().SDL_ConvertPixels(w, h, surface_->format->format, surface_->pixels,
+                                       surface_->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                       w * 4) == 0;
     }
     w = Letterbox::logicalWidth;
     h = Letterbox::logicalHeight;
     rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    SDL_SetRenderTarget(renderer_, canvas_);
-    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
-    SDL_SetRenderTarget(renderer_, nullptr);
+    sdl().SDL_SetRenderTarget(renderer_, canvas_);
+    int rc =
+        sdl().SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    sdl().SDL_SetRenderTarget(renderer_, nullptr);
     return rc == 0;
 }
 
@@ -503,9 +531,10 @@ bool RenderSystem::saveScreenshot(const std::string& path, std::string* error) {
     int w = 0, h = 0;
     if (!readPixels(rgba, w, h)) {
         if (error)
-            *error = renderer_ ? "the last frame was not drawn (headless, only the frames asked "
-                                 "for with requestFrame() are)"
-                               : "nothing is being drawn";
+            *error = mode_ != Mode::None
+                         ? "the last frame was not drawn (headless, only the frames asked "
+                           "for with requestFrame() are)"
+                         : "nothing is being drawn";
         return false;
     }
     // Opaque on purpose: the screen has no transparency.

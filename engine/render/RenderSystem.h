@@ -151,6 +151,9 @@ private:
     void drawWorld();
     void drawOverlays();
     void drawVideo();
+    // True when there is a renderer: headless, the software one is made for
+    // the first frame drawn.
+    bool makeHeadlessRenderer();
 
     Mode mode_ = Mode::None;
     bool ok_ = false;
@@ -160,6 +163,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless target
+    int headlessWidth_ = 1, headlessHeight_ = 1;
+    bool headlessFailed_ = false;     // the software renderer could not be made
     SDL_Texture* canvas_ = nullptr;   // window: the 1920 x 1080 logical screen
     unsigned rendererId_ = 0;
     Letterbox letterbox_;

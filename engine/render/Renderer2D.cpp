@@ -1,15 +1,16 @@
 #include "engine/render/Renderer2D.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/SdlLibrary.h"
 #include "engine/render/BandPool.h"
 #include "engine/render/SoftwareBlit.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
+
+using platform::sdl;
 namespace {
 
 Uint8 channel(float v) {
@@ -76,7 +77,7 @@ void Renderer2D::detach() {
 bool Renderer2D::direct() {
     if (!pixels_) return false;
     if (sdlPending_) {
-        SDL_RenderFlush(renderer_);
+        sdl().SDL_RenderFlush(renderer_);
         sdlPending_ = false;
     }
     return true;
@@ -103,7 +104,6 @@ void Renderer2D::setCamera(const Camera* c) {
 Vec2 Renderer2D::worldToScreen(Vec3 world) const { return view_.worldToScreen(world).xy(); }
 
 Vec3 Renderer2D::screenToWorld(Vec2 screen) const { return view_.screenToWorld(Vec3(screen)); }
-
 
 void Renderer2D::drawTextureDirect(const Texture& texture, const Rect& dst, const TextureDraw& how,
                                    SDL_Color c) {
@@ -215,8 +215,8 @@ void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const Text
     flushBatch();
     SDL_Texture* t = texture.upload(renderer_, rendererId_);
     if (!t) return;
-    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t, c.a);
+    sdl().SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+    sdl().SDL_SetTextureAlphaMod(t, c.a);
     SDL_Rect src;
     const SDL_Rect* srcp = nullptr;
     if (how.source) {
@@ -242,21 +242,21 @@ void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const Text
     SDL_FRect r = toTarget(mapping_, d);
     ++drawCalls_;
     if (how.rotation == 0.0f && !fx && !fy) {
-        SDL_RenderCopyF(renderer_, t, srcp, &r);
+        sdl().SDL_RenderCopyF(renderer_, t, srcp, &r);
         return;
     }
     SDL_FPoint centre{pivot.x * r.w, (1.0f - pivot.y) * r.h};
     int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
     // SDL turns clockwise on a y-down target; ours is counter-clockwise, y up.
-    SDL_RenderCopyExF(renderer_, t, srcp, &r, -how.rotation, &centre,
-                      static_cast<SDL_RendererFlip>(flip));
+    sdl().SDL_RenderCopyExF(renderer_, t, srcp, &r, -how.rotation, &centre,
+                            static_cast<SDL_RendererFlip>(flip));
 }
 
 void Renderer2D::drawSdlTexture(SDL_Texture* texture, const Rect& dst) {
     if (!renderer_ || !texture) return;
     flushBatch();
     SDL_FRect r = toTarget(mapping_, dst);
-    SDL_RenderCopyF(renderer_, texture, nullptr, &r);
+    sdl().SDL_RenderCopyF(renderer_, texture, nullptr, &r);
     sdlPending_ = true;
     ++drawCalls_;
 }
@@ -292,10 +292,11 @@ void Renderer2D::fillRect(const Rect& rect, Color color) {
     }
     flushBatch();
     // Opaque fills need no blending, which the software renderer does slowly.
-    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    sdl().SDL_SetRenderDrawBlendMode(renderer_,
+                                     c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    sdl().SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect r = toTarget(mapping_, rect);
-    SDL_RenderFillRectF(renderer_, &r);
+    sdl().SDL_RenderFillRectF(renderer_, &r);
     ++drawCalls_;
 }
 
@@ -417,7 +418,8 @@ void Renderer2D::drawFilled(const Texture& texture, const Rect& dst, const Image
     }
     if (verts.empty()) return;
     flushBatch();
-    SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+    sdl().SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), nullptr,
+                             0);
     sdlPending_ = true;
     ++drawCalls_;
 }
@@ -442,7 +444,7 @@ void Renderer2D::popClip() {
 void Renderer2D::applyClip() {
     if (!renderer_) return;
     if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
+        sdl().SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
     SDL_FRect f = toTarget(mapping_, clips_.back());
@@ -452,7 +454,7 @@ void Renderer2D::applyClip() {
     // Some SDL back ends read an empty clip rectangle as "no clip"; clip to a
     // pixel outside the target instead so that nothing shows.
     if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
-    SDL_RenderSetClipRect(renderer_, &r);
+    sdl().SDL_RenderSetClipRect(renderer_, &r);
 }
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/render/Texture.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -10,12 +8,15 @@
 #include <deque>
 #include <thread>
 
+#include "engine/platform/SdlLibrary.h"
 #include "engine/render/PixelFile.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderIds.h"
 #include "engine/render/SoftwareBlit.h"
 
 namespace engine {
+
+using platform::sdl;
 namespace {
 
 // Textures loaded from files whose pixels have not been read yet.
@@ -101,20 +102,20 @@ std::shared_ptr<Texture> Texture::fromRGBA(const std::uint8_t* rgba, int w, int 
 std::shared_ptr<Texture> Texture::fromSurface(const void* sdlSurface) {
     auto* src = static_cast<SDL_Surface*>(const_cast<void*>(sdlSurface));
     if (!src) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* rgba = sdl().SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return nullptr;
     std::shared_ptr<Texture> t(new Texture());
     t->width_ = rgba->w;
     t->height_ = rgba->h;
     t->rgba_.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
+    sdl().SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
         std::memcpy(t->rgba_.data() + static_cast<std::size_t>(y) * rgba->w * 4,
                     static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
                     static_cast<std::size_t>(rgba->w) * 4);
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    sdl().SDL_UnlockSurface(rgba);
+    sdl().SDL_FreeSurface(rgba);
     return t;
 }
 
@@ -190,7 +191,7 @@ void Texture::decodePending() {
 }
 
 Texture::~Texture() {
-    if (gpu_ && render_ids::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+    if (gpu_ && render_ids::alive(gpuRenderer_)) sdl().SDL_DestroyTexture(gpu_);
 }
 
 void Texture::update(const std::uint8_t* rgba, int w, int h) {
@@ -225,18 +226,18 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, unsigned rendererId) const 
     if (gpu_ && gpuRenderer_ != rendererId) {
         // Made by another renderer: free it if that one still lives; if it
         // is gone, SDL freed the texture with it.
-        if (render_ids::alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+        if (render_ids::alive(gpuRenderer_)) sdl().SDL_DestroyTexture(gpu_);
         gpu_ = nullptr;
     }
     if (gpu_ && (gpuWidth_ != width_ || gpuHeight_ != height_)) {
-        SDL_DestroyTexture(gpu_);
+        sdl().SDL_DestroyTexture(gpu_);
         gpu_ = nullptr;
     }
     if (!gpu_) {
-        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                 width_, height_);
+        gpu_ = sdl().SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       width_, height_);
         if (!gpu_) return nullptr;
-        SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+        sdl().SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
         gpuRenderer_ = rendererId;
         gpuWidth_ = width_;
         gpuHeight_ = height_;
@@ -244,10 +245,10 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, unsigned rendererId) const 
     }
     if (dirty_) {
         decode();
-        SDL_UpdateTexture(gpu_, nullptr, rgba_.data(), width_ * 4);
+        sdl().SDL_UpdateTexture(gpu_, nullptr, rgba_.data(), width_ * 4);
         dirty_ = false;
     }
-    SDL_SetTextureScaleMode(gpu_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    sdl().SDL_SetTextureScaleMode(gpu_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return gpu_;
 }
 

@@ -1,8 +1,5 @@
 #include "engine/ui/Font.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -11,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "engine/platform/Log.h"
+#include "engine/platform/SdlLibrary.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentJson.h"
 
@@ -20,6 +19,8 @@
 
 namespace engine {
 
+using platform::sdl;
+
 struct Font::Impl {
     std::unordered_map<int, TTF_Font*> sizes;
     std::unordered_map<int, bool> failed;
@@ -28,9 +29,14 @@ struct Font::Impl {
 namespace {
 
 bool ensureTtf(std::string& error) {
-    if (TTF_WasInit()) return true;
-    if (TTF_Init() != 0) {
-        error = std::string("SDL_ttf: ") + TTF_GetError();
+    std::string why;
+    if (!platform::loadSdl(why)) {
+        error = "SDL_ttf: " + why;
+        return false;
+    }
+    if (sdl().TTF_WasInit()) return true;
+    if (sdl().TTF_Init() != 0) {
+        error = std::string("SDL_ttf: ") + sdl().SDL_GetError();
         return false;
     }
     return true;
@@ -44,7 +50,7 @@ bool endsWith(const std::string& s, const char* suffix) {
 int measure(TTF_Font* f, const std::string& s) {
     if (s.empty()) return 0;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+    if (sdl().TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
@@ -90,14 +96,25 @@ int wrapPixels(float wrapWidth) {
     return wrapWidth > 0.0f ? static_cast<int>(std::floor(wrapWidth + 0.001f)) : 0;
 }
 
+// Whether `file` starts as a TrueType, OpenType or TrueType collection file
+// does: a file that is not a font fails when it loads, without opening it
+// with SDL_ttf (which a headless run that draws nothing never loads).
+bool looksLikeFont(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char tag[4] = {};
+    if (!in.read(tag, sizeof tag)) return false;
+    const std::string t(tag, sizeof tag);
+    return t == std::string("\0\1\0\0", 4) || t == "OTTO" || t == "true" || t == "ttcf";
+}
+
 }  // namespace
 
 Font::Font(std::string file) : file_(std::move(file)), impl_(std::make_unique<Impl>()) {}
 
 Font::~Font() {
-    if (!TTF_WasInit()) return;
+    if (impl_->sizes.empty() || !sdl().TTF_WasInit()) return;
     for (auto& [size, f] : impl_->sizes)
-        if (f) TTF_CloseFont(f);
+        if (f) sdl().TTF_CloseFont(f);
 }
 
 std::shared_ptr<Font> Font::openFile(const std::string& fontFile, std::string& error) {
@@ -106,15 +123,11 @@ std::shared_ptr<Font> Font::openFile(const std::string& fontFile, std::string& e
         error = "no font file " + fontFile;
         return nullptr;
     }
-    if (!ensureTtf(error)) return nullptr;
-    auto font = std::shared_ptr<Font>(new Font(fontFile));
-    // Open one size now so that a file that is not a font fails here, at
-    // load time, and not on the first draw.
-    if (!font->sized(16)) {
-        error = "cannot open font " + fontFile + ": " + TTF_GetError();
+    if (!looksLikeFont(fontFile)) {
+        error = "cannot open font " + fontFile + ": not a TrueType or OpenType file";
         return nullptr;
     }
-    return font;
+    return std::shared_ptr<Font>(new Font(fontFile));
 }
 
 std::shared_ptr<Font> Font::load(const std::string& file, std::string& error) {
@@ -143,7 +156,7 @@ std::shared_ptr<Font> Font::defaultFont() {
             return cached = std::static_pointer_cast<Font>(data);
     }
     cached = openFile(MOONWAKE_UI_BODY_FONT, error);
-    if (!cached) SDL_Log("UI: no default font (%s)", error.c_str());
+    if (!cached) log::warn("UI: no default font (%s)", error.c_str());
     return cached;
 }
 
@@ -151,19 +164,25 @@ void* Font::sized(int pixelSize) const {
     pixelSize = std::max(1, pixelSize);
     if (auto it = impl_->sizes.find(pixelSize); it != impl_->sizes.end()) return it->second;
     if (impl_->failed.count(pixelSize)) return nullptr;
-    TTF_Font* f = TTF_OpenFont(file_.c_str(), pixelSize);
+    std::string why;
+    if (!ensureTtf(why)) {
+        log::warn("UI: %s", why.c_str());
+        impl_->failed[pixelSize] = true;
+        return nullptr;
+    }
+    TTF_Font* f = sdl().TTF_OpenFont(file_.c_str(), pixelSize);
     if (!f) {
         impl_->failed[pixelSize] = true;
         return nullptr;
     }
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    sdl().TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     impl_->sizes[pixelSize] = f;
     return f;
 }
 
 int Font::height(int pixelSize) const {
     auto* f = static_cast<TTF_Font*>(sized(pixelSize));
-    return f ? TTF_FontHeight(f) : 0;
+    return f ? sdl().TTF_FontHeight(f) : 0;
 }
 
 Font::Block Font::layout(const std::string& text, int pixelSize, float wrapWidth,
@@ -187,9 +206,11 @@ Font::Block Font::layout(const std::string& text, int pixelSize, float wrapWidth
             push(std::move(line), lw);
         }
     }
-    b.lineStep = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * lineSpacing)));
-    b.height =
-        b.lines.empty() ? 0 : static_cast<int>(b.lines.size() - 1) * b.lineStep + TTF_FontHeight(f);
+    b.lineStep =
+        std::max(1, static_cast<int>(std::lround(sdl().TTF_FontLineSkip(f) * lineSpacing)));
+    b.height = b.lines.empty()
+                   ? 0
+                   : static_cast<int>(b.lines.size() - 1) * b.lineStep + sdl().TTF_FontHeight(f);
     return b;
 }
 
@@ -202,10 +223,10 @@ Font::Picture Font::renderText(const std::string& text, int pixelSize, float wra
     const SDL_Color white{255, 255, 255, 255};
     auto draw = [&](const std::string& line) -> SDL_Surface* {
         if (line.empty()) return nullptr;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, line.c_str(), white);
+        SDL_Surface* s = sdl().TTF_RenderUTF8_Blended(f, line.c_str(), white);
         if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-            SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(s);
+            SDL_Surface* c = sdl().SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+            sdl().SDL_FreeSurface(s);
             s = c;
         }
         return s;
@@ -217,15 +238,16 @@ Font::Picture Font::renderText(const std::string& text, int pixelSize, float wra
     for (const std::string& para : paragraphs(text)) {
         SDL_Surface* s = draw(para);
         if (wrap > 0 && s && s->w > wrap) {
-            SDL_FreeSurface(s);
+            sdl().SDL_FreeSurface(s);
             for (const std::string& line : wrapParagraph(f, para, wrap))
                 lines.push_back(draw(line));
         } else {
             lines.push_back(s);
         }
     }
-    const int fontHeight = TTF_FontHeight(f);
-    const int step = std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(f) * lineSpacing)));
+    const int fontHeight = sdl().TTF_FontHeight(f);
+    const int step =
+        std::max(1, static_cast<int>(std::lround(sdl().TTF_FontLineSkip(f) * lineSpacing)));
     std::size_t keep = lines.size();
     if (maxHeight >= 0) {
         keep = 0;
@@ -249,7 +271,7 @@ Font::Picture Font::renderText(const std::string& text, int pixelSize, float wra
     for (std::size_t li = 0; li < keep; ++li) {
         SDL_Surface* s = lines[li];
         if (!s) continue;
-        SDL_LockSurface(s);
+        sdl().SDL_LockSurface(s);
         const int x0 = static_cast<int>(std::lround((pic.w - s->w) * hAlign));
         const int y0 = static_cast<int>(li) * step;
         const int xs = std::max(0, -x0), xe = std::min(s->w, pic.w - x0);
@@ -267,10 +289,10 @@ Font::Picture Font::renderText(const std::string& text, int pixelSize, float wra
                 row[x] = (a > d ? a : d) | 0x00FFFFFFu;
             }
         }
-        SDL_UnlockSurface(s);
+        sdl().SDL_UnlockSurface(s);
     }
     for (SDL_Surface* s : lines)
-        if (s) SDL_FreeSurface(s);
+        if (s) sdl().SDL_FreeSurface(s);
     return pic;
 }
 

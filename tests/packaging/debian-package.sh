@@ -46,9 +46,9 @@ fi
 no_build_paths "$exe"
 starts_headless "$exe" "$root/usr/share/moonwake"
 
-# Every library the game links, and each it opens while it runs (FFmpeg for
-# videos and other sounds, SDL_mixer for the sound device), belongs to a
-# package the Depends name.
+# Every library the game links, and each it opens while it runs (SDL and
+# SDL_ttf for drawing and text, FFmpeg for videos and other sounds,
+# SDL_mixer for the sound device), belongs to a package the Depends name.
 owner_of() {
   local path="$1" o
   # Debian 12 merges /lib into /usr/lib; dpkg knows each file by one name.
@@ -64,8 +64,8 @@ declare -A paths=()
 while read -r name _ path _; do
   [ -n "$path" ] && paths[$name]="$path"
 done < <(ldd "$exe" | grep '=>')
-libdir="$(dirname "${paths[libSDL2-2.0.so.0]:-/usr/lib/x}")"
-for base in libavformat libavcodec libavutil libswscale libswresample libSDL2_mixer-2.0; do
+libdir="$(dirname "${paths[libstdc++.so.6]:-/usr/lib/x}")"
+for base in libSDL2-2.0 libSDL2_ttf-2.0 libavformat libavcodec libavutil libswscale libswresample libSDL2_mixer-2.0; do
   found="$(ls "$libdir/$base".so.[0-9]* 2>/dev/null | grep -E "/$base\.so\.[0-9]+\$" | head -1)"
   if [ -z "$found" ]; then
     fail "no $base in $libdir"
@@ -76,7 +76,7 @@ done
 needed="$(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
 for lib in "${!paths[@]}"; do
   # ldd lists what the libraries need too; only the game's own are its Depends.
-  case "$lib" in libav* | libsw* | libSDL2_mixer*) ;; *) grep -qx "$lib" <<<"$needed" || continue ;; esac
+  case "$lib" in libav* | libsw* | libSDL2*) ;; *) grep -qx "$lib" <<<"$needed" || continue ;; esac
   owner="$(owner_of "${paths[$lib]}")"
   if [ -z "$owner" ]; then
     fail "no package of this system holds ${paths[$lib]}"

@@ -129,13 +129,15 @@ std::string mappedFiles() {
 }
 
 // FFmpeg, SDL_mixer and SDL_image together bring over a hundred shared
-// objects: a level's start, with its sounds and pictures, needs none of them.
+// objects, SDL and SDL_ttf fifty more: a level's start, with its sounds,
+// pictures and texts, needs none of them until something is drawn.
 TEST(LevelScene, StartsWithoutTheVideoMusicOrImageLibraries) {
     auto g = openLevel();
     g->frames(2);
     const std::string maps = mappedFiles();
-    ASSERT_NE(maps.find("libSDL2-2.0"), std::string::npos) << "the maps cannot be read";
-    for (const char* lib : {"libavformat", "libavcodec", "libSDL2_mixer", "libSDL2_image"})
+    ASSERT_NE(maps.find("libbox2d"), std::string::npos) << "the maps cannot be read";
+    for (const char* lib : {"libavformat", "libavcodec", "libSDL2_mixer", "libSDL2_image",
+                            "libSDL2-2.0", "libSDL2_ttf"})
         EXPECT_EQ(maps.find(lib), std::string::npos) << lib;
 }
 
