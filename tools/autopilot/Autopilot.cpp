@@ -414,6 +414,11 @@ Report solve(engine::Game& game, const Options& opt) {
                     ++report.destroyed;
                     continue;
                 }
+                // Scraping past is no way a solution may take.
+                if (t.outcome.closest < opt.margin) {
+                    ++report.grazed;
+                    continue;
+                }
                 if (t.outcome.finished) {
                     // The finish ends the level: with a star left, a dead end.
                     if (t.outcome.mask == all && t.outcome.frame < bestFrame) {
@@ -462,7 +467,7 @@ Report solve(engine::Game& game, const Options& opt) {
     // Played once more as the prover plays it, to measure it.
     const auto check = levelplay::runAll({[&] { return attempt(game, opt.scene, best, 600); }}, 1);
     Outcome o;
-    if (!parseOutcome(check[0], o) || !o.finished || o.mask != all) {
+    if (!parseOutcome(check[0], o) || !o.finished || o.mask != all || o.closest < opt.margin) {
         report.error = "the solution found did not play back the same";
         return report;
     }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/levelplay/LevelPlay.h"
+
 namespace engine {
 class Game;
 }
@@ -31,6 +33,7 @@ struct Options {
     int maxSegments = 90;      // longest plan, in drags (0.2 s each)
     int restarts = 3;          // searches, each with its own samples; the shortest solution wins
     double budgetSeconds = 120;  // wall time for all of them
+    float margin = levelplay::kMarginFloor;  // attempts that come nearer an obstacle are dropped
     bool verbose = false;
 };
 
@@ -49,6 +52,7 @@ struct Report {
     float closestApproach = 0;  // of the solution, world units
     long long attempts = 0;     // sampled attempts played
     long long destroyed = 0;    // of which ended in destruction
+    long long grazed = 0;       // of which came nearer an obstacle than the margin
     double seconds = 0;         // wall time of the search
     std::string error;          // why there is no report
 };

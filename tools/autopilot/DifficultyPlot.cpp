@@ -9,7 +9,7 @@ namespace autopilot {
 namespace {
 
 constexpr int kWidth = 960, kPanelHeight = 170, kLeft = 70, kRight = 20, kTop = 40;
-constexpr int kLevels = 70, kPerSector = 10;
+constexpr int kLevels = 70, kPerSector = 10, kPanels = 4;
 
 struct Panel {
     const char* title;
@@ -42,13 +42,21 @@ std::string number(double v) {
 
 }  // namespace
 
+double difficulty(const Report& r) {
+    if (!r.attempts) return 0.0;
+    const double p = std::min(static_cast<double>(r.destroyed) / static_cast<double>(r.attempts), 0.99);
+    return r.drags * -std::log1p(-p);
+}
+
 std::string difficultySvg(const std::vector<LevelFigures>& levels) {
     const Panel panels[] = {
+        {"difficulty: crashes to expect on the way, drags × −ln(1 − share destroyed)", "", "#f0b43c",
+         difficulty, 1},
         {"attempts destroyed", "%", "#e0527a", deathShare, 10},
         {"solution length", "s", "#4f8be0", seconds, 5},
         {"closest approach to an obstacle", "world units", "#3bb08f", closest, 0.5},
     };
-    const int height = kTop + 3 * (kPanelHeight + 30) + 30;
+    const int height = kTop + kPanels * (kPanelHeight + 30) + 30;
     const double plotW = kWidth - kLeft - kRight;
     auto xOf = [&](int level) { return kLeft + plotW * (level - 0.5) / kLevels; };
     std::ostringstream s;
@@ -57,7 +65,7 @@ std::string difficultySvg(const std::vector<LevelFigures>& levels) {
       << "<rect width=\"100%\" height=\"100%\" fill=\"#0d0b1e\"/>\n"
       << "<text x=\"" << kLeft << "\" y=\"24\" fill=\"#e8e4ff\" font-size=\"15\">Moonwake: difficulty by level "
       << "(the autopilot's search for each kept solution)</text>\n";
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < kPanels; ++p) {
         const Panel& panel = panels[p];
         const int y0 = kTop + p * (kPanelHeight + 30) + 20;
         double top = panel.top;
@@ -65,8 +73,8 @@ std::string difficultySvg(const std::vector<LevelFigures>& levels) {
             if (l.known) top = std::max(top, panel.value(l.report) * 1.05);
         top = roundedTop(top);
         auto yOf = [&](double v) { return y0 + kPanelHeight - kPanelHeight * std::clamp(v / top, 0.0, 1.0); };
-        s << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" fill=\"#c8c2f0\">" << panel.title << " ("
-          << panel.unit << ")</text>\n";
+        s << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" fill=\"#c8c2f0\">" << panel.title
+          << (*panel.unit ? std::string(" (") + panel.unit + ")" : "") << "</text>\n";
         s << "<rect x=\"" << kLeft << "\" y=\"" << y0 << "\" width=\"" << plotW << "\" height=\"" << kPanelHeight
           << "\" fill=\"#15122e\" stroke=\"#3a3466\"/>\n";
         for (int t = 0; t <= 4; ++t) {
@@ -97,7 +105,7 @@ std::string difficultySvg(const std::vector<LevelFigures>& levels) {
             s << "<path d=\"" << path.substr(1) << "\" fill=\"none\" stroke=\"" << panel.colour
               << "\" stroke-width=\"1.5\"/>\n";
     }
-    const int axisY = kTop + 3 * (kPanelHeight + 30) + 6;
+    const int axisY = kTop + kPanels * (kPanelHeight + 30) + 6;
     for (int level = 1; level <= kLevels; level += (level == 1 ? 9 : 10)) {
         s << "<text x=\"" << number(xOf(level)) << "\" y=\"" << axisY << "\" fill=\"#8f88c0\" text-anchor=\"middle\">"
           << level << "</text>\n";

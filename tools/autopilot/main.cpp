@@ -1,10 +1,11 @@
 // moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J]
 //                    [--budget SECONDS] [--beam B] [--samples K] [--restarts R]
-//                    [--content DIR] [--verbose]
+//                    [--margin M] [--content DIR] [--verbose]
 //   searches for a solution of level scene N with every star (Autopilot.h)
 //   and prints it as a pointer script, with a first comment line giving the
 //   finish frame, the drags, the closest approach to an obstacle and the
-//   share of attempts that ended in destruction. --write keeps it beside the
+//   share of attempts that ended in destruction. Attempts that come nearer
+//   than M (default levelplay::kMarginFloor) to an obstacle are dropped. --write keeps it beside the
 //   scene (level_02.json -> level_02.input), where moonwake-prove plays it.
 // moonwake-autopilot --plot FILE [--check] [--content DIR]
 //   draws those figures over every level's kept solution as an SVG plot;
@@ -55,13 +56,15 @@ int main(int argc, char** argv) {
             opt.beam = std::atoi(v);
         } else if (a == "--samples" && (v = next())) {
             opt.samples = std::atoi(v);
+        } else if (a == "--margin" && (v = next())) {
+            opt.margin = static_cast<float>(std::atof(v));
         } else if (a == "--restarts" && (v = next())) {
             opt.restarts = std::atoi(v);
         } else if (a == "--content" && (v = next())) {
             contentDir = v;
         } else {
             std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J] "
-                         "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--content DIR] [--verbose]\n"
+                         "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--margin M] [--content DIR] [--verbose]\n"
                          "       moonwake-autopilot --plot FILE [--check] [--content DIR]\n";
             return 2;
         }

@@ -177,7 +177,13 @@ void Run::measure() {
     for (engine::Object* h : game_.world().findAllWithTag("Obstacle")) {
         auto* c = h->getComponent<engine::Collider>();
         if (!c || !c->enabled()) continue;
-        for (const Disc& b : body) closest_ = std::min(closest_, gap(b, *c));
+        for (const Disc& b : body) {
+            const float g = gap(b, *c);
+            if (g < closest_) {
+                closest_ = g;
+                closestName_ = h->path();
+            }
+        }
     }
 }
 

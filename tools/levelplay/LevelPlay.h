@@ -21,6 +21,14 @@ class StarsManager;
 // --headless` runs them.
 namespace levelplay {
 
+// The least room a kept solution leaves between the player (planet or
+// moon) and any obstacle, world units. A solution that scrapes past is
+// lost to the smallest change in timing; 0.1 is what one physics step
+// (0.02 s) of timing moves the fastest hazards (up to 5 units a second:
+// fireballs, missiles, the outer orbiting rocks). The autopilot keeps no
+// attempt that comes nearer, and the prover fails a solution that does.
+inline constexpr float kMarginFloor = 0.1f;
+
 // The game set up as the level tools run it: headless, its save in memory,
 // quiet, reading `contentDir` ("" for the shipped content). Null, with
 // `error`, when it cannot start.
@@ -54,6 +62,8 @@ public:
     // Closest the player's planet or a moon came to an obstacle, surface to
     // surface, world units (negative: they touched).
     float closestApproach() const { return closest_; }
+    // The obstacle it came closest to ("" before any).
+    const std::string& closestObstacle() const { return closestName_; }
     bool playerAlive() const;
     engine::Vec2 playerPosition() const { return lastPosition_; }
 
@@ -68,6 +78,7 @@ private:
     int frame_ = 0;
     bool finished_ = false, destroyed_ = false;
     float closest_ = 1e9f;
+    std::string closestName_;
     engine::Vec2 lastPosition_;
 };
 

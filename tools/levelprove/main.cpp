@@ -46,17 +46,22 @@ std::string prove(engine::Game& game, const engine::SceneManager::Entry& e) {
     while (run.frame() < limit && run.step()) {
     }
     char line[256];
-    std::snprintf(line, sizeof line, "out %s: %s at frame %d (%.2f s), %d/%d stars, closest approach %.2f\n",
+    std::snprintf(line, sizeof line, "out %s: %s at frame %d (%.2f s), %d/%d stars, closest approach %.2f (\"%s\")\n",
                   std::filesystem::path(e.file).filename().string().c_str(),
                   run.finished() ? "finish reached" : run.destroyed() ? "destroyed" : "finish not reached",
                   run.frame(), run.frame() * game.options().frameDt, run.stars(), run.totalStars(),
-                  run.closestApproach());
+                  run.closestApproach(), run.closestObstacle().c_str());
     out += line;
     if (!run.finished())
         fail("the solution does not reach the finish (" + solution + ")");
     else if (run.stars() < run.totalStars())
         fail("the solution reaches the finish with " + std::to_string(run.stars()) + " of " +
              std::to_string(run.totalStars()) + " stars (" + solution + ")");
+    else if (run.closestApproach() < levelplay::kMarginFloor) {
+        std::snprintf(line, sizeof line, "the solution scrapes past \"%s\", %.3f world units away; a kept solution keeps %.2f clear (",
+                      run.closestObstacle().c_str(), run.closestApproach(), levelplay::kMarginFloor);
+        fail(line + solution + ")");
+    }
     return out;
 }
 

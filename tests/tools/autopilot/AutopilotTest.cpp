@@ -3,6 +3,7 @@
 // figures make the difficulty plot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -36,7 +37,8 @@ TEST(Autopilot, SolvesALevelWithEveryStarAndTheSolutionPlaysBackTheSame) {
     EXPECT_GT(r.drags, 0);
     EXPECT_GT(r.attempts, r.drags);
     EXPECT_LE(r.destroyed, r.attempts);
-    EXPECT_GT(r.closestApproach, 0.0f);
+    EXPECT_GE(r.closestApproach, o.margin) << "no solution scrapes past";
+    EXPECT_LE(r.destroyed + r.grazed, r.attempts);
     // The minimal level is 20 units from start to finish: a solution that
     // wanders is no solution worth keeping.
     EXPECT_LT(r.finishFrame, 240);
@@ -67,7 +69,7 @@ TEST(Autopilot, ALevelThatIsNotCompleteIsNotSearched) {
 }
 
 // The figures survive the solution file's comment line, and the plot shows
-// one point per level that has them in each of its three panels.
+// one point per level that has them in each of its four panels.
 TEST(Autopilot, TheReportLineFeedsTheDifficultyPlot) {
     autopilot::Report r;
     r.finishFrame = 250;
@@ -84,6 +86,16 @@ TEST(Autopilot, TheReportLineFeedsTheDifficultyPlot) {
     EXPECT_EQ(back.destroyed, 96);
     EXPECT_FALSE(autopilot::readReportLine("# Level 1 (scene 2)", back));
 
+    // 12 % of the sampled drags crash: 17 of them in a row get through with
+    // 0.88^17, about 2.17 crashes to expect on the way.
+    EXPECT_NEAR(autopilot::difficulty(r), 17 * -std::log(0.88), 1e-9);
+    autopilot::Report longer = r, safer = r, unsampled;
+    longer.drags = 30;
+    safer.destroyed = 8;
+    EXPECT_GT(autopilot::difficulty(longer), autopilot::difficulty(r));
+    EXPECT_LT(autopilot::difficulty(safer), autopilot::difficulty(r));
+    EXPECT_EQ(autopilot::difficulty(unsampled), 0.0);
+
     std::vector<autopilot::LevelFigures> levels(3);
     for (int i = 0; i < 3; ++i) {
         levels[i].scene = 2 + i;
@@ -94,6 +106,6 @@ TEST(Autopilot, TheReportLineFeedsTheDifficultyPlot) {
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     std::size_t points = 0;
     for (auto at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++points;
-    EXPECT_EQ(points, 6u);
+    EXPECT_EQ(points, 8u);
     EXPECT_NE(svg.find("level 1: 12 %"), std::string::npos) << "96 of 800 destroyed";
 }

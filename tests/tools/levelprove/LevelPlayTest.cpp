@@ -37,6 +37,7 @@ struct Played {
     bool finished, destroyed;
     int stars, frames;
     float closest;
+    std::string nearest;
 };
 Played play(const std::string& input, int frames = 400) {
     auto g = flighttest::makeGame(1.0f / 60.0f);
@@ -44,7 +45,7 @@ Played play(const std::string& input, int frames = 400) {
     levelplay::Run run(*g, script(input));
     while (run.frame() < frames && run.step()) {
     }
-    return {run.finished(), run.destroyed(), run.stars(), run.frame(), run.closestApproach()};
+    return {run.finished(), run.destroyed(), run.stars(), run.frame(), run.closestApproach(), run.closestObstacle()};
 }
 
 }  // namespace
@@ -108,9 +109,11 @@ TEST(LevelPlay, APlayEndsAtTheFinishOrOnAnObstacleWithItsStarsAndItsClosestAppro
     EXPECT_TRUE(lost.destroyed);
     EXPECT_LT(lost.closest, 0.25f) << "measured in the frames before the contact";
     EXPECT_LT(lost.closest, won.closest);
+    EXPECT_EQ(lost.nearest, "Asteroid");
 
     const Played idle = play("", 120);
     EXPECT_FALSE(idle.finished || idle.destroyed);
     EXPECT_EQ(idle.frames, 120);
     EXPECT_EQ(idle.stars, 0);
+    EXPECT_EQ(idle.nearest, "Asteroid") << "the level's one obstacle, however far";
 }
