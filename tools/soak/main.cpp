@@ -47,6 +47,7 @@
 #include "engine/input/Keys.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/store/Store.h"
 #include "game/registerGame.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -396,12 +397,16 @@ int main(int argc, char** argv) {
     __sanitizer_set_death_callback(sayWhere);
 #endif
 
-    fs::path data = fs::temp_directory_path() / ("moonwake-soak-" + std::to_string(::getpid()));
+    // The game saves as it does for a player (every lifecycle event flushes
+    // and checkpoints the file), in memory-backed files where there are
+    // some, so the syncs cost nothing.
+    fs::path base =
+        ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path data = base / ("moonwake-soak-" + std::to_string(::getpid()));
     engine::GameOptions options;
     options.contentDir = content;
     options.generatedDir = generated;
     options.dataDir = data.string();
-    options.memoryStore = true;
     options.quiet = true;
     options.seed = seed;
     engine::Game::setRegistration(registerGame);
@@ -493,6 +498,14 @@ int main(int argc, char** argv) {
         if (after > before && mb(after - before) > marginMb) {
             std::printf("moonwake-soak: the heap grew by %.1f MB over the run (seed %llu)\n",
                         mb(after - before), static_cast<unsigned long long>(seed));
+            status = 1;
+        }
+        // Every change of the run reached the file.
+        engine::Store& save = engine::store();
+        if (!save.saving() || !save.checkpoint()) {
+            std::printf("moonwake-soak: the save %s stopped taking writes: %s (seed %llu)\n",
+                        save.path().c_str(), save.lastError().c_str(),
+                        static_cast<unsigned long long>(seed));
             status = 1;
         }
     }
