@@ -54,6 +54,8 @@ bool keyFromScancode(SDL_Scancode sc, Key& k) {
         case SDL_SCANCODE_S: k = Key::S; return true;
         case SDL_SCANCODE_D: k = Key::D; return true;
         case SDL_SCANCODE_P: k = Key::P; return true;
+        case SDL_SCANCODE_Q: k = Key::Q; return true;
+        case SDL_SCANCODE_E: k = Key::E; return true;
         case SDL_SCANCODE_ESCAPE: k = Key::Escape; return true;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER: k = Key::Enter; return true;
@@ -478,6 +480,8 @@ void Input::updateActions() {
     keyOrPad(Action::Submit, Key::Enter, Key::Space, PadButton::A, false);
     keyOrPad(Action::Cancel, Key::Escape, Key::Escape, PadButton::B, false);
     keyOrPad(Action::Pause, Key::Escape, Key::P, PadButton::Start, false);
+    keyOrPad(Action::PreviousPage, Key::Q, Key::Q, PadButton::LeftShoulder, false);
+    keyOrPad(Action::NextPage, Key::E, Key::E, PadButton::RightShoulder, false);
 }
 
 void Input::beforeUpdate() { dispatchPresses(); }

@@ -153,7 +153,22 @@ public:
     //   Submit              Enter, Space, pad A
     //   Cancel              Escape, pad B
     //   Pause               Escape, P, pad Start
-    enum class Action { Up, Down, Left, Right, Next, Previous, Submit, Cancel, Pause, Count };
+    //   PreviousPage / NextPage  Q / E, the pad's left / right shoulder (the
+    //                       menu's previous and next planet)
+    enum class Action {
+        Up,
+        Down,
+        Left,
+        Right,
+        Next,
+        Previous,
+        Submit,
+        Cancel,
+        Pause,
+        PreviousPage,
+        NextPage,
+        Count
+    };
     bool actionDown(Action a) const;
 
     // A key, a pad button or a pointer went down this frame.

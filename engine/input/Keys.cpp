@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kKeyNames{
     "left", "right", "up",     "down",  "w",     "a",   "s",
-    "d",    "p",     "escape", "enter", "space", "tab", "shift"};
+    "d",    "p",     "escape", "enter", "space", "tab", "shift", "q", "e"};
 
 constexpr std::array<const char*, static_cast<std::size_t>(PadButton::Count)> kPadNames{
     "a",    "b",      "x",      "y",      "back", "start", "leftshoulder", "rightshoulder",

@@ -10,8 +10,8 @@ namespace engine {
 // where they are on a QWERTY board, whatever the layout prints on them).
 // Their names, as scripted input writes them, are enumNames(Key): "left",
 // "right", "up", "down", "w", "a", "s", "d", "p", "escape", "enter",
-// "space", "tab", "shift".
-enum class Key { Left, Right, Up, Down, W, A, S, D, P, Escape, Enter, Space, Tab, Shift, Count };
+// "space", "tab", "shift", "q", "e".
+enum class Key { Left, Right, Up, Down, W, A, S, D, P, Escape, Enter, Space, Tab, Shift, Q, E, Count };
 std::span<const char* const> enumNames(Key);
 
 // A game controller's buttons in SDL's layout (A at the bottom of the four,

@@ -17,6 +17,9 @@ constexpr float kRowTolerance = 20.0f;
 
 constexpr float kTan30 = 0.57735f;
 
+// Buttons remembered under screens opened over them, one per screen.
+constexpr std::size_t kRemembered = 8;
+
 }  // namespace
 
 Button* FocusNavigation::focused() const { return focused_.get(); }
@@ -24,11 +27,22 @@ bool FocusNavigation::highlightShown() const { return shown_ && focused_; }
 
 void FocusNavigation::clear() {
     focused_.reset();
+    covered_.clear();
     shown_ = false;
     defaulted_ = false;
 }
 
 void FocusNavigation::setDefault(const std::vector<Candidate>& candidates) {
+    while (!covered_.empty()) {
+        Button* b = covered_.back().get();
+        if (b && find(candidates, b)) {
+            covered_.pop_back();
+            moveTo(b);
+            return;
+        }
+        if (b && b->isActiveAndEnabled()) break;  // still covered: the screen over it starts afresh
+        covered_.pop_back();
+    }
     focused_ = firstOf(candidates);
     defaulted_ = true;
 }
@@ -104,7 +118,15 @@ Button* FocusNavigation::cycled(const std::vector<Candidate>& candidates, int st
 }
 
 void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input& input) {
-    if (!find(candidates, focused_.get())) focused_.reset();
+    if (focused_ && !find(candidates, focused_.get())) {
+        // Still there but out of reach: a screen came up over it, and the
+        // focus comes back to it when that screen goes.
+        if (focused_->isActiveAndEnabled() && focused_->isInteractable()) {
+            if (covered_.size() == kRemembered) covered_.erase(covered_.begin());
+            covered_.push_back(focused_);
+        }
+        focused_.reset();
+    }
 
     // A finger or the mouse on the screen: the pointer drives the UI now.
     for (int i = 0; i < input.touchCount(); ++i)

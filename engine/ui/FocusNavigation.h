@@ -18,10 +18,13 @@ class Input;
 //
 // Only buttons a pointer could press take part: interactable, on a shown
 // canvas, and the first thing a press at their centre meets, so a screen's
-// backdrop keeps the focus off the buttons under it. When the focused
-// button goes (its screen closed), the focus goes to the new screen's first
-// button (Button::focusFirst, else the first of the topmost canvas, until a
-// focusFirst button shows there).
+// backdrop keeps the focus off the buttons under it; and those a row has
+// scrolled out of their mask's window while that window is in front (the
+// row's owner scrolls the focused one in). When the focused
+// button goes (its screen closed), the focus goes back to the button it
+// was on before that screen came up, else to the first button of what is
+// in front (Button::focusFirst, else the first of the topmost canvas, until
+// a focusFirst button shows there).
 //
 // The highlight appears with the first key or pad input that navigates and
 // goes when a finger or the mouse presses, and while the player steers with
@@ -56,6 +59,7 @@ private:
     Ref<Button> focused_;
     bool shown_ = false;
     bool steeringBefore_ = false;
+    std::vector<Ref<Button>> covered_;  // had the focus when a screen came over them, oldest first
     bool defaulted_ = false;  // the focus came with its screen; the player has not moved it
 };
 

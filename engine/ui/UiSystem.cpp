@@ -20,6 +20,8 @@ namespace engine {
 
 namespace {
 
+Vec2 centreOf(const Rect& r) { return {r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
+
 Rect toScreen(const Transform& t, const Rect& local) {
     const Vec3 a = t.transformPoint({local.x, local.y, 0.0f});
     const Vec3 b = t.transformPoint({local.x + local.w, local.y + local.h, 0.0f});
@@ -251,7 +253,7 @@ int UiSystem::visitComponents(const Node& n, const Rect& screen, CanvasPass& pas
             }
             case Node::Kind::Button:
                 static_cast<Button*>(c)->updateVisuals();
-                pass.buttons.emplace_back(static_cast<Button*>(c));
+                pass.buttons.push_back({Ref<Button>(static_cast<Button*>(c)), clip});
                 break;
             case Node::Kind::Slider:
                 static_cast<Slider*>(c)->updateVisuals();
@@ -300,18 +302,32 @@ std::vector<FocusNavigation::Candidate> UiSystem::focusableButtons() const {
     for (std::size_t i = passCount_; i-- > 0;) {
         const CanvasPass& pass = passes_[i];
         if (!pass.canvas || !pass.raycasts) continue;
-        for (const Ref<Button>& r : pass.buttons) {
-            Button* b = r.get();
+        for (const ButtonEntry& e : pass.buttons) {
+            Button* b = e.ref.get();
             if (!b || !b->isInteractable()) continue;
             const Graphic* g = b->targetGraphic.get();
             if (!g || !g->isActiveAndEnabled()) continue;
             const Rect& rect = g->screenRect();
-            const Vec2 at{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
-            if (pressHandler(raycast(at)) != b) continue;
-            out.push_back({b, rect});
+            if (pressHandler(raycast(centreOf(rect))) == b || scrolledAway(e, pass, rect))
+                out.push_back({b, rect});
         }
     }
     return out;
+}
+
+// A button its mask hides because its row has scrolled it away, while the
+// mask's window is in front: the keys may go to it, and whoever scrolls the
+// row brings it in (the shop's row follows the focus). One merely covered
+// by a screen over it is in its window, and out of reach.
+bool UiSystem::scrolledAway(const ButtonEntry& e, const CanvasPass& pass, const Rect& rect) const {
+    if (e.clip < 0) return false;
+    const Rect& window = pass.clips[static_cast<std::size_t>(e.clip)];
+    if (window.contains(centreOf(rect))) return false;
+    const Object* mask = e.ref->object().parent();
+    while (mask && !mask->getComponent<RectMask>()) mask = mask->parent();
+    for (const Object* o = raycast(centreOf(window)); o && mask; o = o->parent())
+        if (o == mask) return true;
+    return false;
 }
 
 std::vector<Canvas*> UiSystem::shownCanvases() const {

@@ -83,7 +83,8 @@ public:
     int lastDrawnGraphics() const { return lastDrawn_; }
 
     // The buttons a press could reach now (interactable, on a shown canvas,
-    // the first thing met at their centre), topmost canvas first, each
+    // the first thing met at their centre, or scrolled out of a window in
+    // front), topmost canvas first, each
     // canvas's in scene order, as of the last layout pass.
     std::vector<FocusNavigation::Candidate> focusableButtons() const;
     // The button the keys and pads are on, and whether its highlight shows.
@@ -96,14 +97,19 @@ private:
         Rect rect;
         int clip;  // index into the canvas's clips, -1 for none
     };
+    struct ButtonEntry {
+        Ref<Button> ref;
+        int clip = -1;  // the mask it lies in, as Entry::clip
+    };
     struct CanvasPass {
         Ref<Canvas> canvas;
         float scale = 1.0f;
         bool raycasts = true;
         std::vector<Entry> entries;
         std::vector<Rect> clips;
-        std::vector<Ref<Button>> buttons;  // in scene order
+        std::vector<ButtonEntry> buttons;  // in scene order
     };
+    bool scrolledAway(const ButtonEntry& e, const CanvasPass& pass, const Rect& rect) const;
     // What the layout pass needs of an object's components, found with
     // casts once and kept while the object's components stay the same (the
     // casts are most of a pass's cost otherwise).

@@ -46,6 +46,11 @@ void CameraSwipeMovement::setPosition(engine::Vec2 pos) {
     newPos = {pos.x, p.y, p.z};
 }
 
+void CameraSwipeMovement::glideTo(float x) {
+    newPos = {x, fixedY, fixedZ};
+    registerPointerMovement = false;
+}
+
 void CameraSwipeMovement::onUpdate() {
     engine::Input& in = engine::input();
     if (activeInScene(dailyRewardsPanel)) registerPointerMovement = false;

@@ -37,13 +37,17 @@ public:
     // Places the camera for a sector: it jumps `glideDistance` to the left of
     // pos.x and glides onto it. Only pos.x is used; the velocity is kept.
     void setPosition(engine::Vec2 pos);
+    // Glides from where the camera is to x, as after a drag.
+    void glideTo(float x);
+
+    // Whether the shop, the settings, the end panel or the tutorial is open.
+    bool blockingPanelOpen() const;
 
     bool dragging() const { return registerPointerMovement; }
     engine::Vec3 target() const { return newPos; }
 
 private:
     void findDailyRewardsPanel();
-    bool blockingPanelOpen() const;
 
     engine::Ref<engine::Object> dailyRewardsPanel;  // first child of "Daily Rewards Landscape"
     bool registerPointerMovement = false;

@@ -9,6 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/menu/CameraSwipeMovement.h"
+#include "game/menu/MenuLookup.h"
+#include "game/menu/PlanetInMenu.h"
 #include "game/screens/SceneLoadingManager.h"
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
@@ -46,6 +49,27 @@ void Menu::onUpdate() {
     engine::Object* landscape = world().find("Daily Rewards Landscape");
     dailyRewardPanel = landscape && landscape->childCount() > 0 ? landscape->child(0) : nullptr;
     revealPlayForKeys();
+    const engine::Input& in = engine::input();
+    if (in.actionDown(engine::Input::Action::NextPage)) chooseNeighbour(1);
+    if (in.actionDown(engine::Input::Action::PreviousPage)) chooseNeighbour(-1);
+}
+
+// Q and E (or the pad's shoulders) choose the planet before or after the
+// chosen one, among those a tap could choose, and the map glides to it.
+// Not while a panel covers the map.
+void Menu::chooseNeighbour(int step) {
+    auto* cam = menu::firstActive<CameraSwipeMovement>(world());
+    if ((cam && cam->blockingPanelOpen()) || (dailyRewardPanel && dailyRewardPanel->activeInHierarchy()))
+        return;
+    PlanetInMenu* best = nullptr;
+    for (PlanetInMenu* p : world().findObjectsOfType<PlanetInMenu>()) {
+        if (!p->isActiveAndEnabled() || !p->playable()) continue;
+        const int d = (p->levelIndex - levelToLoadIndex) * step;
+        if (d > 0 && (!best || d < (best->levelIndex - levelToLoadIndex) * step)) best = p;
+    }
+    if (!best) return;
+    best->choose();
+    if (cam) cam->glideTo(best->transform().position().x);
 }
 
 // A finger chooses a planet by tapping it, which reveals PLAY. A player on

@@ -29,7 +29,7 @@ public:
     void onCreate() override;
     void onEnable() override;   // presses on the UI stop reaching the planets
     void onDisable() override;  // and reach colliders again once the menu is gone
-    void onUpdate() override;   // texts and the daily-reward panel, every frame
+    void onUpdate() override;   // texts, the daily-reward panel, Q and E, every frame
 
     // Written by a tapped planet marker and by the sectors' preselection
     // when the menu opens. Play stays off for -1 (every planet completed,
@@ -50,6 +50,7 @@ public:
 private:
     engine::Routine LoadScene(int index);
     void revealPlayForKeys();
+    void chooseNeighbour(int step);
 
     engine::Ref<engine::Object> dailyRewardPanel;  // first child of "Daily Rewards Landscape"
     int levelToLoadIndex = 0;  // 0 until chosen; -1 when the level model preselects none

@@ -54,7 +54,12 @@ void PlanetInMenu::onPressed() {
         clicked = true;
         previousTime = now;
     }
-    if (m)
+    choose();
+}
+
+void PlanetInMenu::choose() {
+    if (!playable()) return;
+    if (Menu* m = menu::firstActive<Menu>(world()))
         if (auto* anim = m->object().getComponent<engine::Animator>())
             anim->setTrigger("showPlaybutton");
     if (menu) menu->setLevelToLoadIndex(levelIndex);

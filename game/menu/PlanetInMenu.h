@@ -28,6 +28,10 @@ public:
     void onUpdate() override;
     void onEnable() override;
     void onPressed() override;
+    // What a tap does besides counting towards a double tap: selects the
+    // level, reveals PLAY and shows the planet's stars. Keys and pads choose
+    // planets with it too.
+    void choose();
 
     bool playable() const;
 

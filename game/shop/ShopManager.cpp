@@ -17,7 +17,10 @@
 #include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/state/FileNames.h"
 
 using engine::platform::DateTime;
@@ -183,6 +186,7 @@ void ShopManager::moveRow() {
         newPos = row.localPosition();
         vel = {};
     }
+    followFocus();
     if (registerPointerMovement) {
         currentPos = in.pointerPosition();
         dir = currentPos - startingPos;
@@ -209,6 +213,33 @@ void ShopManager::moveRow() {
         row.setLocalPosition(p);
     }
     if (epText) epText->setText(std::to_string(engine::store().getInt(FileNames::currentEP)));
+}
+
+// Keys and pads move the focus along the row onto offers it has carried
+// out of its window; the row then glides round to show the one focused,
+// with a little room beside it.
+void ShopManager::followFocus() {
+    auto* ui = world().system<engine::UiSystem>();
+    engine::Button* b = ui && ui->focus().highlightShown() ? ui->focus().focused() : nullptr;
+    if (!b || b == followed.get()) return;
+    followed = b;
+    const engine::Object* o = &b->object();
+    while (o && o != shopPanel.get()) o = o->parent();
+    engine::Object* window = shopPanel->parent();
+    const auto* view = window ? window->getComponent<engine::RectLayout>() : nullptr;
+    const engine::Graphic* g = b->targetGraphic.get();
+    if (!o || !view || !g) return;
+    constexpr float kRoom = 60.0f;
+    const engine::Rect v = view->screenRect(), r = g->screenRect();
+    float shift = 0.0f;
+    if (r.x < v.x + kRoom)
+        shift = v.x + kRoom - r.x;
+    else if (r.x + r.w > v.x + v.w - kRoom)
+        shift = v.x + v.w - kRoom - (r.x + r.w);
+    const float scale = window->transform().lossyScale().x;
+    if (shift == 0.0f || scale == 0.0f) return;
+    newPos.x = shopPanel->transform().localPosition().x + shift / scale;
+    vel = {};
 }
 
 void ShopManager::showRewardedVideo() {

@@ -91,11 +91,13 @@ public:
 private:
     void enableMoreCoinsButton();
     void moveRow();
+    void followFocus();
 
     bool registerPointerMovement = false;
     engine::Vec2 dir, startingPos, currentPos;
     engine::Vec3 target, newPos, vel;
     bool setValues = true;
+    engine::Ref<engine::Button> followed;  // the focused button the row last moved for
     Timer timeToRewardVideo;
     float t = 0.0f;
     // While the shop is shown, taps on it reach no collider behind it (a

@@ -144,7 +144,7 @@ TEST(ScriptedInput, ReportsEveryMalformedLineWithFileAndLine) {
         {"drag 0 3 1 1 2", "demo.input:1: error: missing y1"},
         {"7", "demo.input:1: error: expected down, move, up, tap, drag, key, keydown, keyup, button, buttondown, buttonup, stick, connect, disconnect or app after the frame, got \"7\""},
         // Keys, pads and app events.
-        {"4 key F1", "demo.input:1: error: key must be left, right, up, down, w, a, s, d, p, escape, enter, space, tab or shift, got \"F1\""},
+        {"4 key F1", "demo.input:1: error: key must be left, right, up, down, w, a, s, d, p, escape, enter, space, tab, shift, q or e, got \"F1\""},
         {"4 key escape 0", "demo.input:1: error: number of frames must be a whole number from 1 to 100000, got \"0\""},
         {"9999999 key escape 2", "demo.input:1: error: the press ends after frame 10000000"},
         {"4 keydown", "demo.input:1: error: missing key"},

@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/menu/CameraSwipeMovement.h"
 #include "game/menu/Menu.h"
 #include "game/menu/NumberOfStarsInMenu.h"
@@ -548,3 +549,100 @@ TEST(MenuScene, PlayingLevelOneAndComingBackShowsItCompletedAndLevelTwoChosen) {
 }
 
 }  // namespace
+
+// ---- keys and pads
+
+// The focused button with its parent's name, "Shield Offer/Button".
+std::string focusedPath(engine::Game& g) {
+    const std::string name = focusedButton(g);
+    if (name == "-") return name;
+    const engine::Object* parent = g.world().system<engine::UiSystem>()->focus().focused()->object().parent();
+    return (parent ? parent->name() + "/" : "") + name;
+}
+
+// A player on the keys alone reaches the shop and every offer in its row
+// (the row glides round to the focused one), the settings and the daily
+// rewards from the menu's buttons, comes back from each to the button that
+// opened it, and leaves for the title with Escape.
+TEST(MenuScene, KeysOpenEveryPanelAndComeBackToTheButtonThatOpenedIt) {
+    auto g = openMenu([](engine::Store& s) {
+        s.setInt("gHBS", 1);
+        s.setInt("cEP", 500);
+    });
+    engine::World& w = g->world();
+    g->frames(40);
+    press(*g, "key tab");
+    g->frames(3);
+    EXPECT_EQ(focusedButton(*g), "Play Button") << "a key player is shown PLAY at once";
+    press(*g, "key up");
+    EXPECT_EQ(focusedButton(*g), "Settings Button");
+    press(*g, "key right");
+    EXPECT_EQ(focusedButton(*g), "Shop Button");
+
+    press(*g, "key enter");
+    ASSERT_TRUE(shownInScene(w, "Shop Panel"));
+    g->frame();
+    EXPECT_EQ(focusedPath(*g), "Shield Offer/Button");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 30; ++i) {
+        press(*g, "key right");
+        g->frames(30);
+        const std::string at = focusedPath(*g);
+        if (!seen.empty() && seen.back() == at) break;
+        seen.push_back(at);
+        const engine::Rect window = named(w, "Viewport")->getComponent<engine::RectLayout>()->screenRect();
+        const engine::Rect r = w.system<engine::UiSystem>()->focus().focused()->targetGraphic->screenRect();
+        EXPECT_GE(r.x, window.x) << at << " is in the window";
+        EXPECT_LE(r.x + r.w, window.x + window.w) << at;
+    }
+    EXPECT_GE(seen.size(), 20u) << "the boosters and the skins, one after another";
+    press(*g, "key escape");
+    EXPECT_FALSE(shownInScene(w, "Shop Panel"));
+    EXPECT_EQ(focusedButton(*g), "Shop Button");
+
+    press(*g, "key left");
+    press(*g, "key enter");
+    ASSERT_TRUE(shownInScene(w, "Settings Panel"));
+    press(*g, "button b");
+    EXPECT_FALSE(shownInScene(w, "Settings Panel"));
+    EXPECT_EQ(focusedButton(*g), "Settings Button");
+
+    press(*g, "key left");
+    EXPECT_EQ(focusedButton(*g), "Daily Rewards Button");
+    press(*g, "key enter");
+    g->frame();
+    EXPECT_EQ(focusedPath(*g), "Panel/Close") << "today's reward is claimed: OK";
+    press(*g, "key enter");
+    EXPECT_EQ(focusedButton(*g), "Daily Rewards Button");
+
+    press(*g, "key escape");
+    EXPECT_GT(framesUntil(*g, 60, [&] { return w.sceneIndex() == kIntro; }), 0);
+}
+
+// Q and E (the pad's shoulders) choose the planet before and after the
+// chosen one among those shown, and the map glides to it; past the last
+// shown planet, or the last level in the build, they do nothing.
+TEST(MenuScene, KeysChooseThePlanetsAndTheMapFollows) {
+    auto g = openMenu([](engine::Store& s) {
+        s.setInt("gHBS", 1);
+        completeLevels(s, 2, 11);
+    });
+    engine::World& w = g->world();
+    g->frames(60);
+    ASSERT_EQ(menu().levelToLoad(), 12) << "sector 2's first planet";
+    for (int i = 0; i < 12; ++i) press(*g, i % 2 ? "key q" : "button leftshoulder");
+    EXPECT_EQ(menu().levelToLoad(), 2);
+    EXPECT_TRUE(named(w, "Play Button")->activeSelf());
+    g->frames(60);
+    EXPECT_NEAR(camera().position().x, marker(w, 2)->transform().position().x, 0.5f)
+        << "the map follows back into sector 1";
+    for (int i = 0; i < 25; ++i) press(*g, i % 2 ? "key e" : "button rightshoulder");
+    EXPECT_EQ(menu().levelToLoad(), 21) << "sector 3 is not shown yet";
+    g->frames(60);
+    EXPECT_NEAR(camera().position().x, marker(w, 21)->transform().position().x, 0.5f);
+
+    auto few = openMenu([](engine::Store& s) { s.setInt("gHBS", 1); }, 3);
+    few->frames(40);
+    for (int i = 0; i < 5; ++i) press(*few, "key e");
+    EXPECT_EQ(menu().levelToLoad(), 4) << "levels 2 to 4 are in that build";
+}

@@ -6,17 +6,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flight/PlayerMovement.h"
+#include "game/menu/Menu.h"
 #include "tests/game/screens/ScreenScenes.h"
 
 using namespace screentest;
 
 namespace {
-
-std::string focusedButton(engine::Game& g) {
-    auto* ui = g.world().system<engine::UiSystem>();
-    if (!ui || !ui->focus().highlightShown()) return "-";
-    return ui->focus().focused()->object().name();
-}
 
 struct Controls {
     const char* name;
@@ -25,25 +20,24 @@ struct Controls {
     const char* down;
     const char* right;
     const char* steerRight;  // held for 30 frames
+    const char* nextPlanet;
+    const char* previousPlanet;
 };
 
 }  // namespace
 
 TEST(KeyboardAndPad, MenuToLevelPauseResumeAndBackToTheMenu) {
     const Controls controls[] = {
-        {"keyboard", "key enter", "key escape", "key down", "key right", "key right 30"},
-        {"keyboard, other keys", "key space", "key p", "key s", "key d", "key d 30"},
+        {"keyboard", "key enter", "key escape", "key down", "key right", "key right 30", "key e", "key q"},
+        {"keyboard, other keys", "key space", "key p", "key s", "key d", "key d 30", "key e", "key q"},
         {"game controller", "button a", "button start", "button dpdown", "button dpright",
-         "stick 1 0\n30 stick 0 0"},
+         "stick 1 0\n30 stick 0 0", "button rightshoulder", "button leftshoulder"},
     };
     for (const Controls& c : controls) {
         SCOPED_TRACE(c.name);
         auto g = openFromIntro(kMenu);
         engine::World& w = g->world();
-        auto press = [&](const std::string& what) {
-            script(*g, "0 " + what + "\n");
-            g->frames(2);
-        };
+        auto press = [&](const std::string& what) { screentest::press(*g, what); };
         ASSERT_EQ(w.sceneIndex(), kMenu);
 
         // A new player's menu opens on the daily rewards: the first confirm
@@ -56,7 +50,16 @@ TEST(KeyboardAndPad, MenuToLevelPauseResumeAndBackToTheMenu) {
         // Then the welcome, on its OK.
         EXPECT_EQ(focusedButton(*g), "OK");
         press(c.confirm);
-        // Back on the menu, on PLAY, which plays.
+        // Back on the menu, on PLAY, for the first planet; the next one and
+        // back again, and PLAY plays it.
+        EXPECT_EQ(focusedButton(*g), "Play Button");
+        Menu* menu = w.findObjectOfType<Menu>();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->levelToLoad(), kLevel);
+        press(c.nextPlanet);
+        EXPECT_EQ(menu->levelToLoad(), kLevel + 1);
+        press(c.previousPlanet);
+        EXPECT_EQ(menu->levelToLoad(), kLevel);
         EXPECT_EQ(focusedButton(*g), "Play Button");
         press(c.confirm);
         ASSERT_GT(framesUntil(*g, 200, [&] { return w.sceneIndex() == kLevel; }), 0);

@@ -19,6 +19,8 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/registerPhysics.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
 #include "game/boosters/registerBoosters.h"
 #include "game/flight/registerFlight.h"
 #include "game/hazards/registerHazards.h"
@@ -99,6 +101,18 @@ inline void tap(engine::Game& g, Point p) {
 inline void click(engine::Game& g, Point p) {
     tap(g, p);
     g.frames(2);
+}
+// A key or pad press (a script line without its frame, "key enter") and
+// the frame after it.
+inline void press(engine::Game& g, const std::string& what) {
+    script(g, "0 " + what + "\n");
+    g.frames(2);
+}
+// The name of the button the keys are on, "-" while the highlight is hidden.
+inline std::string focusedButton(engine::Game& g) {
+    auto* ui = g.world().system<engine::UiSystem>();
+    if (!ui || !ui->focus().highlightShown()) return "-";
+    return ui->focus().focused()->object().name();
 }
 
 // Any object of that name, active or not.
