@@ -117,3 +117,14 @@ TEST(KeyboardAndPad, EscapeOpensAndClosesThePause) {
         EXPECT_EQ(g->world().time().timeScale, 1.0f);
     }
 }
+
+// A level won: the completed screen starts on NEXT, which the keys press.
+TEST(KeyboardAndPad, TheCompletedScreenStartsOnNext) {
+    auto g = playFromTitle();
+    ASSERT_GT(flyToTheFinish(*g), 0);
+    g->frames(60);
+    press(*g, "key enter");
+    EXPECT_EQ(focusedButton(*g), "Next");
+    press(*g, "button a");
+    EXPECT_GT(framesUntil(*g, 100, [&] { return g->world().sceneIndex() == kLevel + 1; }), 0);
+}
