@@ -23,7 +23,7 @@ std::atomic<const SdlLibrary*> ready{nullptr};
 // The libraries stay open for the rest of the process: the sound device's
 // thread and SDL_mixer (which links SDL itself) call into them until exit.
 void* open(const char* soname, std::string& error) {
-    void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
     if (!lib && error.empty()) {
         const char* why = dlerror();
         error = std::string("cannot load ") + soname + (why ? std::string(" (") + why + ")" : "");
