@@ -1,5 +1,6 @@
 #include "engine/scene/SceneFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <deque>
@@ -13,6 +14,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/CompiledTemplate.h"
 #include "engine/scene/ContentJson.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Template.h"
@@ -95,7 +97,11 @@ private:
     struct Frame {
         const json* node;      // the object or array being read
         const json* element;   // the current array element
-        std::set<std::string> seen;
+        // The values read, by address: few per node, and no key copied.
+        std::vector<const json*> seen;
+        bool wasSeen(const json& value) const {
+            return std::find(seen.begin(), seen.end(), &value) != seen.end();
+        }
         std::string label;     // "sounds[2]"
     };
     const json* get(const char* name, FieldFlags f);
@@ -178,14 +184,14 @@ const json* JsonReader::get(const char* name, FieldFlags f) {
             b_.error(where_ + ": missing required field \"" + fieldLabel(name) + "\"");
         return nullptr;
     }
-    fr.seen.insert(name);
+    if (!fr.wasSeen(*it)) fr.seen.push_back(&*it);
     return &*it;
 }
 
 void JsonReader::checkLeftovers(const Frame& fr) {
     if (!fr.node->is_object()) return;
     for (auto it = fr.node->begin(); it != fr.node->end(); ++it) {
-        if (!fr.seen.count(it.key())) {
+        if (!fr.wasSeen(it.value())) {
             std::string label = fieldLabel(nullptr);
             b_.error(where_ + ": unknown field \"" + (label.empty() ? "" : label + ".") + it.key() +
                      "\"");
@@ -198,7 +204,7 @@ std::vector<std::string> JsonReader::leftovers(const std::set<std::string>& allo
     const Frame& fr = frames_.front();
     if (!fr.node->is_object()) return out;
     for (auto it = fr.node->begin(); it != fr.node->end(); ++it)
-        if (!fr.seen.count(it.key()) && !allowed.count(it.key())) out.push_back(it.key());
+        if (!fr.wasSeen(it.value()) && !allowed.count(it.key())) out.push_back(it.key());
     return out;
 }
 
@@ -780,14 +786,20 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
             return nullptr;
         }
         auto* tmpl = static_cast<Template*>(data.get());
-        const json& root = *static_cast<const json*>(tmpl->rootEntry());
-        scopes.push_back({});
-        Scope& inner = scopes.back();
-        inner.templateName = rootName(root);
-        o = buildEntry(root, parent, inner, tmpl->file() + "#", parentPath);
+        // The template was checked and compiled when it loaded: its ready
+        // form builds the same objects without walking its JSON again.
+        if (const CompiledTemplate* compiled = tmpl->compiled())
+            o = compiled->build(world_, parent);
+        if (!o) {
+            const json& root = *static_cast<const json*>(tmpl->rootEntry());
+            scopes.push_back({});
+            Scope& inner = scopes.back();
+            inner.templateName = rootName(root);
+            o = buildEntry(root, parent, inner, tmpl->file() + "#", parentPath);
+            if (o) inner.templateRoot = o;
+        }
         templateStack.pop_back();
         if (!o) return nullptr;
-        inner.templateRoot = o;
         o->setName(name == "Object" && !entry.contains("name") ? o->name() : name);
         path = parentPath.empty() ? o->name() : parentPath + "/" + o->name();
         applyTransform(*o, entry, "object " + objectLabel(path));
@@ -988,7 +1000,7 @@ void registerTemplateAssets() {
                     return nullptr;
                 }
             }
-            auto rootJson = std::make_shared<json>((*doc)["root"]);
+            auto rootJson = std::make_shared<json>(std::move((*doc)["root"]));
             // Build it once, unattached, so a broken template is reported
             // where it is named rather than when the game first copies it.
             World& w = World::current();
