@@ -11,6 +11,8 @@ namespace engine {
 Object::Object(World& w, std::string name) : world_(w), name_(std::move(name)) {}
 
 Object::~Object() {
+    if (watchMark)
+        if (System* w = world_.changeWatcher()) w->watchedObjectFreed(*this);
     // Children and components go with the object. Lifecycle hooks have
     // already run (World tears a tree down before freeing it).
     components_.clear();

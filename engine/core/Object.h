@@ -102,8 +102,9 @@ public:
     // for the object's life.
     void watchChanges();
     bool changesWatched() const { return watched_; }
-    // A word the watcher keeps on the object as it likes (whether it has
-    // queued the object already).
+    // A word the watcher keeps on the object as it likes (where it has
+    // queued the object); while it is not 0 the watcher hears of the
+    // object's freeing (System::watchedObjectFreed).
     std::uint32_t watchMark = 0;
     // Called by Transform after every change.
     void transformChanged() {

@@ -31,6 +31,9 @@ public:
     // A watched object's transform or layer changed, or an ancestor's
     // transform did (see Object::watchChanges); only for the change watcher.
     virtual void objectChanged(Object&) {}
+    // An object whose watchMark the change watcher had set is being freed:
+    // the watcher drops what it kept about it (its raw pointer, say).
+    virtual void watchedObjectFreed(Object&) {}
     // A scene has loaded (its onSceneLoaded calls made), `milliseconds`
     // after its file began to be read.
     virtual void sceneLoaded(int /*index*/, double /*milliseconds*/) {}

@@ -52,6 +52,18 @@ bool polygonUsable(const b2Vec2* v, int n) {
 
 // ---------------------------------------------------------------- small pieces
 
+LocalFrame rootBodyFrame(const Transform& t) {
+    // A collider on a root body's own object: its space is the body's
+    // scaled by the object's scale, whatever the pose. Worked out from
+    // points instead, it picks up rounding from the position (a millionth
+    // of a unit twenty units out), enough to look like a new shape.
+    const Vec3 s = t.localScale();
+    LocalFrame f;
+    f.ax = {s.x, 0.0f};
+    f.ay = {0.0f, s.y};
+    return f;
+}
+
 bool LocalFrame::operator==(const LocalFrame& o) const {
     return near(origin, o.origin, kFrameSlack) && near(ax, o.ax, kFrameSlack) &&
            near(ay, o.ay, kFrameSlack);
@@ -89,6 +101,8 @@ void PhysicsWorld::sync() {
 void PhysicsWorld::sceneUnloading() { impl_->quiet = true; }
 
 void PhysicsWorld::objectChanged(Object& o) { impl_->objectChanged(o); }
+
+void PhysicsWorld::watchedObjectFreed(Object& o) { impl_->objectFreed(o); }
 
 void PhysicsWorld::fixedStep(float dt) {
     Impl& m = *impl_;
@@ -538,10 +552,13 @@ void PhysicsWorld::Impl::updateMass(BodyState& g) {
 }
 
 void PhysicsWorld::Impl::place(BodyState& g, b2Vec2 p, float angle) {
-    for (b2Body* b : {g.main, g.carrier}) {
-        if (!b) continue;
-        b->SetTransform(p, angle);
-        b->SetAwake(true);
+    if (g.main) {
+        g.main->SetTransform(p, angle);
+        g.main->SetAwake(true);
+    }
+    if (g.carrier) {
+        g.carrier->SetTransform(p, angle);
+        g.carrier->SetAwake(true);
     }
 }
 
@@ -706,17 +723,7 @@ void PhysicsWorld::Impl::detach(std::uint32_t ci, bool silent) {
 
 LocalFrame PhysicsWorld::Impl::frameOf(const Collider& c, const BodyState& g) const {
     const Transform& t = c.object().transform();
-    if (&c.object() == g.object && !g.object->parent()) {
-        // A collider on a root body's own object: its space is the body's
-        // scaled by the object's scale, whatever the pose. Worked out from
-        // points instead, it picks up rounding from the position (a millionth
-        // of a unit twenty units out), enough to look like a new shape.
-        const Vec3 s = t.localScale();
-        LocalFrame f;
-        f.ax = {s.x, 0.0f};
-        f.ay = {0.0f, s.y};
-        return f;
-    }
+    if (&c.object() == g.object && !g.object->parent()) return rootBodyFrame(t);
     // Three points fix the affine map from the collider object's space to
     // world space; the body pose (no scale) then takes world to body space.
     const Vec3 o = t.transformPoint({0, 0, 0});
@@ -1019,8 +1026,14 @@ void PhysicsWorld::Impl::watch(Object& o) {
 
 void PhysicsWorld::Impl::objectChanged(Object& o) {
     if (o.watchMark) return;
-    o.watchMark = 1;
     changed.push_back(&o);
+    o.watchMark = static_cast<std::uint32_t>(changed.size());
+}
+
+void PhysicsWorld::Impl::objectFreed(Object& o) {
+    const std::uint32_t at = o.watchMark - 1;
+    if (at < changed.size() && changed[at] == &o) changed[at] = nullptr;
+    o.watchMark = 0;
 }
 
 void PhysicsWorld::Impl::markColliderEdited(std::uint32_t ci) {
@@ -1061,7 +1074,7 @@ void PhysicsWorld::Impl::sync(float dt) {
     // Objects moved by hand, reparented or given another layer, with what
     // hangs below them.
     for (std::size_t i = 0; i < changed.size(); ++i) {
-        Object* o = changed[i].get();
+        Object* o = changed[i];
         if (!o) continue;
         o->watchMark = 0;
         visitChanged(*o);
@@ -1109,8 +1122,10 @@ void PhysicsWorld::Impl::visitChanged(Object& o) {
         // The mark rather than a dynamic_cast: this runs for every component
         // of every moved object, every step.
         if (comp->kindMark() == Collider::kindMarkValue) {
+            // One on its body's object has been looked at with the body.
             auto* c = static_cast<Collider*>(comp);
-            if (c->physics_ == &owner && c->state_) checkCollider(c->state_ - 1);
+            if (c->physics_ == &owner && c->state_ && colliders[c->state_ - 1].visit != visitStamp)
+                checkCollider(c->state_ - 1);
         } else if (comp->kindMark() == Rigidbody::kindMarkValue) {
             auto* rb = static_cast<Rigidbody*>(comp);
             if (rb->physics_ == &owner && rb->state_) checkBody(rb->state_ - 1);
@@ -1123,27 +1138,34 @@ void PhysicsWorld::Impl::checkBody(std::uint32_t bi) {
     BodyState& g = bodies[bi];
     if (!g.object || g.visit == visitStamp) return;
     g.visit = visitStamp;
-    const Transform& t = g.object->transform();
+    const Object& o = *g.object;
+    const Transform& t = o.transform();
     const unsigned long long v = t.version();
     if (v == g.writtenVersion) return;
-    // Moved by hand (or through a parent): the body follows.
-    const Vec3 p = t.position();
+    // Moved by hand (or through a parent): the body follows. A root's pose
+    // is its local one (this runs for every moved hazard, every step).
+    const bool root = !o.parent();
+    const Vec3 p = root ? t.localPosition() : t.position();
     const b2Vec2 pos{p.x, p.y};
-    const float angle = t.rotation() * kDegToRad;
+    const float angle = (root ? t.localRotation() : t.rotation()) * kDegToRad;
     g.z = p.z;
     g.writtenVersion = v;
     if (!near(pos, g.lastPos, kPoseSlack) || std::fabs(angle - g.lastAngle) > kPoseSlack)
         teleport(g, pos, angle);
     // A static group whose object went under a body now belongs to it.
-    if (!g.rb && g.object->getComponentInParent<Rigidbody>()) {
+    if (!g.rb && o.getComponentInParent<Rigidbody>()) {
         for (std::uint32_t ci : g.colliders) queueAttach(ci);
         return;
     }
-    // Colliders on the body's own object follow its scale.
+    // Colliders on the body's own object: their layer, and their scale,
+    // which they follow. They are visited here, once, with their body.
     for (std::size_t k = 0; k < g.colliders.size(); ++k) {
         const std::uint32_t ci = g.colliders[k];
         ColliderState& cs = colliders[ci];
-        if (!cs.onBodyObject || frameOf(*cs.collider, g) == cs.frame) continue;
+        if (!cs.onBodyObject || !cs.collider || cs.visit == visitStamp) continue;
+        cs.visit = visitStamp;
+        if (o.layer() != cs.layer) refilter(ci);
+        if ((root ? rootBodyFrame(t) : frameOf(*cs.collider, g)) == cs.frame) continue;
         if (!reshapeInPlace(ci)) rebuildFixtures(ci);
     }
 }
@@ -1151,13 +1173,18 @@ void PhysicsWorld::Impl::checkBody(std::uint32_t bi) {
 void PhysicsWorld::Impl::checkCollider(std::uint32_t ci) {
     ColliderState& cs = colliders[ci];
     if (!cs.collider || !cs.body || cs.visit == visitStamp) return;
-    cs.visit = visitStamp;
     Collider& c = *cs.collider;
-    if (c.object().layer() != cs.layer) refilter(ci);
     if (cs.onBodyObject) {
+        // A body that moved looks at its own object's colliders itself.
         checkBody(cs.body - 1);
+        ColliderState& again = colliders[ci];
+        if (again.visit == visitStamp) return;
+        again.visit = visitStamp;
+        if (c.object().layer() != again.layer) refilter(ci);
         return;
     }
+    cs.visit = visitStamp;
+    if (c.object().layer() != cs.layer) refilter(ci);
     // Below its body: reparented out from under it, or moved within it.
     const unsigned long long cv = c.object().transform().version();
     if (cv == cs.seenVersion) return;

@@ -54,6 +54,7 @@ public:
     // without telling anyone, until the next step.
     void sceneUnloading() override;
     void objectChanged(Object& o) override;
+    void watchedObjectFreed(Object& o) override;
 
     // Colliders whose shape holds the point / touches the disc, triggers
     // included, each once. Scene changes since the last step are taken in

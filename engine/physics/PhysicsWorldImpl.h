@@ -23,6 +23,8 @@ struct LocalFrame {
     float radiusScale() const { return b2Max(ax.Length(), ay.Length()); }
     bool operator==(const LocalFrame& o) const;
 };
+// The frame of a collider on a root body's own object: its scale alone.
+LocalFrame rootBodyFrame(const Transform& t);
 
 // One solver shape before it becomes a fixture.
 struct BuiltShape {
@@ -155,8 +157,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     // What changed since the last sync, so that a sync looks only at those:
     // objects moved, reparented or moved to another layer (told by the
     // objects themselves), colliders and bodies whose fields were assigned,
-    // bodies with a movePosition / moveRotation.
-    std::vector<Ref<Object>> changed;
+    // bodies with a movePosition / moveRotation. An object in `changed`
+    // keeps its place there + 1 in its watchMark, and is taken out (its
+    // entry nulled) if it is freed first.
+    std::vector<Object*> changed;
     std::vector<std::uint32_t> editedColliders, editedBodies, moveList;
     std::vector<std::uint32_t> recheckPairs;
     std::uint32_t visitStamp = 0;
@@ -201,6 +205,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void processAttachQueue();
     void sweepEmptyGroups();
     void objectChanged(Object& o);
+    void objectFreed(Object& o);
     void markColliderEdited(std::uint32_t ci);
     void markBodyEdited(std::uint32_t bi);
     void checkColliderFields(std::uint32_t ci);

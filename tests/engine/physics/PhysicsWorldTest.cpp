@@ -590,6 +590,33 @@ TEST(PhysicsHierarchy, ABodyBelowABodyTheSolverMovesFollowsIt) {
     EXPECT_EQ(f.physics().overlapPoint({2, 3}), (std::vector<Collider*>{&gun}));
 }
 
+TEST(PhysicsHierarchy, ObjectsMovedAndFreedBeforeTheStepAreForgotten) {
+    // The step keeps the moved objects by address until it looks at them;
+    // one freed first (and a new object perhaps at its address) must not be
+    // looked at. Under the sanitizer build a stale pointer here fails.
+    PhysicsFixture f;
+    Object& keep = f.object("Keep", {0, 0});
+    f.body(keep, BodyType::Kinematic);
+    f.circle(keep, 0.5f, true);
+    f.frames(1);
+    for (int round = 0; round < 3; ++round) {
+        Object& gone = f.object("Gone", {5, 0});
+        f.body(gone, BodyType::Kinematic);
+        f.circle(gone, 0.5f, true);
+        f.frames(1);
+        gone.transform().setPosition({6, 0, 0});
+        keep.transform().setPosition({static_cast<float>(round + 1), 0, 0});
+        f.world.destroyImmediate(gone);
+        f.world.frame(0.0f);  // frees it, as a frame's sweep does, without a step
+        Object& fresh = f.object("Fresh", {8, 0});
+        fresh.transform().setPosition({9, 0, 0});
+        f.frames(1);
+        EXPECT_TRUE(f.physics().overlapPoint({6, 0}).empty());
+        EXPECT_EQ(f.physics().overlapPoint({round + 1.0f, 0}).size(), 1u);
+        f.world.destroyImmediate(fresh);
+    }
+}
+
 TEST(PhysicsShapes, FieldsEditedInPlaceTakeEffectAtTheNextStep) {
     PhysicsFixture f;
     Object& o = f.object("Plate", {0, 0});
