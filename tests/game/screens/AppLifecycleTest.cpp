@@ -221,3 +221,58 @@ TEST(AppLifecycle, AMinimisedWindowSleepsInsteadOfDrawing) {
     EXPECT_EQ(g.windowedFrames(), 5) << "restored, it runs on";
     EXPECT_TRUE(named(g.world(), "pauseCanvas")->activeSelf()) << "minimising paused the level";
 }
+
+// While the desktop places a new window it shows it, hides it and shows it
+// again, then gives it the focus, all before the first frame (Xvfb does so;
+// --record writes them as frame-0 app lines). That is no player leaving: the
+// level opens playing, not under its pause screen, the menu's music plays
+// and is heard, and nothing was suspended. Both ways the events come: a real
+// windowed loop on SDL's dummy video driver, and a recorded start played
+// back headless.
+TEST(AppLifecycle, AWindowPlacedAtTheStartIsNoPlayerLeaving) {
+    for (const bool windowed : {true, false}) {
+        for (const int scene : {kLevel, kMenu}) {
+            SCOPED_TRACE(std::string(windowed ? "windowed " : "script ") +
+                         (scene == kLevel ? "level" : "menu"));
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            engine::Game::setRegistration(registerAll);
+            engine::GameOptions o;
+            o.headless = !windowed;
+            o.fixedFrames = true;
+            o.memoryStore = true;
+            o.quiet = true;
+            engine::Game g(o);
+            std::string err;
+            ASSERT_TRUE(g.init(err)) << err;
+            load(g, kIntro);
+            g.frame();
+            load(g, scene);
+            const float heard = musicHeard(g);
+            if (windowed) {
+                for (auto e : {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN,
+                               SDL_WINDOWEVENT_FOCUS_GAINED}) {
+                    SDL_Event ev{};
+                    ev.type = SDL_WINDOWEVENT;
+                    ev.window.event = static_cast<Uint8>(e);
+                    ASSERT_EQ(SDL_PushEvent(&ev), 1);
+                }
+                // Software-drawn frames are slow: a few show it.
+                EXPECT_EQ(g.runWindowed(3), 0);
+            } else {
+                script(g, "0 app shown\n0 app hidden\n0 app shown\n0 app focus-gained\n");
+                g.frames(3);
+            }
+            engine::World& w = g.world();
+            EXPECT_EQ(g.lifecycle().suspensions(), 0);
+            EXPECT_FALSE(g.lifecycle().state().away());
+            EXPECT_FALSE(g.lifecycle().state().asleep());
+            EXPECT_FALSE(audio(g).silenced());
+            EXPECT_EQ(w.time().timeScale, 1.0f);
+            if (scene == kLevel) {
+                EXPECT_FALSE(named(w, "pauseCanvas")->activeSelf());
+            }
+            EXPECT_GT(musicHeard(g), heard) << "the music is heard from the start";
+        }
+    }
+}
