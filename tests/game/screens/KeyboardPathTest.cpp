@@ -1,4 +1,4 @@
-// The whole game by the keyboard alone: from the galaxy menu into the first
+// The whole game by the keyboard alone: from the title through the galaxy menu into the first
 // level, steering, pausing and resuming, and through the pause screen back
 // to the menu; then the same on a game controller.
 #include <gtest/gtest.h>
@@ -22,27 +22,39 @@ struct Controls {
     const char* steerRight;  // held for 30 frames
     const char* nextPlanet;
     const char* previousPlanet;
+    const char* back;
 };
 
 }  // namespace
 
-TEST(KeyboardAndPad, MenuToLevelPauseResumeAndBackToTheMenu) {
+TEST(KeyboardAndPad, TitleMenuLevelPauseResumeAndBackToTheMenu) {
     const Controls controls[] = {
-        {"keyboard", "key enter", "key escape", "key down", "key right", "key right 30", "key e", "key q"},
-        {"keyboard, other keys", "key space", "key p", "key s", "key d", "key d 30", "key e", "key q"},
+        {"keyboard", "key enter", "key escape", "key down", "key right", "key right 30", "key e", "key q",
+         "key escape"},
+        {"keyboard, other keys", "key space", "key p", "key s", "key d", "key d 30", "key e", "key q",
+         "key escape"},
         {"game controller", "button a", "button start", "button dpdown", "button dpright",
-         "stick 1 0\n30 stick 0 0", "button rightshoulder", "button leftshoulder"},
+         "stick 1 0\n30 stick 0 0", "button rightshoulder", "button leftshoulder", "button b"},
     };
     for (const Controls& c : controls) {
         SCOPED_TRACE(c.name);
-        auto g = openFromIntro(kMenu);
+        auto g = openFromIntro(kIntro);
         engine::World& w = g->world();
         auto press = [&](const std::string& what) { screentest::press(*g, what); };
-        ASSERT_EQ(w.sceneIndex(), kMenu);
 
-        // A new player's menu opens on the daily rewards: the first confirm
-        // shows the focus on CLAIM, the next claims, the next collects.
+        // The title of a new game offers NEW GAME; its video is skipped
+        // with the back key.
+        g->frames(10);
         press(c.confirm);
+        EXPECT_EQ(focusedButton(*g), "New Game");
+        press(c.confirm);
+        g->frames(30);
+        press(c.back);
+        ASSERT_GT(framesUntil(*g, 200, [&] { return w.sceneIndex() == kMenu; }), 0);
+        g->frames(30);
+
+        // A new player's menu opens on the daily rewards, the focus still
+        // shown, on CLAIM: a confirm claims, the next collects.
         EXPECT_EQ(focusedButton(*g), "Claim");
         press(c.confirm);
         EXPECT_EQ(focusedButton(*g), "Collect");
