@@ -5,6 +5,8 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Slider.h"
 
 namespace engine {
 
@@ -20,10 +22,34 @@ constexpr float kTan30 = 0.57735f;
 // Buttons remembered under screens opened over them, one per screen.
 constexpr std::size_t kRemembered = 8;
 
+// A focused slider moves by this share of its range a press.
+constexpr float kSlideStep = 0.1f;
+
+bool usable(const Component* c) {
+    if (const auto* b = dynamic_cast<const Button*>(c)) return b->isInteractable();
+    if (const auto* s = dynamic_cast<const Slider*>(c)) return s->isInteractable();
+    return false;
+}
+
+bool namesItselfFirst(const Component* c) {
+    const auto* b = dynamic_cast<const Button*>(c);
+    return b && b->focusFirst;
+}
+
 }  // namespace
 
-Button* FocusNavigation::focused() const { return focused_.get(); }
+Component* FocusNavigation::Candidate::target() const {
+    return button ? static_cast<Component*>(button) : slider;
+}
+
+Component* FocusNavigation::focused() const { return focused_.get(); }
+Button* FocusNavigation::focusedButton() const { return dynamic_cast<Button*>(focused_.get()); }
 bool FocusNavigation::highlightShown() const { return shown_ && focused_; }
+
+const Graphic* FocusNavigation::graphicOf(const Component* target) {
+    if (const auto* b = dynamic_cast<const Button*>(target)) return b->targetGraphic.get();
+    return target ? target->object().getComponent<Graphic>() : nullptr;
+}
 
 void FocusNavigation::clear() {
     focused_.reset();
@@ -34,7 +60,7 @@ void FocusNavigation::clear() {
 
 void FocusNavigation::setDefault(const std::vector<Candidate>& candidates) {
     while (!covered_.empty()) {
-        Button* b = covered_.back().get();
+        Component* b = covered_.back().get();
         if (b && find(candidates, b)) {
             covered_.pop_back();
             moveTo(b);
@@ -47,31 +73,32 @@ void FocusNavigation::setDefault(const std::vector<Candidate>& candidates) {
     defaulted_ = true;
 }
 
-void FocusNavigation::moveTo(Button* b) {
-    focused_ = b;
+void FocusNavigation::moveTo(Component* c) {
+    focused_ = c;
     defaulted_ = false;
 }
 
 const FocusNavigation::Candidate* FocusNavigation::find(const std::vector<Candidate>& candidates,
-                                                        const Button* b) const {
+                                                        const Component* target) const {
     for (const Candidate& c : candidates)
-        if (c.button == b) return &c;
+        if (c.target() == target) return &c;
     return nullptr;
 }
 
-Button* FocusNavigation::firstOf(const std::vector<Candidate>& candidates) const {
+Component* FocusNavigation::firstOf(const std::vector<Candidate>& candidates) const {
     for (const Candidate& c : candidates)
-        if (c.button->focusFirst) return c.button;
-    return candidates.empty() ? nullptr : candidates.front().button;
+        if (c.button && c.button->focusFirst) return c.button;
+    return candidates.empty() ? nullptr : candidates.front().target();
 }
 
 // The closest button ahead in that direction: one in the same row (or
 // column), overlapping the focused button across the way it moves, or one
 // whose centre lies within 30 degrees of straight ahead. One off to the side
-// counts twice its sideways distance, so the focus keeps to a row or a
-// column when it can. With nothing that way the focus stays: a right move
+// counts twice the sideways gap between the two (none while they overlap,
+// so a wide slider is as near as a button straight ahead), so the focus
+// keeps to a row or a column when it can. With nothing that way the focus stays: a right move
 // past a button that cannot be pressed does not jump a row.
-Button* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Direction d) const {
+Component* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Direction d) const {
     const Candidate* from = find(candidates, focused_.get());
     if (!from) return nullptr;
     const Vec2 at = centre(from->rect);
@@ -79,10 +106,10 @@ Button* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Direc
                        : d == Direction::Down ? Vec2{0, -1}
                        : d == Direction::Left ? Vec2{-1, 0}
                                               : Vec2{1, 0};
-    Button* best = nullptr;
+    Component* best = nullptr;
     float bestScore = 0;
     for (const Candidate& c : candidates) {
-        if (c.button == from->button) continue;
+        if (&c == from) continue;
         const Vec2 v = centre(c.rect) - at;
         const float along = v.x * ahead.x + v.y * ahead.y;
         if (along < 1.0f) continue;
@@ -91,9 +118,9 @@ Button* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Direc
         const float reach = ahead.x != 0 ? (from->rect.h + c.rect.h) * 0.5f
                                          : (from->rect.w + c.rect.w) * 0.5f;
         if (aside >= reach && aside > along * kTan30) continue;
-        const float score = along + 2.0f * aside;
+        const float score = along + 2.0f * std::max(0.0f, aside - reach);
         if (!best || score < bestScore) {
-            best = c.button;
+            best = c.target();
             bestScore = score;
         }
     }
@@ -102,7 +129,7 @@ Button* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Direc
 
 // The next (or previous) button in reading order: rows from the top, each
 // from the left; round from the last to the first.
-Button* FocusNavigation::cycled(const std::vector<Candidate>& candidates, int step) const {
+Component* FocusNavigation::cycled(const std::vector<Candidate>& candidates, int step) const {
     std::vector<const Candidate*> order;
     for (const Candidate& c : candidates) order.push_back(&c);
     std::stable_sort(order.begin(), order.end(), [](const Candidate* a, const Candidate* b) {
@@ -112,16 +139,16 @@ Button* FocusNavigation::cycled(const std::vector<Candidate>& candidates, int st
     });
     const int n = static_cast<int>(order.size());
     for (int i = 0; i < n; ++i)
-        if (order[static_cast<std::size_t>(i)]->button == focused_.get())
-            return order[static_cast<std::size_t>(((i + step) % n + n) % n)]->button;
-    return n ? order.front()->button : nullptr;
+        if (order[static_cast<std::size_t>(i)]->target() == focused_.get())
+            return order[static_cast<std::size_t>(((i + step) % n + n) % n)]->target();
+    return n ? order.front()->target() : nullptr;
 }
 
 void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input& input) {
     if (focused_ && !find(candidates, focused_.get())) {
         // Still there but out of reach: a screen came up over it, and the
         // focus comes back to it when that screen goes.
-        if (focused_->isActiveAndEnabled() && focused_->isInteractable()) {
+        if (focused_->isActiveAndEnabled() && usable(focused_.get())) {
             if (covered_.size() == kRemembered) covered_.erase(covered_.begin());
             covered_.push_back(focused_);
         }
@@ -139,9 +166,9 @@ void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input
     // (PLAY, once the menu reveals it) takes the focus from the button that
     // had it only for want of another, as long as the player has not moved.
     if (shown_ && !focused_) setDefault(candidates);
-    if (shown_ && defaulted_ && focused_ && !focused_->focusFirst) {
-        Button* first = firstOf(candidates);
-        if (first && first->focusFirst) focused_ = first;
+    if (shown_ && defaulted_ && focused_ && !namesItselfFirst(focused_.get())) {
+        Component* first = firstOf(candidates);
+        if (namesItselfFirst(first)) focused_ = first;
     }
 
     // The first navigating input shows where the focus is; the next ones move it.
@@ -160,8 +187,8 @@ void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input
                  {A::Left, Direction::Left},
                  {A::Right, Direction::Right}};
     for (const auto& m : moves) {
-        if (!input.actionDown(m.action) || reveal()) continue;
-        if (Button* b = nearest(candidates, m.direction)) moveTo(b);
+        if (!input.actionDown(m.action) || reveal() || slide(m.direction)) continue;
+        if (Component* c = nearest(candidates, m.direction)) moveTo(c);
     }
     if (input.actionDown(A::Next) && !reveal()) moveTo(cycled(candidates, 1));
     if (input.actionDown(A::Previous) && !reveal()) moveTo(cycled(candidates, -1));
@@ -169,7 +196,8 @@ void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input
     const bool cancel = input.actionDown(A::Cancel), pause = input.actionDown(A::Pause);
     if (cancel || pause) {
         for (const Candidate& c : candidates) {
-            if (!((cancel && c.button->cancelShortcut) || (pause && c.button->pauseShortcut)))
+            if (!c.button ||
+                !((cancel && c.button->cancelShortcut) || (pause && c.button->pauseShortcut)))
                 continue;
             // A key user opening a screen goes on with the keys in it.
             shown_ = true;
@@ -178,11 +206,27 @@ void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input
         }
     }
     if (input.actionDown(A::Submit)) {
-        if (shown_ && focused_)
-            focused_->click();
-        else if (!steering)
+        if (shown_ && focused_) {
+            if (Button* b = focusedButton()) b->click();
+        } else if (!steering) {
             reveal();
+        }
     }
+}
+
+// A direction along a focused slider moves its value a tenth of the way
+// (towards the end that way); across it, the focus moves on.
+bool FocusNavigation::slide(Direction d) {
+    auto* s = dynamic_cast<Slider*>(focused_.get());
+    if (!s) return false;
+    using D = Slider::Direction;
+    const bool horizontal = s->direction == D::LeftToRight || s->direction == D::RightToLeft;
+    const bool along = horizontal == (d == Direction::Left || d == Direction::Right);
+    if (!along) return false;
+    const bool towardsEnd = d == Direction::Right || d == Direction::Up;
+    const bool reversed = s->direction == D::RightToLeft || s->direction == D::TopToBottom;
+    s->setNormalizedValue(s->normalizedValue() + (towardsEnd != reversed ? kSlideStep : -kSlideStep));
+    return true;
 }
 
 void FocusNavigation::drawHighlight(Renderer2D& renderer, const Rect& r) {

@@ -7,24 +7,29 @@
 namespace engine {
 
 class Button;
+class Component;
+class Graphic;
 class Input;
+class Slider;
 
-// The keyboard's and the pads' way through the UI: one button has the focus
-// and shows it with a highlight, the directions move the focus to the
-// nearest button that way, Tab and Shift+Tab go round them in reading
-// order, Enter, Space or pad A click it. Escape or pad B click the first
-// button that takes the cancel shortcut, Escape, P or pad Start the first
-// that takes the pause shortcut (Button::cancelShortcut, pauseShortcut).
+// The keyboard's and the pads' way through the UI: one button (or slider)
+// has the focus and shows it with a highlight, the directions move the
+// focus to the nearest one that way, Tab and Shift+Tab go round them in
+// reading order, Enter, Space or pad A click a focused button. On a focused
+// slider the directions along it move its value by a tenth instead. Escape
+// or pad B click the first button that takes the cancel shortcut, Escape, P
+// or pad Start the first that takes the pause shortcut
+// (Button::cancelShortcut, pauseShortcut).
 //
-// Only buttons a pointer could press take part: interactable, on a shown
-// canvas, and the first thing a press at their centre meets, so a screen's
-// backdrop keeps the focus off the buttons under it; and those a row has
-// scrolled out of their mask's window while that window is in front (the
-// row's owner scrolls the focused one in). When the focused
-// button goes (its screen closed), the focus goes back to the button it
-// was on before that screen came up, else to the first button of what is
-// in front (Button::focusFirst, else the first of the topmost canvas, until
-// a focusFirst button shows there).
+// Only buttons and sliders a pointer could press take part: interactable,
+// on a shown canvas, and the first thing a press at their centre meets, so
+// a screen's backdrop keeps the focus off those under it; and buttons a row
+// has scrolled out of their mask's window while that window is in front
+// (the row's owner scrolls the focused one in). When the focused one goes
+// (its screen closed), the focus goes back to the one it was on before that
+// screen came up, else to the first button of what is in front
+// (Button::focusFirst, else the first of the topmost canvas, until a
+// focusFirst button shows there).
 //
 // The highlight appears with the first key or pad input that navigates and
 // goes when a finger or the mouse presses, and while the player steers with
@@ -32,34 +37,40 @@ class Input;
 class FocusNavigation {
 public:
     struct Candidate {
-        Button* button;
+        Button* button = nullptr;  // one of the two
+        Slider* slider = nullptr;
         Rect rect;  // logical pixels, where it was laid out
+        Component* target() const;
     };
 
-    // One frame's keys and pads; `candidates` are the buttons that may take
-    // the focus, topmost canvas first, each canvas's in scene order.
+    // One frame's keys and pads; `candidates` are those that may take the
+    // focus, topmost canvas first, each canvas's in scene order.
     void step(const std::vector<Candidate>& candidates, const Input& input);
 
-    Button* focused() const;
+    Component* focused() const;      // a button or a slider
+    Button* focusedButton() const;   // null on a slider
     bool highlightShown() const;
     void clear();
 
-    // How the highlight is drawn around the focused button's rectangle.
+    // What the highlight frames: a button's target graphic, a slider's own.
+    static const Graphic* graphicOf(const Component* target);
+    // How the highlight is drawn around the focused one's rectangle.
     static void drawHighlight(Renderer2D& renderer, const Rect& rect);
 
 private:
     enum class Direction { Up, Down, Left, Right };
-    Button* firstOf(const std::vector<Candidate>& candidates) const;
-    Button* nearest(const std::vector<Candidate>& candidates, Direction d) const;
-    Button* cycled(const std::vector<Candidate>& candidates, int step) const;
-    const Candidate* find(const std::vector<Candidate>& candidates, const Button* b) const;
+    Component* firstOf(const std::vector<Candidate>& candidates) const;
+    Component* nearest(const std::vector<Candidate>& candidates, Direction d) const;
+    Component* cycled(const std::vector<Candidate>& candidates, int step) const;
+    const Candidate* find(const std::vector<Candidate>& candidates, const Component* c) const;
     void setDefault(const std::vector<Candidate>& candidates);
-    void moveTo(Button* b);
+    void moveTo(Component* c);
+    bool slide(Direction d);
 
-    Ref<Button> focused_;
+    Ref<Component> focused_;
     bool shown_ = false;
     bool steeringBefore_ = false;
-    std::vector<Ref<Button>> covered_;  // had the focus when a screen came over them, oldest first
+    std::vector<Ref<Component>> covered_;  // had the focus when a screen came over them, oldest first
     bool defaulted_ = false;  // the focus came with its screen; the player has not moved it
 };
 

@@ -253,10 +253,11 @@ int UiSystem::visitComponents(const Node& n, const Rect& screen, CanvasPass& pas
             }
             case Node::Kind::Button:
                 static_cast<Button*>(c)->updateVisuals();
-                pass.buttons.push_back({Ref<Button>(static_cast<Button*>(c)), clip});
+                pass.buttons.push_back({Ref<Component>(c), clip});
                 break;
             case Node::Kind::Slider:
                 static_cast<Slider*>(c)->updateVisuals();
+                pass.buttons.push_back({Ref<Component>(c), clip});
                 break;
             case Node::Kind::ScrollView:
                 scrollViews_.emplace_back(static_cast<ScrollView*>(c));
@@ -292,8 +293,8 @@ void UiSystem::draw(Renderer2D& renderer) {
         }
         if (current >= 0) renderer.popClip();
     }
-    if (focus_.highlightShown() && focus_.focused()->isInteractable())
-        if (const Graphic* g = focus_.focused()->targetGraphic.get(); g && g->isActiveAndEnabled())
+    if (focus_.highlightShown())
+        if (const Graphic* g = FocusNavigation::graphicOf(focus_.focused()); g && g->isActiveAndEnabled())
             FocusNavigation::drawHighlight(renderer, g->screenRect());
 }
 
@@ -303,13 +304,16 @@ std::vector<FocusNavigation::Candidate> UiSystem::focusableButtons() const {
         const CanvasPass& pass = passes_[i];
         if (!pass.canvas || !pass.raycasts) continue;
         for (const ButtonEntry& e : pass.buttons) {
-            Button* b = e.ref.get();
-            if (!b || !b->isInteractable()) continue;
-            const Graphic* g = b->targetGraphic.get();
+            Component* target = e.ref.get();
+            if (!target) continue;
+            auto* b = dynamic_cast<Button*>(target);
+            auto* s = b ? nullptr : static_cast<Slider*>(target);
+            if (b ? !b->isInteractable() : !s->isInteractable()) continue;
+            const Graphic* g = FocusNavigation::graphicOf(target);
             if (!g || !g->isActiveAndEnabled()) continue;
             const Rect& rect = g->screenRect();
-            if (pressHandler(raycast(centreOf(rect))) == b || scrolledAway(e, pass, rect))
-                out.push_back({b, rect});
+            if (pressHandler(raycast(centreOf(rect))) == target || (b && scrolledAway(e, pass, rect)))
+                out.push_back({b, s, rect});
         }
     }
     return out;

@@ -98,7 +98,7 @@ private:
         int clip;  // index into the canvas's clips, -1 for none
     };
     struct ButtonEntry {
-        Ref<Button> ref;
+        Ref<Component> ref;  // a Button or a Slider
         int clip = -1;  // the mask it lies in, as Entry::clip
     };
     struct CanvasPass {
@@ -107,7 +107,7 @@ private:
         bool raycasts = true;
         std::vector<Entry> entries;
         std::vector<Rect> clips;
-        std::vector<ButtonEntry> buttons;  // in scene order
+        std::vector<ButtonEntry> buttons;  // and sliders, in scene order
     };
     bool scrolledAway(const ButtonEntry& e, const CanvasPass& pass, const Rect& rect) const;
     // What the layout pass needs of an object's components, found with

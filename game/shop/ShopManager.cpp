@@ -220,7 +220,7 @@ void ShopManager::moveRow() {
 // with a little room beside it.
 void ShopManager::followFocus() {
     auto* ui = world().system<engine::UiSystem>();
-    engine::Button* b = ui && ui->focus().highlightShown() ? ui->focus().focused() : nullptr;
+    engine::Button* b = ui && ui->focus().highlightShown() ? ui->focus().focusedButton() : nullptr;
     if (!b || b == followed.get()) return;
     followed = b;
     const engine::Object* o = &b->object();

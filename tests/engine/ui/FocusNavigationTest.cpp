@@ -51,7 +51,7 @@ struct Grid : UiWorld {
         input->setScript(s);
     }
     std::string focused() {
-        Button* b = ui().focus().focused();
+        engine::Component* b = ui().focus().focused();
         return b && ui().focus().highlightShown() ? b->object().name() : "-";
     }
     std::vector<int>& clicks() { return get<Probe>("Game").numbers; }

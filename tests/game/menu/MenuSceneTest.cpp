@@ -14,6 +14,7 @@
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectLayout.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/menu/CameraSwipeMovement.h"
@@ -561,13 +562,15 @@ std::string focusedPath(engine::Game& g) {
 }
 
 // A player on the keys alone reaches the shop and every offer in its row
-// (the row glides round to the focused one), the settings and the daily
+// (the row glides round to the focused one), the settings (and moves the
+// volume) and the daily
 // rewards from the menu's buttons, comes back from each to the button that
 // opened it, and leaves for the title with Escape.
 TEST(MenuScene, KeysOpenEveryPanelAndComeBackToTheButtonThatOpenedIt) {
     auto g = openMenu([](engine::Store& s) {
         s.setInt("gHBS", 1);
         s.setInt("cEP", 500);
+        s.setFloat("mV", 0.5f);
     });
     engine::World& w = g->world();
     g->frames(40);
@@ -591,7 +594,7 @@ TEST(MenuScene, KeysOpenEveryPanelAndComeBackToTheButtonThatOpenedIt) {
         if (!seen.empty() && seen.back() == at) break;
         seen.push_back(at);
         const engine::Rect window = named(w, "Viewport")->getComponent<engine::RectLayout>()->screenRect();
-        const engine::Rect r = w.system<engine::UiSystem>()->focus().focused()->targetGraphic->screenRect();
+        const engine::Rect r = w.system<engine::UiSystem>()->focus().focusedButton()->targetGraphic->screenRect();
         EXPECT_GE(r.x, window.x) << at << " is in the window";
         EXPECT_LE(r.x + r.w, window.x + window.w) << at;
     }
@@ -603,6 +606,22 @@ TEST(MenuScene, KeysOpenEveryPanelAndComeBackToTheButtonThatOpenedIt) {
     press(*g, "key left");
     press(*g, "key enter");
     ASSERT_TRUE(shownInScene(w, "Settings Panel"));
+    // The volume slider takes the focus too; along it, the keys move it.
+    std::vector<std::string> path;
+    for (int i = 0; i < 4 && focusedButton(*g) != "Volume"; ++i) {
+        press(*g, "key down");
+        path.push_back(focusedButton(*g));
+    }
+    ASSERT_EQ(focusedButton(*g), "Volume") << testing::PrintToString(path);
+    auto* volume = named(w, "Volume")->getComponent<engine::Slider>();
+    const float before = volume->getValue();
+    ASSERT_NEAR(before, 0.5f, 1e-4f);
+    press(*g, "key right");
+    EXPECT_NEAR(volume->getValue(), before + 0.1f, 1e-4f);
+    press(*g, "button dpleft");
+    press(*g, "button dpleft");
+    EXPECT_NEAR(volume->getValue(), before - 0.1f, 1e-4f);
+    EXPECT_NEAR(engine::store().getFloat("mV"), before - 0.1f, 1e-4f) << "the settings keep it";
     press(*g, "button b");
     EXPECT_FALSE(shownInScene(w, "Settings Panel"));
     EXPECT_EQ(focusedButton(*g), "Settings Button");
