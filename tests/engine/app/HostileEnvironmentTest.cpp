@@ -150,6 +150,12 @@ std::string stranger() {
     if (geteuid() != 0 || shell("command -v setpriv").status != 0) return "";
     const std::string as = "setpriv --reuid=54321 --regid=54321 --clear-groups ";
     if (shell(as + quote(MOONWAKE_BINARY) + " --version").status != 0) return "";
+    // Starting the program is not enough: a build in a private folder (a
+    // fresh clone in mktemp -d, say) can still be run by path on some
+    // kernels while its content cannot be read by that user.
+    const fs::path settings = fs::path(MOONWAKE_CONTENT_DIR) / "settings.json";
+    if (shell(as + "test -r " + quote(settings.string())).status != 0) return "";
+    if (shell(as + "test -r " + quote(MOONWAKE_GENERATED_DIR)).status != 0) return "";
     return as;
 }
 
@@ -159,7 +165,7 @@ std::string stranger() {
 // cannot be written either, it plays without saving and says so.
 TEST_F(HostileEnvironment, WithoutHomeTheSaveGoesToAFolderThatExists) {
     const std::string as = stranger();
-    if (as.empty()) GTEST_SKIP() << "needs root to run as a user without a passwd entry";
+    if (as.empty()) GTEST_SKIP() << "needs root, and a build another user can read, to run as a user without a passwd entry";
     const std::string noHome = "env -u HOME -u XDG_DATA_HOME -u MOONWAKE_DATA_DIR ";
 
     Result r = shell("cd " + quote(dir.string()) + " && " + noHome + as + menuRun(""));
@@ -190,7 +196,7 @@ TEST_F(HostileEnvironment, WithoutHomeTheSaveGoesToAFolderThatExists) {
 // as root the game runs as another user.
 TEST_F(HostileEnvironment, AReadOnlyDataFolderIsPlayedWithoutSaving) {
     const std::string as = geteuid() == 0 ? stranger() : "";
-    if (geteuid() == 0 && as.empty()) GTEST_SKIP() << "root cannot run the game as another user";
+    if (geteuid() == 0 && as.empty()) GTEST_SKIP() << "root cannot run the game as another user (or the build is private to root)";
     const fs::path data = dir / "data";
     ASSERT_EQ(shell(store("set cEP int 77", data.string())).status, 0);
     fs::remove(data / "moonwake.log");
