@@ -30,6 +30,7 @@ public:
     void onTriggerExit(engine::Collider& other) override;
 
     void setTarget(engine::Vec2 t) { target = t; }
+    engine::Vec2 aimedAt() const { return target; }
     bool armed() const { return b; }
 
 protected:

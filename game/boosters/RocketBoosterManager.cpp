@@ -1,5 +1,8 @@
 #include "game/boosters/RocketBoosterManager.h"
 
+#include <algorithm>
+
+#include "engine/core/Letterbox.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -44,6 +47,7 @@ void RocketBoosterManager::onDestroy() {
 
 void RocketBoosterManager::onUpdate() {
     engine::Input& in = engine::Input::current();
+    aimWithKeys(in.steering());
     if (!in.mouseButton(0)) return;
     auto* ui = world().system<engine::UiSystem>();
     if (!ui || !raycaster) return;
@@ -53,6 +57,20 @@ void RocketBoosterManager::onUpdate() {
         target = worldUnder(at);
         if (pointer) pointer->transform().setPosition({at.x, at.y, 0.0f});
     }
+}
+
+// The arrows, WASD and the stick move the aim across the screen, in time
+// the game does not slow (the HUD slows it while aiming); Enter or pad A
+// then presses the overlay's one button, the launch.
+void RocketBoosterManager::aimWithKeys(engine::Vec2 steer) {
+    if (steer == engine::Vec2{} || !pointer) return;
+    const float dt = world().time().unscaledDeltaTime;
+    const engine::Vec3 p = pointer->transform().position();
+    const engine::Vec2 at{
+        std::clamp(p.x + steer.x * kKeyAimSpeed * dt, 0.0f, float(engine::Letterbox::logicalWidth)),
+        std::clamp(p.y + steer.y * kKeyAimSpeed * dt, 0.0f, float(engine::Letterbox::logicalHeight))};
+    pointer->transform().setPosition({at.x, at.y, 0.0f});
+    target = worldUnder(at);
 }
 
 void RocketBoosterManager::sendRocket() {

@@ -14,7 +14,7 @@ class InputManager;
 // button. While the primary pointer is held over the overlay's
 // "PointerPanel", the aim follows it (and the pointer widget shows where);
 // the launch control sends one rocket at the aimed point and closes the
-// overlay.
+// overlay. The keys and the stick move the aim as well.
 class RocketBoosterManager : public engine::Component {
 public:
     // Scene fields, from the overlay's template.
@@ -32,7 +32,11 @@ public:
 
     engine::Vec2 aim() const { return target; }
 
+    // Logical pixels a second the keys or a full stick move the aim.
+    static constexpr float kKeyAimSpeed = 900.0f;
+
 private:
+    void aimWithKeys(engine::Vec2 steer);
     engine::Vec2 target;              // world units
     engine::Ref<engine::Canvas> raycaster;  // the overlay's own canvas: its widgets alone are hit
     // The level's swipe input, off while the overlay is open: a drag that

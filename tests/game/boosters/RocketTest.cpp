@@ -242,3 +242,32 @@ TEST(Boosters, UsedFromTheHudInTheHazardsLevel) {
     // Steering is back once the overlay is gone.
     EXPECT_TRUE(g->world().findObjectOfType<InputManager>()->enabled());
 }
+
+// On the keys: the arrows move the aim (and the pointer widget) at the
+// keys' speed, and Enter then presses the launch.
+TEST(RocketBoosterManager, TheKeysAimAndLaunch) {
+    auto g = rocketLevel("");
+    boosters(*g).activateAntiObsRocket();
+    g->frame();
+    RocketBoosterManager* o = overlay(*g);
+    ASSERT_NE(o, nullptr);
+    const Vec2 start = o->aim();
+    std::string err;
+    auto keys = [&](const std::string& text) {
+        auto s = engine::ScriptedInput::parse(text, "keys", err);
+        ASSERT_TRUE(s) << err;
+        g->input()->setScript(s);
+    };
+    keys("0 key right 30\n0 key up 30\n");
+    g->frames(40);
+    EXPECT_GT(o->aim().x, start.x + 1.0f);
+    EXPECT_GT(o->aim().y, start.y + 1.0f);
+    const Vec2 aimed = o->aim();
+    keys("0 key enter\n");
+    g->frames(2);
+    EXPECT_EQ(overlay(*g), nullptr) << "launched";
+    Rocket* r = g->world().findObjectOfType<Rocket>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->aimedAt().x, aimed.x, 1e-3f);
+    EXPECT_NEAR(r->aimedAt().y, aimed.y, 1e-3f);
+}
