@@ -283,6 +283,7 @@ struct Outcome {
     int stars = 0, frame = 0;
     float closest = 0;
     engine::Vec2 position;
+    std::string nearest;  // the obstacle it came closest to: at a crash, the one hit
 };
 
 int planFrames(const std::vector<Segment>& plan) { return static_cast<int>(plan.size()) * kSegmentFrames; }
@@ -303,14 +304,19 @@ std::string attempt(engine::Game& game, int scene, const std::vector<Segment>& p
         if (!list[i] || !list[i]->activeInHierarchy()) mask |= 1u << i;
     std::ostringstream out;
     out << run.finished() << " " << run.destroyed() << " " << mask << " " << run.stars() << " " << run.frame()
-        << " " << run.closestApproach() << " " << run.playerPosition().x << " " << run.playerPosition().y;
+        << " " << run.closestApproach() << " " << run.playerPosition().x << " " << run.playerPosition().y << " "
+        << run.closestObstacle();
     return out.str();
 }
 
 bool parseOutcome(const std::string& s, Outcome& o) {
     std::istringstream in(s);
-    return static_cast<bool>(in >> o.finished >> o.destroyed >> o.mask >> o.stars >> o.frame >> o.closest >>
-                             o.position.x >> o.position.y);
+    if (!(in >> o.finished >> o.destroyed >> o.mask >> o.stars >> o.frame >> o.closest >> o.position.x >>
+          o.position.y))
+        return false;
+    in >> std::ws;
+    std::getline(in, o.nearest);
+    return true;
 }
 
 struct Node {
@@ -412,6 +418,7 @@ Report solve(engine::Game& game, const Options& opt) {
                 if (!parseOutcome(results[i], t.outcome)) continue;
                 if (t.outcome.destroyed) {
                     ++report.destroyed;
+                    ++report.crashesInto[t.outcome.nearest];
                     continue;
                 }
                 // Scraping past is no way a solution may take.

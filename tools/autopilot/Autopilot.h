@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct Report {
     long long attempts = 0;     // sampled attempts played
     long long destroyed = 0;    // of which ended in destruction
     long long grazed = 0;       // of which came nearer an obstacle than the margin
+    std::map<std::string, long long> crashesInto;  // the destroyed ones by the obstacle they hit
     double seconds = 0;         // wall time of the search
     std::string error;          // why there is no report
 };

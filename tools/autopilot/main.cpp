@@ -10,12 +10,14 @@
 // moonwake-autopilot --plot FILE [--check] [--content DIR]
 //   draws those figures over every level's kept solution as an SVG plot;
 //   with --check, writes nothing and fails when FILE is not that plot.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/app/Game.h"
 #include "engine/scene/SceneManager.h"
@@ -139,5 +141,14 @@ int main(int argc, char** argv) {
                  entry->name.c_str(), r.finishFrame / 60.0, r.drags, r.closestApproach,
                  r.attempts ? 100.0 * static_cast<double>(r.destroyed) / static_cast<double>(r.attempts) : 0.0,
                  r.attempts, r.seconds);
+    // What the crashes were into, most first: where to look to make the
+    // level easier or harder.
+    std::vector<std::pair<long long, std::string>> hits;
+    for (const auto& [name, n] : r.crashesInto) hits.emplace_back(n, name);
+    std::sort(hits.rbegin(), hits.rend());
+    std::string into;
+    for (std::size_t i = 0; i < hits.size() && i < 5; ++i)
+        into += (i ? ", " : "") + std::to_string(hits[i].first) + " \"" + hits[i].second + "\"";
+    if (!into.empty()) std::fprintf(stderr, "  crashes into: %s\n", into.c_str());
     return 0;
 }

@@ -39,6 +39,13 @@ TEST(Autopilot, SolvesALevelWithEveryStarAndTheSolutionPlaysBackTheSame) {
     EXPECT_LE(r.destroyed, r.attempts);
     EXPECT_GE(r.closestApproach, o.margin) << "no solution scrapes past";
     EXPECT_LE(r.destroyed + r.grazed, r.attempts);
+    // Each crash is put down to the obstacle hit: the minimal level has one.
+    long long crashes = 0;
+    for (const auto& [name, n] : r.crashesInto) {
+        EXPECT_EQ(name, "Asteroid");
+        crashes += n;
+    }
+    EXPECT_EQ(crashes, r.destroyed);
     // The minimal level is 20 units from start to finish: a solution that
     // wanders is no solution worth keeping.
     EXPECT_LT(r.finishFrame, 240);
