@@ -107,7 +107,7 @@ Component* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Di
                        : d == Direction::Left ? Vec2{-1, 0}
                                               : Vec2{1, 0};
     Component* best = nullptr;
-    float bestScore = 0;
+    float bestScore = 0, bestAside = 0;
     for (const Candidate& c : candidates) {
         if (&c == from) continue;
         const Vec2 v = centre(c.rect) - at;
@@ -119,9 +119,12 @@ Component* FocusNavigation::nearest(const std::vector<Candidate>& candidates, Di
                                          : (from->rect.w + c.rect.w) * 0.5f;
         if (aside >= reach && aside > along * kTan30) continue;
         const float score = along + 2.0f * std::max(0.0f, aside - reach);
-        if (!best || score < bestScore) {
+        // Between two as near, the one more nearly straight ahead (PLAY's
+        // up: SETTINGS above its middle rather than SHOP by its edge).
+        if (!best || score < bestScore - 0.5f || (score < bestScore + 0.5f && aside < bestAside)) {
             best = c.target();
             bestScore = score;
+            bestAside = aside;
         }
     }
     return best;

@@ -577,8 +577,9 @@ TEST(MenuScene, KeysOpenEveryPanelAndComeBackToTheButtonThatOpenedIt) {
     press(*g, "key tab");
     g->frames(3);
     EXPECT_EQ(focusedButton(*g), "Play Button") << "a key player is shown PLAY at once";
+    g->frames(30);  // its reveal over
     press(*g, "key up");
-    EXPECT_EQ(focusedButton(*g), "Settings Button");
+    EXPECT_EQ(focusedButton(*g), "Settings Button") << "over PLAY's middle, as near as SHOP over its edge";
     press(*g, "key right");
     EXPECT_EQ(focusedButton(*g), "Shop Button");
 
