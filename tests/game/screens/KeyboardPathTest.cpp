@@ -7,6 +7,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/menu/Menu.h"
+#include "game/screens/InGameCanvas.h"
 #include "tests/game/screens/ScreenScenes.h"
 
 using namespace screentest;
@@ -139,4 +140,31 @@ TEST(KeyboardAndPad, TheCompletedScreenStartsOnNext) {
     EXPECT_EQ(focusedButton(*g), "Next");
     press(*g, "button a");
     EXPECT_GT(framesUntil(*g, 100, [&] { return g->world().sceneIndex() == kLevel + 1; }), 0);
+}
+
+// In a level that offers the skip: Tab reaches the HUD's SKIP, Enter opens
+// the offer on WATCH, Escape is NOT NOW (the level flies on, the highlight
+// hides until Tab shows it back on SKIP); the next Escape pauses.
+TEST(KeyboardAndPad, TheSkipOfferByTheKeys) {
+    auto g = openLevelOfGame(5);
+    engine::World& w = g->world();
+    InGameCanvas* hud = InGameCanvas::firstActive();
+    ASSERT_TRUE(hud->skipButtons->activeSelf());
+    std::vector<std::string> path;
+    for (int i = 0; i < 6 && focusedButton(*g) != "Skip"; ++i) {
+        press(*g, "key tab");
+        path.push_back(focusedButton(*g));
+    }
+    ASSERT_EQ(focusedButton(*g), "Skip") << testing::PrintToString(path);
+    press(*g, "key enter");
+    ASSERT_TRUE(hud->skipBanner->activeSelf());
+    EXPECT_EQ(focusedButton(*g), "Watch");
+    press(*g, "key escape");
+    EXPECT_FALSE(hud->skipBanner->activeSelf()) << "NOT NOW";
+    EXPECT_EQ(w.time().timeScale, 1.0f);
+    EXPECT_EQ(focusedButton(*g), "-") << "the arrows steer again";
+    press(*g, "key tab");
+    EXPECT_EQ(focusedButton(*g), "Skip") << "back where it was";
+    press(*g, "key escape");
+    EXPECT_TRUE(named(w, "pauseCanvas")->activeSelf());
 }
