@@ -1,5 +1,7 @@
 #include "engine/platform/UrlOpener.h"
 
+#include <filesystem>
+
 #include "engine/platform/Log.h"
 #include "engine/platform/SystemUrlOpener.h"
 
@@ -170,6 +172,26 @@ std::string fileUrlFor(const std::string& path) {
         }
     }
     return url;
+}
+
+std::optional<std::string> bundledPageUrl(const std::string& page, const std::string& besideFile,
+                                          std::string* error) {
+    auto refuse = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    namespace fs = std::filesystem;
+    const fs::path name(page);
+    if (page.empty() || name.is_absolute())
+        return refuse("a page of the game's files is named relative to the settings file");
+    for (const fs::path& step : name)
+        if (step == "..") return refuse("\"" + page + "\" climbs out of the game's files");
+    std::error_code ec;
+    const fs::path folder = fs::canonical(besideFile, ec).parent_path();
+    if (ec) return refuse("cannot find the folder of " + besideFile);
+    const fs::path file = folder / name;
+    if (!fs::is_regular_file(file, ec)) return refuse("no page " + file.string());
+    return desktopUrlFor(fileUrlFor(file.string()), error);
 }
 
 }  // namespace engine::platform

@@ -39,4 +39,12 @@ std::optional<std::string> desktopUrlFor(std::string_view url, std::string* erro
 // accents in its name still makes an address desktopUrlFor accepts.
 std::string fileUrlFor(const std::string& path);
 
+// The address of a page shipped with the game's files, named by `page`
+// relative to the folder of `besideFile` (a content file, so a build tree,
+// an install prefix and a bundle all work), or empty with a reason in
+// `error`: an empty or absolute name, a ".." step, or no such file. The
+// address is checked as desktopUrlFor checks any other.
+std::optional<std::string> bundledPageUrl(const std::string& page, const std::string& besideFile,
+                                          std::string* error = nullptr);
+
 }  // namespace engine::platform

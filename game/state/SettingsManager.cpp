@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
@@ -130,26 +129,11 @@ void SettingsManager::privacyPolicy() {
 std::optional<std::string> privacyPolicyAddress(const std::string& where,
                                                 const std::string& settingsFile,
                                                 std::string* error) {
-    auto refuse = [&](std::string why) -> std::optional<std::string> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
     // "https:", "market:", "javascript:": a scheme, so an address.
     const std::size_t colon = where.find(':');
     if (colon != std::string::npos && colon > 0 &&
         std::all_of(where.begin(), where.begin() + static_cast<std::ptrdiff_t>(colon),
                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }))
         return engine::platform::desktopUrlFor(where, error);
-    namespace fs = std::filesystem;
-    const fs::path page(where);
-    if (where.empty() || page.is_absolute())
-        return refuse("a page of the game's files is named relative to the settings file");
-    for (const fs::path& step : page)
-        if (step == "..") return refuse("\"" + where + "\" climbs out of the game's files");
-    std::error_code ec;
-    const fs::path folder = fs::canonical(settingsFile, ec).parent_path();
-    if (ec) return refuse("cannot find the folder of " + settingsFile);
-    const fs::path file = folder / page;
-    if (!fs::is_regular_file(file, ec)) return refuse("no page " + file.string());
-    return engine::platform::desktopUrlFor(engine::platform::fileUrlFor(file.string()), error);
+    return engine::platform::bundledPageUrl(where, settingsFile, error);
 }
