@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace support {
+namespace testsupport {
 
 struct Result {
     int status = -1;     // the exit status; -1 when it did not start or did not exit (a signal)
@@ -54,4 +54,4 @@ inline std::string quote(const std::string& s) {
     return out + "'";
 }
 
-}  // namespace support
+}  // namespace testsupport

@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using support::quote;
-using support::Result;
-using support::shell;
+using testsupport::quote;
+using testsupport::Result;
+using testsupport::shell;
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

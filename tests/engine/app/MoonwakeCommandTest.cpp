@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using support::Result;
+using testsupport::Result;
 
 Result run(const std::string& args) {
-    return support::shell(support::quote(MOONWAKE_BINARY) + " " + args);
+    return testsupport::shell(testsupport::quote(MOONWAKE_BINARY) + " " + args);
 }
 
 class MoonwakeCommand : public ::testing::Test {
@@ -110,8 +110,8 @@ TEST_F(MoonwakeCommand, AWindowedStartWithoutADisplayFailsWithOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r =
-            support::shell(c.env + support::quote(MOONWAKE_BINARY) + " --frames 30" + data());
+        const Result r = testsupport::shell(c.env + testsupport::quote(MOONWAKE_BINARY) +
+                                            " --frames 30" + data());
         const std::string& out = r.output;
         EXPECT_GT(r.status, 0) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;

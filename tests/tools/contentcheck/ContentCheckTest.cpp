@@ -13,12 +13,13 @@
 
 namespace {
 
-using support::Result;
+using testsupport::Result;
 
 // What the check printed: its summary in `output`, its problems in `err`.
 Result check(const std::string& content) {
-    return support::shell(
-        support::quote(CONTENTCHECK_BINARY) + " --content " + support::quote(content), true);
+    return testsupport::shell(
+        testsupport::quote(CONTENTCHECK_BINARY) + " --content " + testsupport::quote(content),
+        true);
 }
 
 }  // namespace
