@@ -13,7 +13,13 @@ void PauseManager::reflect(engine::Reflector& r) {
 }
 
 void PauseManager::onEnable() {
-    world().time().timeScale = 0.0f;
+    // A pause that comes once the scene is being left (the app losing the
+    // player under the loader's cover, a key pressed as the change starts)
+    // leaves time running: the change waits on the game clock, under a
+    // cover that hides this screen and takes every press, so stopping time
+    // would hold the game there for good. The next scene opens its own
+    // pause screen if the app is still away when it starts.
+    if (!SceneLoadingManager::sceneIsBeingLeft(world())) world().time().timeScale = 0.0f;
     if (currentLevelText) currentLevelText->setText("LEVEL: " + std::to_string(GameManager::levelNumber(world())));
 }
 

@@ -17,7 +17,7 @@ public:
     engine::Ref<engine::Text> currentLevelText;  // "LEVEL: " and the level number
 
     void reflect(engine::Reflector& r) override;
-    void onEnable() override;   // time scale 0, the level text
+    void onEnable() override;   // time scale 0 (unless the scene is being left), the level text
     void onDisable() override;  // time scale 1
 
     void loadMenu(int index);  // any scene; the button gives the index

@@ -24,6 +24,13 @@ void SceneLoadingManager::loadScene(int index) {
     // storing it after the start is safe, and the last request of a frame wins.
     startRoutine(loadLevel());
     currentIndex = index;
+    leaving_ = true;
+}
+
+bool SceneLoadingManager::sceneIsBeingLeft(engine::World& world) {
+    for (SceneLoadingManager* m : world.findObjectsOfType<SceneLoadingManager>())
+        if (m->isActiveAndEnabled() && m->leaving()) return true;
+    return false;
 }
 
 void SceneLoadingManager::LoadScene() { world().loadScene(currentIndex); }

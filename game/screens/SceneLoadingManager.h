@@ -4,7 +4,8 @@
 
 namespace engine {
 class Object;
-}
+class World;
+}  // namespace engine
 
 // Every change of scene goes through the scene's own loader: it covers the
 // screen with a panel for a second before the load, and the next scene's
@@ -32,6 +33,11 @@ public:
     void LoadScene();
 
     int pendingIndex() const { return currentIndex; }
+    // A change is under way: the scene is being left, and its cover will
+    // hide everything else.
+    bool leaving() const { return leaving_; }
+    // Whether the current scene's active loader is leaving it.
+    static bool sceneIsBeingLeft(engine::World& world);
 
     // The canvas's sorting orders: above every screen while covering, back
     // among them once the new scene shows.
@@ -46,6 +52,7 @@ private:
     void setSortingOrder(int order);
 
     int currentIndex = 0;
+    bool leaving_ = false;
 };
 
 // What every caller does: finds the first active SceneLoadingManager of the

@@ -16,6 +16,8 @@
 
 #include "engine/app/AppLifecycle.h"
 #include "engine/audio/AudioSystem.h"
+#include "game/screens/InGameCanvas.h"
+#include "game/screens/SceneLoadingManager.h"
 #include "tests/game/screens/ScreenScenes.h"
 
 using namespace screentest;
@@ -170,6 +172,49 @@ TEST(AppLifecycle, ALevelLoadedWhileAwayStartsPaused) {
     g->frame();
     EXPECT_TRUE(named(g->world(), "pauseCanvas")->activeSelf());
     EXPECT_EQ(g->world().time().timeScale, 0.0f);
+}
+
+// A level being left (a crash's restart, the next level, the menu) is
+// under its loader's cover, which waits a second of game time. The app
+// lost then, or a pause asked for as the change starts, must not stop that
+// second for good under a pause screen the cover hides: the change goes
+// on, and a level that arrives while the app is away starts paused.
+TEST(AppLifecycle, ALevelBeingLeftIsLeftWhateverPausesIt) {
+    struct Case {
+        const char* name;
+        bool fromPause;     // the pause screen's RETRY asks, rather than the game over
+        const char* input;  // from the frame after the request
+        bool awayAfter;
+    };
+    const Case cases[] = {
+        {"the focus lost under the cover", false, "1 app focus-lost\n", true},
+        {"minimised under the cover", false, "1 app minimized\n", true},
+        {"sent to the background under the cover", false, "1 app background\n", true},
+        {"the back key under the cover", false, "1 app back\n", false},
+        {"P as the change is asked for", false, "0 key p\n", false},
+        {"the focus lost after the pause screen's retry", true, "1 app focus-lost\n", true},
+        {"P after the pause screen's retry", true, "0 key p\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto g = playFromTitle();
+        engine::World& w = g->world();
+        engine::Ref<InGameCanvas> leaving = InGameCanvas::firstActive();
+        if (c.fromPause) {
+            click(*g, kPauseButton);
+            ASSERT_TRUE(named(w, "pauseCanvas")->activeSelf());
+            click(*g, kPauseRetry);
+            ASSERT_FALSE(named(w, "pauseCanvas")->activeSelf());
+        } else {
+            ASSERT_TRUE(requestScene(kLevel));  // as the game over's retry asks
+        }
+        script(*g, c.input);
+        EXPECT_GT(framesUntil(*g, 120, [&] { return !leaving && InGameCanvas::firstActive(); }), 0)
+            << "the level was never left";
+        g->frame();
+        EXPECT_EQ(named(w, "pauseCanvas")->activeSelf(), c.awayAfter);
+        EXPECT_EQ(w.time().timeScale, c.awayAfter ? 0.0f : 1.0f);
+    }
 }
 
 // Minimised, the window runs no frames and spends (nearly) no time until
