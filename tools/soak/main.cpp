@@ -192,7 +192,7 @@ private:
         // presses, a second finger now and then.
         if (live_.size() >= 2 || rng_.range(0, 100) >= 12) return;
         Gesture g;
-        g.id = live_.empty() ? 0 : 1;
+        g.id = !live_.empty() && live_.front().id == 0 ? 1 : 0;  // the finger not down
         g.from = point();
         int kind = rng_.range(0, 10);
         if (kind < 4) {  // tap (and sometimes a second one at once after it)
