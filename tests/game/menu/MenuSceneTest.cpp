@@ -666,3 +666,42 @@ TEST(MenuScene, KeysChooseThePlanetsAndTheMapFollows) {
     for (int i = 0; i < 5; ++i) press(*few, "key e");
     EXPECT_EQ(menu().levelToLoad(), 4) << "levels 2 to 4 are in that build";
 }
+
+// Every planet completed: Escape closes the congratulations, and with no
+// planet chosen any more, E chooses the first again and shows PLAY.
+TEST(MenuScene, KeysCloseTheEndingAndChooseAPlanetAgain) {
+    auto g = openMenu([](engine::Store& s) {
+        s.setInt("gHBS", 1);
+        completeLevels(s, 2, 71);
+    });
+    engine::World& w = g->world();
+    ASSERT_GT(framesUntil(*g, 400, [&] { return shownInScene(w, "Game Ending Canvas"); }), 0);
+    g->frames(40);
+    press(*g, "key escape");
+    EXPECT_FALSE(shownInScene(w, "Game Ending Canvas"));
+    EXPECT_EQ(w.sceneIndex(), kMenu) << "the congratulations took the back key, not the menu";
+    ASSERT_EQ(menu().levelToLoad(), -1);
+    press(*g, "key e");
+    EXPECT_EQ(menu().levelToLoad(), 2);
+    g->frames(30);
+    EXPECT_TRUE(named(w, "Play Button")->activeSelf());
+    EXPECT_EQ(focusedButton(*g), "Play Button");
+}
+
+// The same for a tap: once the congratulations are closed, a tapped planet
+// shows PLAY (the ending no longer holds it hidden).
+TEST(MenuScene, ATapAfterTheEndingShowsPlay) {
+    auto g = openMenu([](engine::Store& s) {
+        s.setInt("gHBS", 1);
+        completeLevels(s, 2, 71);
+    });
+    engine::World& w = g->world();
+    ASSERT_GT(framesUntil(*g, 400, [&] { return shownInScene(w, "Game Ending Canvas"); }), 0);
+    g->frames(40);
+    press(*g, "key escape");
+    ASSERT_FALSE(shownInScene(w, "Game Ending Canvas"));
+    script(*g, tapAt(onScreen(w, 3), 0));
+    g->frames(30);
+    EXPECT_EQ(menu().levelToLoad(), 3);
+    EXPECT_TRUE(named(w, "Play Button")->activeSelf());
+}
