@@ -667,19 +667,27 @@ TEST(MenuScene, KeysChooseThePlanetsAndTheMapFollows) {
     EXPECT_EQ(menu().levelToLoad(), 4) << "levels 2 to 4 are in that build";
 }
 
-// Every planet completed: Escape closes the congratulations, and with no
-// planet chosen any more, E chooses the first again and shows PLAY.
-TEST(MenuScene, KeysCloseTheEndingAndChooseAPlanetAgain) {
+// A finished game's menu once the ending has played and its
+// congratulations were closed with Escape.
+std::unique_ptr<engine::Game> menuAfterTheEnding() {
     auto g = openMenu([](engine::Store& s) {
         s.setInt("gHBS", 1);
         completeLevels(s, 2, 71);
     });
     engine::World& w = g->world();
-    ASSERT_GT(framesUntil(*g, 400, [&] { return shownInScene(w, "Game Ending Canvas"); }), 0);
+    EXPECT_GT(framesUntil(*g, 400, [&] { return shownInScene(w, "Game Ending Canvas"); }), 0);
     g->frames(40);
     press(*g, "key escape");
     EXPECT_FALSE(shownInScene(w, "Game Ending Canvas"));
     EXPECT_EQ(w.sceneIndex(), kMenu) << "the congratulations took the back key, not the menu";
+    return g;
+}
+
+// Every planet completed: with no planet chosen any more, E chooses the
+// first again and shows PLAY.
+TEST(MenuScene, KeysCloseTheEndingAndChooseAPlanetAgain) {
+    auto g = menuAfterTheEnding();
+    engine::World& w = g->world();
     ASSERT_EQ(menu().levelToLoad(), -1);
     press(*g, "key e");
     EXPECT_EQ(menu().levelToLoad(), 2);
@@ -688,18 +696,11 @@ TEST(MenuScene, KeysCloseTheEndingAndChooseAPlanetAgain) {
     EXPECT_EQ(focusedButton(*g), "Play Button");
 }
 
-// The same for a tap: once the congratulations are closed, a tapped planet
-// shows PLAY (the ending no longer holds it hidden).
+// The same for a tap: a tapped planet shows PLAY (the ending no longer
+// holds it hidden).
 TEST(MenuScene, ATapAfterTheEndingShowsPlay) {
-    auto g = openMenu([](engine::Store& s) {
-        s.setInt("gHBS", 1);
-        completeLevels(s, 2, 71);
-    });
+    auto g = menuAfterTheEnding();
     engine::World& w = g->world();
-    ASSERT_GT(framesUntil(*g, 400, [&] { return shownInScene(w, "Game Ending Canvas"); }), 0);
-    g->frames(40);
-    press(*g, "key escape");
-    ASSERT_FALSE(shownInScene(w, "Game Ending Canvas"));
     script(*g, tapAt(onScreen(w, 3), 0));
     g->frames(30);
     EXPECT_EQ(menu().levelToLoad(), 3);
