@@ -35,10 +35,14 @@ const fs::path& dataDir() {
     return dir;
 }
 
+// Removes the folder at exit. It keeps its own copy of the path: statics
+// are destroyed in the reverse order of their making, and dataDir()'s is
+// made after this one, so it is gone by the time this runs.
 struct Cleanup {
+    fs::path dir = dataDir();
     ~Cleanup() {
         std::error_code ec;
-        fs::remove_all(dataDir(), ec);
+        fs::remove_all(dir, ec);
     }
 };
 
