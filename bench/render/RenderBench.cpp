@@ -30,14 +30,20 @@ std::shared_ptr<engine::Sprite> roundSprite(int px) {
     return engine::Sprite::fromTexture(engine::Texture::fromRGBA(rgba.data(), px, px), 100.0f);
 }
 
+// A world with its renderer and a camera: drawn at 1280 x 720 every frame,
+// or with `draw` false, never drawn at all.
 struct Scene {
     engine::World world;
     engine::RenderSystem* rs;
-    Scene() {
+    explicit Scene(bool draw = true) {
         engine::RenderSystem::Options o;
-        o.width = 1280;
-        o.height = 720;
-        o.drawEveryFrame = true;
+        if (draw) {
+            o.width = 1280;
+            o.height = 720;
+            o.drawEveryFrame = true;
+        } else {
+            o.mode = engine::RenderSystem::Mode::None;
+        }
         rs = &world.addSystem<engine::RenderSystem>(o);
         auto& cam = world.createObject("Main Camera");
         cam.setTag("MainCamera");
@@ -68,21 +74,15 @@ BENCHMARK(BM_Sprites)->Args({5000, 0})->Args({5000, 1})->Args({1000, 0})->Unit(b
 // The same sprites with no drawing: what visibility, sorting and the walk
 // over objects cost on their own.
 void BM_SpritesNoDraw(benchmark::State& state) {
-    engine::World world;
-    engine::RenderSystem::Options o;
-    o.mode = engine::RenderSystem::Mode::None;
-    world.addSystem<engine::RenderSystem>(o);
-    auto& cam = world.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    cam.addComponent<engine::Camera>();
+    Scene s(false);
     auto sprite = roundSprite(32);
     engine::Random rnd(1);
     for (int i = 0; i < state.range(0); ++i) {
-        auto& ob = world.createObject("S");
+        auto& ob = s.world.createObject("S");
         ob.transform().setPosition({rnd.range(-8.5f, 8.5f), rnd.range(-4.8f, 4.8f), 0});
         ob.addComponent<engine::SpriteRenderer>()->setSprite(sprite);
     }
-    for (auto _ : state) world.frame(1.0f / 60);
+    for (auto _ : state) s.world.frame(1.0f / 60);
 }
 BENCHMARK(BM_SpritesNoDraw)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -90,27 +90,20 @@ BENCHMARK(BM_SpritesNoDraw)->Arg(5000)->Unit(benchmark::kMillisecond);
 // with three components that draw nothing, and 100 sprites, nothing drawn.
 struct Inert : engine::Component {};
 void BM_VisibilityAmongOtherComponents(benchmark::State& state) {
-    engine::World world;
-    engine::RenderSystem::Options o;
-    o.mode = engine::RenderSystem::Mode::None;
-    world.addSystem<engine::RenderSystem>(o);
-    auto& cam = world.createObject("Main Camera");
-    cam.setTag("MainCamera");
-    cam.addComponent<engine::Camera>();
+    Scene s(false);
     auto sprite = roundSprite(32);
     engine::Random rnd(1);
     for (int i = 0; i < 3000; ++i) {
-        auto& ob = world.createObject("Thing");
+        auto& ob = s.world.createObject("Thing");
         for (int k = 0; k < 3; ++k) ob.addComponent<Inert>();
     }
     for (int i = 0; i < 100; ++i) {
-        auto& ob = world.createObject("S");
+        auto& ob = s.world.createObject("S");
         ob.transform().setPosition({rnd.range(-12.0f, 12.0f), rnd.range(-7.0f, 7.0f), 0});
         ob.addComponent<engine::SpriteRenderer>()->setSprite(sprite);
     }
-    auto* rs = world.system<engine::RenderSystem>();
-    world.frame(1.0f / 60);
-    for (auto _ : state) rs->afterLateUpdate();
+    s.world.frame(1.0f / 60);
+    for (auto _ : state) s.rs->afterLateUpdate();
 }
 BENCHMARK(BM_VisibilityAmongOtherComponents)->Unit(benchmark::kMicrosecond);
 

@@ -40,18 +40,9 @@ struct SaveFolder {
 
 // The game on a real save file, from the intro into `scene`.
 std::unique_ptr<engine::Game> onDisk(const SaveFolder& folder, int scene) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Game::setRegistration(registerAll);
     engine::GameOptions o;
-    o.quiet = true;
     o.dataDir = folder.path.string();
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    EXPECT_TRUE(g->init(err)) << err;
-    load(*g, kIntro);
-    g->frame();
-    if (scene != kIntro) load(*g, scene);
+    auto g = openFromIntro(scene, o);
     g->frames(2);
     return g;
 }

@@ -24,6 +24,7 @@
 #include "engine/ui/RectLayout.h"
 #include "game/shop/registerShop.h"
 #include "tests/game/state/StateScenes.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace dailytest {
 
@@ -45,18 +46,11 @@ inline void registerAll() {
 
 // Nothing loaded yet. Without a `dataDir` the store lives in memory.
 inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {}) {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Registered here as well: a test program runs the game's registration
     // once, and another module's fixture may have run its own first.
     registerAll();
-    engine::Game::setRegistration(registerAll);
-    if (o.dataDir.empty()) o.memoryStore = true;
     o.contentDir = statetest::contentDir();
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    EXPECT_TRUE(g->init(err)) << err;
+    auto g = testsupport::headlessGame(o, registerAll);
     g->addSceneText("Intro", statetest::managerScene());
     g->addSceneText("Menu", menuScene());
     g->addSceneText("Level 1", R"({ "format": 1, "objects": [

@@ -20,6 +20,7 @@
 #include "game/menu/registerMenu.h"
 #include "game/screens/registerScreens.h"
 #include "game/state/registerState.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace statetest {
 
@@ -160,14 +161,8 @@ inline std::string levelScene(const std::string& extraComponents = "") {
 inline std::unique_ptr<engine::Game> makeGame(engine::GameOptions o = {},
                                               const std::string& levelExtra = "") {
     registerAll();
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (o.dataDir.empty()) o.memoryStore = true;
     o.contentDir = contentDir();
-    o.quiet = true;
-    auto g = std::make_unique<engine::Game>(o);
-    std::string err;
-    if (!g->init(err)) throw std::runtime_error(err);
+    auto g = testsupport::headlessGame(o, registerAll);
     g->addSceneText("Intro", managerScene());
     g->addSceneText("Menu", menuScene());
     std::string level = levelScene(levelExtra);
