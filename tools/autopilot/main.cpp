@@ -71,12 +71,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::string error;
-    auto opened = levelplay::openGame(contentDir, error);
-    if (!opened) {
-        std::cerr << error << "\n";
-        return 1;
-    }
+    auto opened = levelplay::openGameOrSay(contentDir);
+    if (!opened) return 1;
     engine::Game& game = *opened;
     if (!plot.empty()) {
         std::vector<autopilot::LevelFigures> levels;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include "engine/app/Game.h"
 #include "engine/core/World.h"
@@ -61,6 +62,13 @@ std::unique_ptr<engine::Game> openGame(const std::string& contentDir, std::strin
     engine::Game::setRegistration(registerGame);
     auto game = std::make_unique<engine::Game>(options);
     if (!game->init(error)) return nullptr;
+    return game;
+}
+
+std::unique_ptr<engine::Game> openGameOrSay(const std::string& contentDir) {
+    std::string error;
+    auto game = openGame(contentDir, error);
+    if (!game) std::cerr << error << "\n";
     return game;
 }
 

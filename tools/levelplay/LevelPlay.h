@@ -33,6 +33,8 @@ inline constexpr float kMarginFloor = 0.1f;
 // quiet, reading `contentDir` ("" for the shipped content). Null, with
 // `error`, when it cannot start.
 std::unique_ptr<engine::Game> openGame(const std::string& contentDir, std::string& error);
+// The same for a tool's main(): null once the reason is printed on stderr.
+std::unique_ptr<engine::Game> openGameOrSay(const std::string& contentDir);
 
 // What the game needs of a level that the loader cannot know: a player with
 // its controller, input and screens, a finish tagged "End" with a trigger,
