@@ -4,12 +4,17 @@
 // the size of the screen and presented. With `--level` the frame also
 // uploads and draws textures of the sizes of the 32 pictures level 1 shows
 // (12 Mpixel), as its first frame does. Run it with hyperfine beside
-// `moonwake --scene 2 --frames 1` (README, Performance).
+// `moonwake --scene 2 --frames 1` (README, Performance); both print when
+// their first frame was shown.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+// Taken before main, as the game takes the start its log counts from.
+const std::chrono::steady_clock::time_point processStarted = std::chrono::steady_clock::now();
 
 int main(int argc, char** argv) {
     const bool level = argc > 1 && std::strcmp(argv[1], "--level") == 0;
@@ -60,6 +65,11 @@ int main(int argc, char** argv) {
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderCopy(renderer, canvas, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    // The game logs the same: "first frame shown N ms after the start".
+    std::printf(
+        "first frame shown %.0f ms after the start\n",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStarted)
+            .count());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }

@@ -172,6 +172,7 @@ int runMoonwake(int argc, char** argv) {
         }
     }
 
+    opt.firstScene = scene;
     Game game(opt);
     std::string error;
     if (!game.init(error)) {

@@ -17,6 +17,7 @@
 #include "engine/platform/SdlAppEvents.h"
 #include "engine/platform/SdlLibrary.h"
 #include "engine/render/Animator.h"
+#include "engine/render/DriverTime.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/render/registerRender.h"
@@ -38,7 +39,12 @@
 namespace engine {
 
 using platform::sdl;
+
 namespace {
+
+// Taken while the program's statics are set up, before main: the start the
+// log's first-frame line counts from.
+const std::chrono::steady_clock::time_point processStarted = std::chrono::steady_clock::now();
 
 std::function<void()>& gameRegistration() {
     static std::function<void()> f;
@@ -192,6 +198,11 @@ bool Game::init(std::string& error) {
     std::string manifest = options_.contentDir + "/scenes/manifest.json";
     if (!scenes_->loadManifest(manifest, error)) return false;
     world_->setSceneSource(scenes_.get());
+    // Opening the window is mostly the graphics driver's own start (loading
+    // and setting up its libraries, a few hundred milliseconds with a
+    // software rasterizer) on this thread: the first scene's pictures decode
+    // on the other cores meanwhile instead of after it.
+    if (!options_.headless) scenes_->prepare(options_.firstScene);
 
     // Systems in frame order: input first, the store's flush last.
     input_ = &world_->addSystem<Input>();
@@ -333,6 +344,14 @@ int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
         if (options_.fixedFrames) dt = options_.frameDt;
         world_->frame(dt);
         ++windowedFrames_;
+        // How long a player waited for the first picture, and how much of
+        // that the graphics driver took: what a report of a slow start needs.
+        if (windowedFrames_ == 1)
+            log::info(
+                "first frame shown %.0f ms after the start, %.0f ms of it in the graphics "
+                "driver",
+                std::chrono::duration<double, std::milli>(clock::now() - processStarted).count(),
+                driver_time::milliseconds());
         if (maxFrames > 0 && windowedFrames_ >= maxFrames) {
             if (!screenshot.empty()) {
                 std::string err;

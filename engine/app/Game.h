@@ -36,6 +36,9 @@ struct GameOptions {
     std::string ads;            // finished | skipped | failed | unavailable
     bool quiet = false;         // tests: keep the log off stderr
     bool fullscreen = false;    // windowed runs: start fullscreen (F11 toggles)
+    // Windowed runs: the scene loaded first. Its templates are read, and
+    // their pictures decoded, while the graphics driver starts the window.
+    int firstScene = -1;
 };
 
 class Game {

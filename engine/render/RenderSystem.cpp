@@ -11,6 +11,7 @@
 #include "engine/platform/SdlLibrary.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/DriverTime.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderIds.h"
 #include "engine/render/Texture.h"
@@ -19,6 +20,7 @@
 namespace engine {
 
 using platform::sdl;
+
 namespace {
 
 bool overlaps(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
@@ -29,6 +31,7 @@ bool overlaps(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
 
 bool RenderSystem::startVideo(std::string& why) {
     if (!platform::loadSdl(why)) return false;
+    driver_time::Scope inDriver;
     if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = sdl().SDL_GetError();
         return false;
@@ -93,7 +96,10 @@ void RenderSystem::init(Options options) {
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = sdl().SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+        {
+            driver_time::Scope inDriver;
+            window_ = sdl().SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
+        }
         if (!window_) {
             error_ = std::string("window: ") + sdl().SDL_GetError();
             shutdown();
@@ -108,11 +114,13 @@ void RenderSystem::init(Options options) {
             if (png::read(options.icon, rgba, iw, ih, why)) {
                 if (SDL_Surface* icon = sdl().SDL_CreateRGBSurfaceWithFormatFrom(
                         rgba.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
+                    driver_time::Scope inDriver;
                     sdl().SDL_SetWindowIcon(window_, icon);
                     sdl().SDL_FreeSurface(icon);
                 }
             }
         }
+        driver_time::Scope inDriver;
         Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
         renderer_ = sdl().SDL_CreateRenderer(window_, -1, rflags);
@@ -447,6 +455,8 @@ void RenderSystem::render() {
     drawOverlays();
 
     if (canvas_) {
+        // The frame's queued draws run here, in the driver.
+        driver_time::Scope inDriver;
         sdl().SDL_SetRenderTarget(renderer_, nullptr);
         sdl().SDL_RenderSetClipRect(renderer_, nullptr);
         sdl().SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

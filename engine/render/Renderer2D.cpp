@@ -11,6 +11,7 @@
 namespace engine {
 
 using platform::sdl;
+
 namespace {
 
 Uint8 channel(float v) {

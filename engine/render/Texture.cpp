@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/platform/SdlLibrary.h"
+#include "engine/render/DriverTime.h"
 #include "engine/render/PixelFile.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/RenderIds.h"
@@ -17,6 +18,7 @@
 namespace engine {
 
 using platform::sdl;
+
 namespace {
 
 // Textures loaded from files whose pixels have not been read yet.
@@ -234,6 +236,7 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, unsigned rendererId) const 
         gpu_ = nullptr;
     }
     if (!gpu_) {
+        driver_time::Scope inDriver;
         gpu_ = sdl().SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                        width_, height_);
         if (!gpu_) return nullptr;
@@ -245,6 +248,7 @@ SDL_Texture* Texture::upload(SDL_Renderer* renderer, unsigned rendererId) const 
     }
     if (dirty_) {
         decode();
+        driver_time::Scope inDriver;
         sdl().SDL_UpdateTexture(gpu_, nullptr, rgba_.data(), width_ * 4);
         dirty_ = false;
     }

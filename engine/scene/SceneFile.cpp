@@ -964,6 +964,24 @@ Object* buildTemplateCopy(World& world, const std::string& file, const void* roo
     return o;
 }
 
+void loadTemplatesNamedBy(const std::string& sceneFile) {
+    std::string text, err;
+    json doc;
+    if (!readFile(sceneFile, text, err) || !parseJson(sceneFile, text, doc, err)) return;
+    std::vector<const json*> todo{&doc};
+    while (!todo.empty()) {
+        const json& j = *todo.back();
+        todo.pop_back();
+        if (j.is_object()) {
+            if (auto t = j.find("template"); t != j.end() && t->is_string())
+                Assets::instance().load("template", t->get_ref<const std::string&>(), err);
+            for (const json& v : j) todo.push_back(&v);
+        } else if (j.is_array()) {
+            for (const json& v : j) todo.push_back(&v);
+        }
+    }
+}
+
 void registerTemplateAssets() {
     Assets::instance().registerKind(
         "template", {".json"}, [](const std::string& file, std::string& why) -> std::shared_ptr<void> {

@@ -16,6 +16,12 @@ bool buildSceneFile(World& world, const std::string& file, std::string& error);
 bool buildSceneText(World& world, const std::string& file, const std::string& text,
                     std::string& error);
 
+// Loads the templates a scene file names into the asset cache, and so the
+// pictures they show, which start decoding if a window decodes ahead. Reads
+// nothing else and reports nothing: the scene's own build reports its
+// problems.
+void loadTemplatesNamedBy(const std::string& sceneFile);
+
 // Registers the "template" asset kind (content/templates/*.json).
 void registerTemplateAssets();
 

@@ -75,6 +75,12 @@ bool SceneManager::build(World& world, int index, std::string& error) {
     return buildSceneFile(world, e.file, error);
 }
 
+void SceneManager::prepare(int index) const {
+    if (index < 0 || index >= sceneCount()) return;
+    const Entry& e = entries_[static_cast<std::size_t>(index)];
+    if (e.text.empty()) loadTemplatesNamedBy(e.file);
+}
+
 int SceneManager::addSceneText(const std::string& name, const std::string& text) {
     int index = sceneCount();
     entries_.push_back({index, name, name + ".json", text});
