@@ -57,7 +57,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     Vec3 worldScale = transform_.lossyScale();
     std::unique_ptr<Object> self = world_.detach(*this);
     if (!self) return;
-    parent_ = newParent;
+    linkParent(newParent);
     // The new ancestors hear of this object's moves from now on (the
     // transform is set below, which reports the move itself).
     if (watched_)

@@ -117,6 +117,11 @@ private:
     friend class Component;
     Object(World& w, std::string name);
     static bool isGone(const Component& c);
+    // Sets the parent and the transform's link to the parent's transform.
+    void linkParent(Object* p) {
+        parent_ = p;
+        transform_.parent_ = p ? &p->transform_ : nullptr;
+    }
     void refreshActive(bool parentActive);
     void reportChange();
 

@@ -25,10 +25,6 @@ Vec3 rotateZ(Vec3 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 
-const Transform* parentTransform(const Object& o) {
-    return o.parent() ? &o.parent()->transform() : nullptr;
-}
-
 // Writing back the value a transform already holds is no change: nothing
 // is bumped or reported (a fireball sets its heading every frame). Bits are
 // compared: a -0 written over a 0 is a change.
@@ -70,43 +66,23 @@ void Transform::touch() {
 Vec3 Transform::transformPoint(Vec3 local) const {
     Vec3 scaled{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
     Vec3 inParent = localPosition_ + rotateZ(scaled, localRotation_);
-    const Transform* p = parentTransform(owner_);
+    const Transform* p = parent_;
     return p ? p->transformPoint(inParent) : inParent;
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    const Transform* p = parentTransform(owner_);
+    const Transform* p = parent_;
     Vec3 inParent = p ? p->inverseTransformPoint(world) : world;
     Vec3 d = rotateZ(inParent - localPosition_, -localRotation_);
     auto safeDiv = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
     return {safeDiv(d.x, localScale_.x), safeDiv(d.y, localScale_.y), safeDiv(d.z, localScale_.z)};
 }
 
-Vec3 Transform::position() const {
-    const Transform* p = parentTransform(owner_);
-    return p ? p->transformPoint(localPosition_) : localPosition_;
-}
-
-float Transform::rotation() const {
-    const Transform* p = parentTransform(owner_);
-    return p ? p->rotation() + localRotation_ : localRotation_;
-}
-
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parentTransform(owner_);
+    const Transform* p = parent_;
     if (!p) return localScale_;
     Vec3 ps = p->lossyScale();
     return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
-}
-
-void Transform::setPosition(Vec3 world) {
-    const Transform* p = parentTransform(owner_);
-    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
-}
-
-void Transform::setRotation(float degrees) {
-    const Transform* p = parentTransform(owner_);
-    setLocalRotation(p ? degrees - p->rotation() : degrees);
 }
 
 unsigned long long Transform::version() const {

@@ -22,12 +22,18 @@ public:
     void setLocalRotation(float degrees);
     void setLocalScale(Vec3 s);
 
-    // World space, through every parent.
-    Vec3 position() const;
-    float rotation() const;    // degrees
-    Vec3 lossyScale() const;   // product of the scales up the chain
-    void setPosition(Vec3 p);  // keeps the local rotation and scale
-    void setRotation(float degrees);
+    // World space, through every parent. A root's are its local ones, read
+    // and written inline (every hazard moves itself every frame).
+    Vec3 position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
+    float rotation() const {  // degrees
+        return parent_ ? parent_->rotation() + localRotation_ : localRotation_;
+    }
+    Vec3 lossyScale() const;  // product of the scales up the chain
+    // Keeps the local rotation and scale.
+    void setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
+    void setRotation(float degrees) {
+        setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees);
+    }
 
     Vec3 transformPoint(Vec3 local) const;         // local -> world
     Vec3 inverseTransformPoint(Vec3 world) const;  // world -> local
@@ -43,6 +49,7 @@ private:
     // Counts as a change whatever the values (a new parent).
     void touch();
     Object& owner_;
+    const Transform* parent_ = nullptr;  // the parent object's; kept by Object
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;
     Vec3 localScale_{1, 1, 1};

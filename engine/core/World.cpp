@@ -99,7 +99,7 @@ Object& World::createObject(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object(*this, std::move(name)));
     Object& ref = *o;
     ref.live_ = true;
-    ref.parent_ = parent;
+    ref.linkParent(parent);
     ref.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
     if (parent) {
         parent->children_.push_back(std::move(o));
@@ -113,7 +113,7 @@ Object& World::createObject(std::string name, Object* parent) {
 Object& World::createStaged(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object(*this, std::move(name)));
     Object& ref = *o;
-    ref.parent_ = parent;
+    ref.linkParent(parent);
     if (parent) {
         parent->children_.push_back(std::move(o));
         if (parent->live_) stagedChildren_.push_back(&ref);
@@ -349,7 +349,7 @@ std::unique_ptr<Object> World::detach(Object& o) {
 }
 
 void World::adoptRoot(std::unique_ptr<Object> o) {
-    o->parent_ = nullptr;
+    o->linkParent(nullptr);
     if (o->persistent_) {
         persistentRoots_.push(std::move(o));
     } else if (o->live_) {

@@ -1173,6 +1173,14 @@ void PhysicsWorld::Impl::checkBody(std::uint32_t bi) {
         if (!cs.onBodyObject || !cs.collider || cs.visit == visitStamp) continue;
         cs.visit = visitStamp;
         if (o.layer() != cs.layer) refilter(ci);
+        if (root) {
+            // The scale it was built with, exactly (as nearly always): the same frame.
+            const Vec3 s = t.localScale();
+            const LocalFrame& f = cs.frame;
+            if (f.ax.x == s.x && f.ay.y == s.y && f.ax.y == 0.0f && f.ay.x == 0.0f &&
+                f.origin.x == 0.0f && f.origin.y == 0.0f)
+                continue;
+        }
         if ((root ? rootBodyFrame(t) : frameOf(*cs.collider, g)) == cs.frame) continue;
         if (!reshapeInPlace(ci)) rebuildFixtures(ci);
     }
@@ -1260,6 +1268,12 @@ void PhysicsWorld::Impl::writeBack() {
         if (b->GetType() == b2_staticBody) continue;
         const std::uintptr_t ud = b->GetUserData().pointer;
         if (!ud) continue;
+        // A kinematic body at rest was not moved by the step (thousands of
+        // fireballs placed by hand): only a move waiting to be ended needs it.
+        if (b->GetType() == b2_kinematicBody && b->GetAngularVelocity() == 0.0f &&
+            b->GetLinearVelocity().x == 0.0f && b->GetLinearVelocity().y == 0.0f &&
+            !bodies[ud - 1].moveQueued)
+            continue;
         BodyState& g = bodies[ud - 1];
         if (!g.object || !g.moves() || b != g.source()) continue;
         if (g.moveQueued) {
