@@ -63,9 +63,16 @@ void RootList::compact() {
     holes_ = 0;
 }
 
-World::World() : previous_(g_current) { g_current = this; }
+World::World() : previous_(g_current) {
+    if (previous_) previous_->next_ = this;
+    g_current = this;
+}
 
 World::~World() {
+    // Its own components are torn down in it, even when a newer world is
+    // current (a test making the next game before dropping the last).
+    World* const current = g_current;
+    g_current = this;
     // Tear down everything with its hooks, so components can release what
     // they own (bodies, voices) while the systems still exist.
     for (auto& r : routines_) {
@@ -82,7 +89,11 @@ World::~World() {
     componentGraveyard_.clear();
     changeWatcher_ = nullptr;
     systems_.clear();
-    if (g_current == this) g_current = previous_;
+    // Out of the chain of live worlds, wherever it sits in it, so no world
+    // is left current or next in line once freed.
+    if (previous_) previous_->next_ = next_;
+    if (next_) next_->previous_ = previous_;
+    g_current = current == this ? previous_ : current;
 }
 
 World& World::current() {

@@ -298,7 +298,8 @@ private:
     // part, leaving out those whose base hook was reached (`idleBit`).
     void runPass(int pass, std::uint8_t idleBit, void (Component::*hook)());
 
-    World* previous_ = nullptr;  // the world that was current before this one
+    World* previous_ = nullptr;  // the world made before this one, still alive
+    World* next_ = nullptr;      // the world made after this one, still alive
     Time time_;
     Random random_;
     double fixedAccumulator_ = 0.0;

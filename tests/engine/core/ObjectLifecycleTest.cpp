@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -278,6 +279,26 @@ TEST_F(LifecycleTest, AHandleNeverReachesTheObjectThatReusesItsSlot) {
     Ref<Object> now = fresh.front();
     EXPECT_EQ(now.get(), fresh.front());
     EXPECT_FALSE(stale == now);
+}
+
+// Two more worlds alive at once, the older dropped first (a test making its
+// next game before letting go of the last): the older one's components are
+// torn down in their own world, and once both are gone the world current
+// before them is current again, not a freed one.
+TEST_F(LifecycleTest, WorldsDroppedOutOfOrderLeaveNoFreedWorldCurrent) {
+    auto older = std::make_unique<World>();
+    World* const olderWorld = older.get();
+    World* seenInTeardown = nullptr;
+    auto* r = older->createObject("Old").addComponent<Rearranger>();
+    r->hook = "disable";
+    r->action = [&](Object&) { seenInTeardown = World::tryCurrent(); };
+    auto newer = std::make_unique<World>();
+    EXPECT_EQ(World::tryCurrent(), newer.get());
+    older.reset();
+    EXPECT_EQ(seenInTeardown, olderWorld);
+    EXPECT_EQ(World::tryCurrent(), newer.get());
+    newer.reset();
+    EXPECT_EQ(World::tryCurrent(), &w);
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {

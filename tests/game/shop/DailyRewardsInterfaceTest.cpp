@@ -136,6 +136,9 @@ TEST_F(DailyWindow, EachKindOfRewardIsCredited) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The last run goes first: made beside it, the new game would be
+        // current while the old one's window is torn down.
+        game.reset();
         game = dailytest::makeGame();
         claimedBefore(c.day - 1, TimeSpan::fromHours(25));
         engine::store().setInt("gHBS", 1);  // no first-visit gifts
