@@ -229,29 +229,22 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
         }
         LineParser p(name, lineNo, w);
         std::vector<Entry> made;
-        auto add = [&](long long frame, PointerEvent e) {
-            Entry n;
+        // Every kind of line becomes entries of one shape: its frame, its
+        // kind and the line it came from.
+        auto entry = [&](long long frame, Entry::Kind kind) -> Entry& {
+            Entry& n = made.emplace_back();
             n.frame = frame;
-            n.event = e;
+            n.kind = kind;
             n.line = lineNo;
-            made.push_back(n);
+            return n;
+        };
+        auto add = [&](long long frame, PointerEvent e) {
+            entry(frame, Entry::Kind::Pointer).event = e;
         };
         auto addKey = [&](long long frame, Key k, bool down) {
-            Entry n;
-            n.frame = frame;
-            n.kind = Entry::Kind::Key;
-            n.key = {k, down};
-            n.line = lineNo;
-            made.push_back(n);
+            entry(frame, Entry::Kind::Key).key = {k, down};
         };
-        auto addPad = [&](long long frame, PadEvent e) {
-            Entry n;
-            n.frame = frame;
-            n.kind = Entry::Kind::Pad;
-            n.pad = e;
-            n.line = lineNo;
-            made.push_back(n);
-        };
+        auto addPad = [&](long long frame, PadEvent e) { entry(frame, Entry::Kind::Pad).pad = e; };
         auto padEvent = [](PadEvent::Kind kind, long long pad) {
             PadEvent e;
             e.kind = kind;
@@ -359,14 +352,7 @@ std::shared_ptr<ScriptedInput> ScriptedInput::parse(std::string_view text, const
             } else if (kind == "app") {
                 platform::AppEvent a{};
                 ok = p.frame(frameAt, frame) && p.named(2, "app event", a) && p.end(3);
-                if (ok) {
-                    Entry n;
-                    n.frame = frame;
-                    n.kind = Entry::Kind::App;
-                    n.app = a;
-                    n.line = lineNo;
-                    made.push_back(n);
-                }
+                if (ok) entry(frame, Entry::Kind::App).app = a;
             } else {
                 ok = p.fail(std::string("expected ") + kKinds, kindAt);
             }
