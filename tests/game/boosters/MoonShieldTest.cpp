@@ -79,9 +79,11 @@ TEST(BoostersManager, WithNoMoonsTheShieldButtonDoesNothing) {
 
 namespace {
 
-// A fireball crossing Moon 1's place from below, wide of the planet.
-std::string fireballAtMoon() {
-    return R"(, { "name": "Shot", "template": "templates/Fireball", "position": [1.5, -3],
+// A fireball crossing Moon 1's place from below, wide of the planet; at
+// speed 4 one starting at y = -3 reaches the moon in about 0.75 s.
+std::string fireballAtMoon(const std::string& name = "Shot", float startY = -3) {
+    return R"(, { "name": ")" + name + R"(", "template": "templates/Fireball", "position": [1.5, )" +
+           boosterstest::num(startY) + R"(],
                   "overrides": { ".": { "Fireball": { "direction": [0, 1], "lifeTime": 30 } } } })";
 }
 
@@ -155,6 +157,27 @@ TEST(MoonShield, AbsorbsOneObstacleThenTheMoonBlinksWithoutAColliderForThreeSeco
     EXPECT_EQ(flighttest::countNamed(s.g->world(), "ShieldBreak"), 1);
     s.g->frames(20);
     EXPECT_EQ(flighttest::countNamed(s.g->world(), "ShieldBreak"), 0);
+}
+
+// Three fireballs up the moon's column: the first breaks the shield, the
+// second passes the moon while it is protected, and the third, after the
+// protection, meets a solid moon with no shield and ends the level. One
+// shield, one obstacle.
+TEST(MoonShield, AbsorbsExactlyOneObstacle) {
+    ShieldScene s(fireballAtMoon("Shot 1", -3) + fireballAtMoon("Shot 2", -9) + fireballAtMoon("Shot 3", -21));
+    ASSERT_TRUE(s.shield);
+    const int broke = s.untilBroken(100);
+    ASSERT_GT(broke, 0);
+    s.g->frames(150 - broke);  // 3 s from the start: Shot 2 has passed
+    ASSERT_TRUE(s.playerAlive()) << "the protected moon was hit";
+    EXPECT_GT(s.g->world().find("Shot 2")->transform().position().y, 1.0f);
+    s.g->frames(100);  // 5 s: the protection is over and the shield gone
+    ASSERT_TRUE(s.playerAlive());
+    EXPECT_FALSE(s.shield);
+    EXPECT_TRUE(s.moonCol().enabled());
+    s.g->frames(50);  // 6 s: Shot 3 has reached the moon
+    EXPECT_FALSE(s.playerAlive()) << "a spent shield absorbed a second obstacle";
+    EXPECT_EQ(flighttest::countNamed(s.g->world(), "ShieldBreak"), 1);
 }
 
 // Time scale 0: the protection does not run out, the blinking goes on.
