@@ -1,11 +1,15 @@
 #include "engine/scene/ContentJson.h"
 
+#include "engine/scene/QuickJson.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -94,28 +98,53 @@ void describeInto(const json& v, std::string& out) {
 }  // namespace
 
 bool readTextFile(const std::string& file, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        error = file + ": error: is a folder, not a file";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // One open, one stat and a read or two: a level's first load reads some
+    // hundred small files, where a stream's set-up cost more than the read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = file + ": error: cannot open the file";
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = file + ": error: cannot read the file";
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) st.st_size = 0;
+    else if (S_ISDIR(st.st_mode)) {
+        error = file + ": error: is a folder, not a file";
         return false;
     }
-    text = ss.str();
+    // The size is a hint only: a file that grows, or one that tells no size
+    // (a pipe), is read to its end all the same.
+    std::string out(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    std::size_t have = 0;
+    char more[4096];
+    for (;;) {
+        const bool intoText = have < out.size();
+        char* at = intoText ? out.data() + have : more;
+        const std::size_t room = intoText ? out.size() - have : sizeof more;
+        const ssize_t n = ::read(fd, at, room);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = file + ": error: cannot read the file";
+            return false;
+        }
+        if (n == 0) break;
+        if (!intoText) out.append(more, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
+    }
+    out.resize(have);
+    text = std::move(out);
     return true;
 }
 
 bool parseJsonText(const std::string& file, const std::string& text, json& out,
                    std::string& error) {
+    // Well-formed files take the quick way; anything it leaves (a fault
+    // above all) is parsed again by nlohmann, whose messages are the ones
+    // given, so an error reads the same either way.
+    if (parseJsonQuickly(text, out)) return true;
     if (std::size_t at = tooDeepAt(text); at != std::string::npos) {
         error = file + ":" + place(text, at) + ": error: arrays and objects nested more than " +
                 std::to_string(kMaxJsonDepth) + " deep";
