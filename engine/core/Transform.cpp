@@ -16,8 +16,6 @@ unsigned long long nextVersion() {
     return ++counter;
 }
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-
 Vec3 rotateZ(Vec3 v, float degrees) {
     if (degrees == 0.0f) return v;
     float r = degrees * kDegToRad;

@@ -3,6 +3,11 @@
 
 namespace engine {
 
+// Scene files and transforms hold angles in degrees; the maths and the
+// physics library take radians.
+inline constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+inline constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
+
 // World-space vectors in single precision. Equality is approximate on purpose:
 // two vectors are equal when the squared distance between them is below 1e-10,
 // which is what the game's movement rules compare with.

@@ -12,8 +12,6 @@
 namespace engine {
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-constexpr float kRadToDeg = 180.0f / 3.14159265358979323846f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 // Poses closer than this to what the solver has are not worth a teleport.

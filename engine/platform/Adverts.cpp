@@ -1,24 +1,17 @@
 #include "engine/platform/Adverts.h"
 
+#include "engine/platform/Installed.h"
 #include "engine/platform/SimulatedAdverts.h"
 
 namespace engine::platform {
 
 namespace {
-Adverts* installed = nullptr;
+Installed<Adverts, SimulatedAdverts> installedAdverts;
 }
 
-Adverts& adverts() {
-    if (installed) return *installed;
-    static SimulatedAdverts simulated;
-    return simulated;
-}
+Adverts& adverts() { return installedAdverts.get(); }
 
-Adverts* setAdverts(Adverts* a) {
-    Adverts* previous = installed;
-    installed = a;
-    return previous;
-}
+Adverts* setAdverts(Adverts* a) { return installedAdverts.install(a); }
 
 const char* resultName(Adverts::Result r) {
     switch (r) {

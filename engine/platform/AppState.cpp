@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/platform/Installed.h"
+
 namespace engine::platform {
 
 namespace {
@@ -10,7 +12,7 @@ constexpr std::array<const char*, 9> kNames{"focus-lost", "focus-gained", "minim
                                             "restored",   "hidden",       "shown",
                                             "background", "foreground",   "back"};
 
-const AppState* current = nullptr;
+Installed<const AppState, AppState> installedState;
 
 }  // namespace
 
@@ -60,11 +62,8 @@ bool AppState::apply(AppEvent e) {
     return suspends(e);
 }
 
-const AppState& appState() {
-    static const AppState inFront;
-    return current ? *current : inFront;
-}
+const AppState& appState() { return installedState.get(); }
 
-void setAppState(const AppState* state) { current = state; }
+void setAppState(const AppState* state) { installedState.install(state); }
 
 }  // namespace engine::platform

@@ -1,23 +1,16 @@
 #include "engine/platform/Clock.h"
 
+#include "engine/platform/Installed.h"
 #include "engine/platform/SystemClock.h"
 
 namespace engine::platform {
 
 namespace {
-Clock* installed = nullptr;
+Installed<Clock, SystemClock> installedClock;
 }
 
-Clock& clock() {
-    if (installed) return *installed;
-    static SystemClock machine;
-    return machine;
-}
+Clock& clock() { return installedClock.get(); }
 
-Clock* setClock(Clock* c) {
-    Clock* previous = installed;
-    installed = c;
-    return previous;
-}
+Clock* setClock(Clock* c) { return installedClock.install(c); }
 
 }  // namespace engine::platform

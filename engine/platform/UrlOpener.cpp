@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/platform/Installed.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SystemUrlOpener.h"
 
@@ -9,7 +10,7 @@ namespace engine::platform {
 
 namespace {
 
-UrlOpener* installed = nullptr;
+Installed<UrlOpener, SystemUrlOpener> installedOpener;
 
 constexpr std::size_t kMaxLength = 2048;
 
@@ -109,17 +110,9 @@ std::optional<std::string> localPage(std::string_view url, std::string* error) {
 
 }  // namespace
 
-UrlOpener& urlOpener() {
-    if (installed) return *installed;
-    static SystemUrlOpener desktop;
-    return desktop;
-}
+UrlOpener& urlOpener() { return installedOpener.get(); }
 
-UrlOpener* setUrlOpener(UrlOpener* opener) {
-    UrlOpener* previous = installed;
-    installed = opener;
-    return previous;
-}
+UrlOpener* setUrlOpener(UrlOpener* opener) { return installedOpener.install(opener); }
 
 bool openUrl(const std::string& url) { return urlOpener().open(url); }
 

@@ -1,24 +1,17 @@
 #include "engine/platform/Vibration.h"
 
+#include "engine/platform/Installed.h"
 #include "engine/platform/SdlVibration.h"
 
 namespace engine::platform {
 
 namespace {
-Vibration* installed = nullptr;
+Installed<Vibration, SdlVibration> installedVibration;
 }
 
-Vibration& vibration() {
-    if (installed) return *installed;
-    static SdlVibration desktop;
-    return desktop;
-}
+Vibration& vibration() { return installedVibration.get(); }
 
-Vibration* setVibration(Vibration* v) {
-    Vibration* previous = installed;
-    installed = v;
-    return previous;
-}
+Vibration* setVibration(Vibration* v) { return installedVibration.install(v); }
 
 void vibrate(int milliseconds) { vibration().vibrate(milliseconds); }
 

@@ -16,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr float kGravity = 9.81f;
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 Vec2 rotate(Vec2 v, float degrees) {
     float a = degrees * kDegToRad, c = std::cos(a), s = std::sin(a);

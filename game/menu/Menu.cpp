@@ -15,12 +15,9 @@
 #include "game/screens/SceneLoadingManager.h"
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
+#include "game/state/Scenes.h"
 
 engine::Ref<Menu> Menu::instance;
-
-namespace {
-constexpr int kFirstLevel = 2;
-}
 
 void Menu::reflect(engine::Reflector& r) {
     engine::field(r, "playButton", playButton);
@@ -105,7 +102,7 @@ engine::Routine Menu::LoadScene(int index) {
     requestScene(index);
 }
 
-void Menu::goBack() { requestScene(0); }
+void Menu::goBack() { requestScene(kIntroScene); }
 
 void Menu::setDailyRewardPanelActive() {
     if (dailyRewardPanel) dailyRewardPanel->setActive(true);

@@ -4,6 +4,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/screens/InGameCanvas.h"
 #include "game/screens/SceneLoadingManager.h"
+#include "game/state/Scenes.h"
 
 void GameOverManager::reflect(engine::Reflector& r) {
     engine::field(r, "timeToShowPanel", timeToShowPanel);
@@ -21,4 +22,4 @@ engine::Routine GameOverManager::showPanel() {
 
 void GameOverManager::retry() { requestScene(world().sceneIndex()); }
 
-void GameOverManager::menu() { requestScene(0); }
+void GameOverManager::menu() { requestScene(kIntroScene); }

@@ -9,6 +9,7 @@
 #include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ScreenRefs.h"
 #include "engine/ui/Text.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/screens/PauseManager.h"
@@ -33,14 +34,6 @@ void callFirstActive(engine::World& w, const std::string& type, const std::strin
     });
     if (!target) return;
     if (const auto* m = reg.findMethod(*target, method)) (*m)(*target, {});
-}
-
-void setShown(const engine::Ref<engine::Object>& o, bool shown) {
-    if (o && o->activeSelf() != shown) o->setActive(shown);
-}
-
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
 }
 
 // Levels 1, 2, 3 and the last (scenes 2, 3, 4 and 71) never offer the skip.

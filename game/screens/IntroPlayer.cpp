@@ -3,10 +3,10 @@
 #include "engine/core/World.h"
 #include "engine/video/VideoPlayer.h"
 #include "game/screens/SceneLoadingManager.h"
+#include "game/state/Scenes.h"
 
 namespace {
 
-constexpr int kMenuScene = 1;
 // Game seconds after the press: the new-game canvas goes, then the video
 // starts (the canvas's fade has ended by then).
 constexpr float kCanvasLife = 1.0f;

@@ -5,13 +5,8 @@
 #include "engine/ui/Button.h"
 #include "game/screens/SceneLoadingManager.h"
 #include "game/state/FileNames.h"
+#include "game/state/Scenes.h"
 #include "game/state/SettingsManager.h"
-
-namespace {
-
-constexpr int kMenuScene = 1;
-
-}  // namespace
 
 void Intro_ResumeManager::reflect(engine::Reflector& r) {
     engine::field(r, "introPlayer", introPlayer, engine::required);

@@ -13,6 +13,7 @@
 #include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ScreenRefs.h"
 #include "engine/ui/Text.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/flight/StarsManager.h"
@@ -21,12 +22,9 @@
 #include "game/shop/ShopManager.h"
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
+#include "game/state/Scenes.h"
 
 namespace {
-
-void setShown(engine::Object* o, bool shown) {
-    if (o && o->activeSelf() != shown) o->setActive(shown);
-}
 
 engine::Object* objectOf(const engine::Ref<engine::Button>& b) {
     return b ? &b->object() : nullptr;
@@ -173,11 +171,11 @@ void LevelCompletedManager::retry() {
     if (GameManager* gm = GameManager::get()) requestScene(gm->currentIndex());
 }
 
-void LevelCompletedManager::menu() { requestScene(1); }
+void LevelCompletedManager::menu() { requestScene(kMenuScene); }
 
 void LevelCompletedManager::tryOutNewSkins() {
     ShopManager::IsShopActive = true;
-    requestScene(1);
+    requestScene(kMenuScene);
 }
 
 void LevelCompletedManager::rateUs() {

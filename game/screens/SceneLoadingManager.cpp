@@ -4,6 +4,7 @@
 #include "engine/scene/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "game/state/GameManager.h"
+#include "game/state/Scenes.h"
 
 void SceneLoadingManager::reflect(engine::Reflector& r) {
     engine::field(r, "loadingCanvas", loadingCanvas, engine::required);
@@ -46,14 +47,14 @@ engine::Routine SceneLoadingManager::loadLevel() {
     GameManager* gm = GameManager::get();
     // The level model never sets 1 today; kept for a menu whose tutorial
     // must be gone before the cover comes down.
-    if (gm && gm->currentIndex() == 1) {
+    if (gm && gm->currentIndex() == kMenuScene) {
         if (engine::Object* tutorial = world().find("Tutorial")) world().destroy(*tutorial);
         co_await engine::seconds(timeBeforeFade);
     }
     // Leaving the intro at launch: nothing has been shown yet that a cover
     // would hide. A scene started directly (a test, --scene N) has no game
     // manager and gets the cover like any level.
-    if (gm && gm->currentIndex() == 0) {
+    if (gm && gm->currentIndex() == kIntroScene) {
         world().loadScene(currentIndex);
         co_return;
     }

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScreenRefs.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "game/shop/DailyRewardUI.h"
@@ -21,15 +22,7 @@ using engine::platform::TimeSpan;
 
 namespace {
 
-void setShown(engine::Object* o, bool shown) {
-    if (o && o->activeSelf() != shown) o->setActive(shown);
-}
-
 engine::Object* objectOf(const engine::Component* c) { return c ? &c->object() : nullptr; }
-
-void setText(const engine::Ref<engine::Text>& t, std::string text) {
-    if (t) t->setText(std::move(text));
-}
 
 void onClick(const engine::Ref<engine::Button>& b, std::function<void()> fn) {
     if (b) b->addListener(std::move(fn));

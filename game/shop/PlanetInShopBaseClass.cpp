@@ -5,6 +5,7 @@
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScreenRefs.h"
 #include "engine/ui/Text.h"
 #include "game/shop/ShopManager.h"
 #include "game/state/FileNames.h"
@@ -12,18 +13,6 @@
 
 int PlanetInShopBaseClass::currentIndex = 0;
 int PlanetInShopBaseClass::currentEP = 0;
-
-namespace {
-
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
-
-void setShown(const engine::Ref<engine::Object>& o, bool shown) {
-    if (o && o->activeSelf() != shown) o->setActive(shown);
-}
-
-}  // namespace
 
 void PlanetInShopBaseClass::reflect(engine::Reflector& r) {
     engine::field(r, "iM", iM);

@@ -12,6 +12,7 @@
 #include "game/menu/SectorManagerBaseClass.h"
 #include "game/screens/LevelCompletedManager.h"
 #include "game/state/FileNames.h"
+#include "game/state/Scenes.h"
 #include "game/state/SettingsManager.h"
 
 engine::Ref<GameManager> GameManager::instance;
@@ -20,10 +21,6 @@ namespace {
 
 // The designer's screens are laid out for this aspect ratio.
 constexpr float kForcedAspect = 1.78f;
-
-// Levels are the scenes 2..71; the walks over sectors use these bounds.
-constexpr int kFirstLevel = 2;
-constexpr int kLastLevel = 71;
 
 void forceCameraAspect() {
     if (engine::Camera* cam = engine::Camera::main()) cam->setAspect(kForcedAspect);
@@ -157,7 +154,7 @@ int GameManager::levelPlayed(const engine::World& world) {
 void GameManager::onSceneLoaded(int i) {
     if (duplicate) return;
     engine::Store& s = engine::store();
-    if (i == 1) {
+    if (i == kMenuScene) {
         setSectorsInfoSettings();
         numberOfPlanets = getNumberOfPlanets();
         if (s.getInt(FileNames::gameHasBeenStarted) == 0) {
@@ -172,7 +169,7 @@ void GameManager::onSceneLoaded(int i) {
     }
     levelWasSkipped = false;
     theSameLevelWasLoaded = i == previousLevelIndex;
-    if (i == 1) {
+    if (i == kMenuScene) {
         initializePlanets();
         world().time().timeScale = 1.0f;
         // Still sees the isGameCompleted of the previous load.

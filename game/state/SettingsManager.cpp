@@ -10,24 +10,17 @@
 #include "engine/platform/UrlOpener.h"
 #include "engine/scene/Settings.h"
 #include "engine/store/Store.h"
+#include "engine/ui/ScreenRefs.h"
 #include "engine/ui/Slider.h"
 #include "game/screens/SceneLoadingManager.h"
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
+#include "game/state/Scenes.h"
 
 namespace {
 
 // Shown (and heard) while no volume has been chosen yet.
 constexpr float kDefaultVolume = 0.5f;
-// Levels are the scenes 2..71.
-constexpr int kFirstLevel = 2;
-constexpr int kLastLevel = 71;
-constexpr int kIntroScene = 0;
-constexpr int kMenuScene = 1;
-
-void setShown(engine::Object* o, bool shown) {
-    if (o && o->activeSelf() != shown) o->setActive(shown);
-}
 
 }  // namespace
 
