@@ -23,6 +23,7 @@
 #include "engine/scene/SceneManager.h"
 #include "tools/autopilot/Autopilot.h"
 #include "tools/autopilot/DifficultyPlot.h"
+#include "tools/levelplay/CommandLine.h"
 #include "tools/levelplay/LevelPlay.h"
 
 int main(int argc, char** argv) {
@@ -31,45 +32,26 @@ int main(int argc, char** argv) {
     bool write = false, check = false;
     std::string out, plot;
     bool haveScene = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--write") {
-            write = true;
-        } else if (a == "--check") {
-            check = true;
-        } else if (a == "--verbose") {
-            opt.verbose = true;
-        } else if (a == "--scene" && (v = next())) {
-            opt.scene = std::atoi(v);
-            haveScene = true;
-        } else if (a == "--out" && (v = next())) {
-            out = v;
-        } else if (a == "--plot" && (v = next())) {
-            plot = v;
-        } else if (a == "--seed" && (v = next())) {
-            opt.seed = std::strtoull(v, nullptr, 10);
-        } else if (a == "--jobs" && (v = next())) {
-            opt.jobs = std::atoi(v);
-        } else if (a == "--budget" && (v = next())) {
-            opt.budgetSeconds = std::atof(v);
-        } else if (a == "--beam" && (v = next())) {
-            opt.beam = std::atoi(v);
-        } else if (a == "--samples" && (v = next())) {
-            opt.samples = std::atoi(v);
-        } else if (a == "--margin" && (v = next())) {
-            opt.margin = static_cast<float>(std::atof(v));
-        } else if (a == "--restarts" && (v = next())) {
-            opt.restarts = std::atoi(v);
-        } else if (a == "--content" && (v = next())) {
-            contentDir = v;
-        } else {
-            std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J] "
-                         "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--margin M] [--content DIR] [--verbose]\n"
-                         "       moonwake-autopilot --plot FILE [--check] [--content DIR]\n";
-            return 2;
-        }
+    levelplay::CommandLine args;
+    args.flag("--write", write);
+    args.flag("--check", check);
+    args.flag("--verbose", opt.verbose);
+    args.option("--scene", opt.scene, &haveScene);
+    args.option("--out", out);
+    args.option("--plot", plot);
+    args.option("--seed", opt.seed);
+    args.option("--jobs", opt.jobs);
+    args.option("--budget", opt.budgetSeconds);
+    args.option("--beam", opt.beam);
+    args.option("--samples", opt.samples);
+    args.option("--margin", opt.margin);
+    args.option("--restarts", opt.restarts);
+    args.option("--content", contentDir);
+    if (!args.read(argc, argv)) {
+        std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J] "
+                     "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--margin M] [--content DIR] [--verbose]\n"
+                     "       moonwake-autopilot --plot FILE [--check] [--content DIR]\n";
+        return 2;
     }
     auto opened = levelplay::openGameOrSay(contentDir);
     if (!opened) return 1;

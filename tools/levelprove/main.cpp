@@ -15,6 +15,7 @@
 #include "engine/app/Game.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneManager.h"
+#include "tools/levelplay/CommandLine.h"
 #include "tools/levelplay/Forked.h"
 #include "tools/levelplay/LevelPlay.h"
 
@@ -70,16 +71,12 @@ std::string prove(engine::Game& game, const engine::SceneManager::Entry& e) {
 int main(int argc, char** argv) {
     std::string contentDir;
     std::set<int> only;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--content" && i + 1 < argc) {
-            contentDir = argv[++i];
-        } else if (a == "--scene" && i + 1 < argc) {
-            only.insert(std::atoi(argv[++i]));
-        } else {
-            std::cerr << "usage: moonwake-prove [--content DIR] [--scene N]...\n";
-            return 2;
-        }
+    levelplay::CommandLine args;
+    args.option("--content", contentDir);
+    args.option("--scene", only);
+    if (!args.read(argc, argv)) {
+        std::cerr << "usage: moonwake-prove [--content DIR] [--scene N]...\n";
+        return 2;
     }
     auto opened = levelplay::openGameOrSay(contentDir);
     if (!opened) return 1;
