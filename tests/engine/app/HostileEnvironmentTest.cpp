@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/Shell.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,14 +50,8 @@ void decimalTexts(const nlohmann::json& o, const std::string& path,
 class HostileEnvironment : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("moonwake-env-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         fs::permissions(dir, fs::perms::all);  // a player without a passwd entry works here too
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Level 1 played to its end by its kept solution: the clock and the
     // completion screen show the level's time.
@@ -73,7 +68,8 @@ protected:
     std::string store(const std::string& args, const std::string& data) const {
         return quote(MOONWAKE_BINARY) + " store " + args + " --data-dir " + quote(data);
     }
-    fs::path dir;
+    testsupport::TempFolder folder{"moonwake-env"};
+    const fs::path& dir = folder.path();
 };
 
 // A comma-decimal locale needs its data: made here when the system has

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/Shell.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,16 +26,9 @@ Result run(const std::string& args) {
 
 class MoonwakeCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("moonwake-cmd-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string data() const { return " --data-dir '" + dir.string() + "'"; }
-    fs::path dir;
+    testsupport::TempFolder folder{"moonwake-cmd"};
+    const fs::path& dir = folder.path();
 };
 
 TEST_F(MoonwakeCommand, HelpListsEveryFlag) {

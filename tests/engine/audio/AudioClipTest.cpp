@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/media/Ffmpeg.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ TEST(AudioClip, ABadFileIsReportedWithItsName) {
     EXPECT_FALSE(AudioClip::load("/nonexistent/boom.wav", error));
     EXPECT_NE(error.find("/nonexistent/boom.wav: error: "), std::string::npos) << error;
 
-    const std::string junk = testing::TempDir() + "junk-" + std::to_string(::getpid()) + ".wav";
+    const testsupport::TempFolder folder("moonwake-audio-clip");
+    const std::string junk = folder.file("junk.wav");
     std::ofstream(junk) << "this is not a sound";
     EXPECT_FALSE(AudioClip::load(junk, error));
     EXPECT_NE(error.find(junk), std::string::npos) << error;
@@ -159,7 +161,8 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
     ASSERT_TRUE(AudioClip::load(dir + "click.wav", error)) << error;
     ASSERT_TRUE(AudioClip::load(dir + "explosion.wav", error)) << error;
 
-    const std::string stereo = testing::TempDir() + "stereo44100-" + std::to_string(::getpid()) + ".wav";
+    const testsupport::TempFolder folder("moonwake-audio-clip");
+    const std::string stereo = folder.file("stereo44100.wav");
     writeWav(stereo, 44100, 2, 300, [](std::size_t f, int c) {
         return static_cast<std::int16_t>(c ? -static_cast<int>(f) : static_cast<int>(f) * 3);
     });
@@ -173,7 +176,7 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
     EXPECT_FALSE(engine::media::ffmpegLoaded());
 
     // Mono at half the rate: FFmpeg converts it to stereo at 44100 Hz.
-    const std::string mono = testing::TempDir() + "mono22050-" + std::to_string(::getpid()) + ".wav";
+    const std::string mono = folder.file("mono22050.wav");
     writeWav(mono, 22050, 1, 2205, [](std::size_t f, int) {
         return static_cast<std::int16_t>(std::lround(8000.0 * std::sin(f * 0.05)));
     });
@@ -190,7 +193,8 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
 }
 
 TEST(AudioClip, ACutShortMixerFormatWavKeepsWhatIsThere) {
-    const std::string dir = testing::TempDir() + std::to_string(::getpid()) + "-";
+    const testsupport::TempFolder folder("moonwake-audio-clip");
+    const std::string dir = folder.path().string() + "/";
     writeWav(dir + "whole.wav", 44100, 2, 1000, [](std::size_t f, int) {
         return static_cast<std::int16_t>(f);
     });

@@ -14,6 +14,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -255,12 +256,11 @@ TEST(AudioSystem, TheDummyDriverPlaysThroughSdlMixer) {
 TEST(AudioSystem, TheGainReachesTheSamplesThatAreHeard) {
     // SDL's disk driver writes what would be heard to a file: a constant
     // 10000 at volume 0.5 behind a mixer at -6.02 dB must come out at 2500.
-    // A file of this process's own: the suites of other checkouts run at the
+    // A file of this run's own: the suites of other checkouts run at the
     // same time on a busy machine, and one run truncating another's file
     // left it a single buffer long.
-    const std::string out =
-        testing::TempDir() + "moonwake_audio_out-" + std::to_string(::getpid()) + ".raw";
-    std::remove(out.c_str());
+    const testsupport::TempFolder folder("moonwake-audio-out");
+    const std::string out = folder.file("heard.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     {
@@ -299,7 +299,6 @@ TEST(AudioSystem, TheGainReachesTheSamplesThatAreHeard) {
     EXPECT_EQ(peak, 2500);
     EXPECT_EQ(loud, 4410u * 2);  // every sample of the clip, once
     unsetenv("SDL_DISKAUDIOFILE");
-    std::remove(out.c_str());
 }
 
 }  // namespace

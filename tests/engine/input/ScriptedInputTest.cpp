@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -207,7 +208,8 @@ TEST(ScriptedInput, BoundsWhatAScriptMayAskFor) {
 }
 
 TEST(ScriptedInput, LoadsAFileAndNamesAMissingOne) {
-    std::string path = ::testing::TempDir() + "scripted_input_test-" + std::to_string(::getpid()) + ".input";
+    const testsupport::TempFolder scratch("moonwake-scripted-input");
+    const std::string path = scratch.file("script.input");
     {
         std::ofstream out(path);
         out << "0 tap 960 540\n2 down 1 1 x\n";
@@ -227,7 +229,7 @@ TEST(ScriptedInput, LoadsAFileAndNamesAMissingOne) {
     EXPECT_FALSE(ScriptedInput::load(path, error));
     EXPECT_EQ(error, path + ": error: cannot open the input script");
 
-    std::string folder = ::testing::TempDir();
+    const std::string folder = scratch.path().string();
     EXPECT_FALSE(ScriptedInput::load(folder, error));
     EXPECT_EQ(error, folder + ": error: is a folder, not an input script");
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/platform/GameFolders.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,11 +44,10 @@ TEST(GameFolders, FoundFromTheExecutableInEachLayout) {
         {"too far above", {"r/content", "r/generated", "r/a/b/c/d/e/f"}, "r/a/b/c/d/e/f", ""},
         {"nothing at all", {"opt/bin"}, "opt/bin", ""},
     };
-    const fs::path base =
-        fs::temp_directory_path() / ("moonwake-folders-" + std::to_string(::getpid()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(base);
+        const testsupport::TempFolder folder("moonwake-folders");
+        const fs::path& base = folder.path();
         for (const char* d : c.dirs) fs::create_directories(base / d);
         engine::platform::GameFolders found;
         const bool ok = engine::platform::findGameFolders(base / c.start, found);
@@ -59,7 +59,6 @@ TEST(GameFolders, FoundFromTheExecutableInEachLayout) {
             EXPECT_FALSE(ok) << found.content;
         }
     }
-    fs::remove_all(base);
 }
 
 // The test program itself runs from the build folder, which holds both.

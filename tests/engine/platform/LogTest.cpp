@@ -8,6 +8,7 @@
 
 #include "engine/platform/Log.h"
 #include "tests/fakes/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,16 +16,7 @@ namespace {
 
 class LogFile : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("moonwake-log-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    void TearDown() override {
-        engine::log::closeLogFile();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { engine::log::closeLogFile(); }
     static std::string read(const fs::path& p) {
         std::ifstream in(p);
         std::stringstream s;
@@ -33,7 +25,8 @@ protected:
     }
 
     fakes::LogCapture capture;  // keeps the test output quiet
-    fs::path dir;
+    testsupport::TempFolder folder{"moonwake-log"};
+    const fs::path& dir = folder.path();
 };
 
 }  // namespace

@@ -10,15 +10,12 @@
 #include "engine/platform/PlatformServices.h"
 #include "engine/platform/SimulatedAdverts.h"
 #include "tests/fakes/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine::platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path tempDir() {
-    return fs::temp_directory_path() / ("moonwake-platform-" + std::to_string(getpid()));
-}
 
 }  // namespace
 
@@ -26,8 +23,8 @@ TEST(PlatformServices, FlagsChooseTheClockAndTheAdverts) {
     fakes::LogCapture log;
     Clock* machineClock = &engine::platform::clock();
     Adverts* defaultAdverts = &adverts();
-    const fs::path dir = tempDir();
-    fs::remove_all(dir);
+    const testsupport::TempFolder folder("moonwake-platform");
+    const fs::path& dir = folder.path();
     {
         PlatformServices services;
         std::string error;
@@ -54,7 +51,6 @@ TEST(PlatformServices, FlagsChooseTheClockAndTheAdverts) {
     }
     EXPECT_EQ(&engine::platform::clock(), machineClock);
     EXPECT_EQ(&adverts(), defaultAdverts);
-    fs::remove_all(dir);
 }
 
 TEST(PlatformServices, BadFlagsAreRefusedWithAMessage) {

@@ -16,6 +16,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -491,7 +492,8 @@ TEST(AnimatorControllerDoc, HeaderExampleLoads) {
 // panel starts inactive, and activating it plays the cover and calls back.
 TEST_F(AnimatorTest, SceneLoadsAControllerFileAndPlaysItWhenActivated) {
     namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("moonwake-anim-" + std::to_string(::getpid()));
+    const testsupport::TempFolder folder("moonwake-anim");
+    const fs::path& root = folder.path();
     fs::create_directories(root / "animations");
     std::ofstream(root / "animations" / "Cover.anim.json") << R"({
       "format": 1,
@@ -552,7 +554,6 @@ TEST_F(AnimatorTest, SceneLoadsAControllerFileAndPlaysItWhenActivated) {
 
     assets.clearRoots();
     for (const auto& r : savedRoots) assets.addRoot(r);
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/render/PixelFile.h"
 #include "engine/render/Texture.h"
+#include "tests/support/TempFolder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,9 +25,8 @@ namespace {
 
 class PngFiles : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("moonwake-png-test-" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::TempFolder folder{"moonwake-png-test"};
+    const fs::path& dir = folder.path();
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
 

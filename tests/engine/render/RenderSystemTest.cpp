@@ -14,6 +14,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/render/RenderFixtures.h"
+#include "tests/support/TempFolder.h"
 
 using namespace render_test;
 using engine::Color;
@@ -45,8 +46,8 @@ struct TwoSprites : RenderWorld {
 
 TEST(RenderSystem, ScreenshotShowsBackgroundAndSpritesInSortingOrder) {
     TwoSprites s;
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("moonwake-render-shot-" + std::to_string(::getpid()) + ".png")).string();
+    const testsupport::TempFolder folder("moonwake-render-shot");
+    const std::string path = folder.file("shot.png");
     std::string error;
     ASSERT_TRUE(s.rs->saveScreenshot(path, &error)) << error;
 
@@ -64,7 +65,6 @@ TEST(RenderSystem, ScreenshotShowsBackgroundAndSpritesInSortingOrder) {
     for (int y = 0; y < f.h; ++y)
         f.rgba.insert(f.rgba.end(), px + y * rgba->pitch, px + y * rgba->pitch + f.w * 4);
     SDL_FreeSurface(rgba);
-    std::remove(path.c_str());
 
     struct Probe { const char* what; int x, y; Rgba expected; };
     const Probe probes[] = {
@@ -262,7 +262,8 @@ TEST(RenderSystem, PointerPositionsMapThroughTheLetterbox) {
 TEST(RenderSystem, DrawsASceneReadFromItsFile) {
     // A 20 x 20 yellow image as the scene's sprite "art/dot".
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("moonwake-render-scene-" + std::to_string(::getpid()));
+    const testsupport::TempFolder folder("moonwake-render-scene");
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "art");
     SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, 20, 20, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(img, nullptr, SDL_MapRGBA(img->format, 255, 255, 0, 255));
@@ -310,5 +311,4 @@ TEST(RenderSystem, DrawsASceneReadFromItsFile) {
     assets.clearRoots();
     for (auto& r : savedRoots) assets.addRoot(r);
     assets.clearCache();
-    fs::remove_all(dir);
 }

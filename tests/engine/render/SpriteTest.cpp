@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/registerRender.h"
 #include "engine/scene/Assets.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using engine::ImageRect;
@@ -22,13 +23,10 @@ namespace {
 // A scratch content folder with PNGs and their sidecars.
 class SpriteFiles : public ::testing::Test {
 protected:
-    // One folder per process: ctest runs the cases side by side.
-    fs::path dir = fs::temp_directory_path() / ("moonwake-sprite-test-" + std::to_string(::getpid()));
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir / "ships");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    // A folder of each case's own: ctest runs the cases side by side.
+    testsupport::TempFolder folder{"moonwake-sprite-test"};
+    const fs::path& dir = folder.path();
+    void SetUp() override { fs::create_directories(dir / "ships"); }
 
     // w x h pixels; pixel (x, y) has red = x and green = y.
     std::string png(const std::string& name, int w, int h) {

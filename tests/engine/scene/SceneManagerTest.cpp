@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 
@@ -22,19 +22,12 @@ protected:
         registerTemplateAssets();
         Assets::instance().clearRoots();
         Assets::instance().addRoot(std::string(MOONWAKE_TEST_DATA) + "/data");
-        std::string t =
-            (std::filesystem::temp_directory_path() / "moonwake-scenes-XXXXXX").string();
-        dir = mkdtemp(t.data()) ? t : std::string();
-        ASSERT_FALSE(dir.empty());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir + "/" + name) << text;
     }
-    std::string dir;
+    testsupport::TempFolder folder{"moonwake-scenes"};
+    const std::string dir = folder.path().string();
 };
 
 const char* kIntro = R"({ "format": 1, "objects": [ { "name": "Intro" } ] })";

@@ -1,7 +1,6 @@
 #pragma once
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -11,26 +10,18 @@
 #include <set>
 #include <string>
 
-// A directory of its own for each test, removed afterwards.
+#include "tests/support/TempFolder.h"
+
+// A directory of its own for each test, removed afterwards; its name as
+// text, which is what the store's calls take.
 class TempDir {
 public:
-    TempDir() {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "moonwake-store-XXXXXX").string();
-        path_ = mkdtemp(templ.data()) ? templ : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
     const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string file(const std::string& name) const { return folder_.file(name); }
 
 private:
-    std::string path_;
+    testsupport::TempFolder folder_{"moonwake-store"};
+    std::string path_ = folder_.path().string();
 };
 
 inline std::string readFile(const std::string& path) {

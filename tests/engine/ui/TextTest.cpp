@@ -8,6 +8,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/support/TempFolder.h"
 
 using namespace ui_test;
 using engine::Font;
@@ -217,7 +218,8 @@ TEST(Text, FontsComeFromMappingsOrFilesAndAMissingOneIsAClearError) {
         EXPECT_FALSE(static_cast<Font*>(data.get())->file().empty());
     }
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("moonwake-ui-fonts-" + std::to_string(::getpid()));
+    const testsupport::TempFolder folder("moonwake-ui-fonts");
+    const fs::path& root = folder.path();
     fs::create_directories(root / "fonts");
     std::ofstream(root / "fonts" / "gone.json") << R"({ "file": "no-such-font.ttf" })";
     std::ofstream(root / "fonts" / "garbled.json") << "{ not json";
@@ -247,5 +249,4 @@ TEST(Text, FontsComeFromMappingsOrFilesAndAMissingOneIsAClearError) {
                             widget("Label", {0, 0}, {10, 10},
                                    R"({ "type": "Text", "font": "fonts/title" })"))),
               "");
-    fs::remove_all(root);
 }

@@ -24,6 +24,7 @@
 #include "game/menu/SectorManager.h"
 #include "game/state/GameManager.h"
 #include "tests/game/screens/ScreenScenes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace screentest;
 
@@ -34,12 +35,11 @@ namespace {
 // playable, fewer leave the rest of the map without scenes. Removed when the
 // test program ends.
 struct MenuContent {
-    std::filesystem::path path;
+    testsupport::TempFolder folder{"moonwake-menu"};
+    const std::filesystem::path& path = folder.path();
     explicit MenuContent(int levels) {
         namespace fs = std::filesystem;
         const fs::path real = MOONWAKE_CONTENT_DIR;
-        path = fs::temp_directory_path() /
-               ("moonwake-menu-" + std::to_string(::getpid()) + "-" + std::to_string(levels));
         fs::create_directories(path / "scenes");
         for (const char* shared : {"templates", "animations", "settings.json"})
             fs::create_symlink(real / shared, path / shared);
@@ -53,10 +53,6 @@ struct MenuContent {
                     std::to_string(i - 1) + R"(", "file": ")" +
                     (real / "scenes" / "level_01.json").string() + R"(" })";
         std::ofstream(path / "scenes" / "manifest.json") << list << " ] }";
-    }
-    ~MenuContent() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
     }
 };
 std::string content(int levels) {

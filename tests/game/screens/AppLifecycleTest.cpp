@@ -19,6 +19,7 @@
 #include "game/screens/InGameCanvas.h"
 #include "game/screens/SceneLoadingManager.h"
 #include "tests/game/screens/ScreenScenes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace screentest;
 using engine::platform::AppEvent;
@@ -28,14 +29,8 @@ namespace {
 
 // A save folder of its own, removed at the end.
 struct SaveFolder {
-    fs::path path = fs::temp_directory_path() /
-                    ("moonwake-lifecycle-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    SaveFolder() { fs::remove_all(path); }
-    ~SaveFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+    testsupport::TempFolder folder{"moonwake-lifecycle"};
+    const fs::path& path = folder.path();
 };
 
 // The game on a real save file, from the intro into `scene`.

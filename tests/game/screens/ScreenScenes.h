@@ -32,6 +32,7 @@
 #include "game/state/registerState.h"
 #include "tests/support/FirstLevelRoute.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TempFolder.h"
 
 namespace screentest {
 
@@ -156,15 +157,11 @@ inline int flyToTheFinish(engine::Game& g) {
 // `introWaits` turns the intro's automatic resume off: a started game then
 // waits there with its resume button.
 struct GameContent {
-    std::filesystem::path path;
+    testsupport::TempFolder folder{"moonwake-screens"};
+    const std::filesystem::path& path = folder.path();
     explicit GameContent(bool introWaits = false) {
         namespace fs = std::filesystem;
         const fs::path real = MOONWAKE_CONTENT_DIR;
-        path = fs::temp_directory_path() /
-               ("moonwake-screens-" + std::to_string(::getpid()) + (introWaits ? "-waits" : ""));
-        // A folder left by an earlier run whose process had the same id
-        // (one that was killed) would refuse the links below.
-        fs::remove_all(path);
         fs::create_directories(path / "scenes");
         for (const char* shared : {"templates", "animations", "settings.json"})
             fs::create_symlink(real / shared, path / shared);
@@ -210,10 +207,6 @@ struct GameContent {
             { "name": "Loading Canvas", "template": "templates/LoadingCanvas" },
             { "name": "Settings Panel", "template": "templates/SettingsPanel" })"
                                                      << sectors << " ] }";
-    }
-    ~GameContent() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
     }
 };
 inline std::string gameContent() {

@@ -19,6 +19,7 @@
 #include "tests/fakes/TestClock.h"
 #include "tests/game/screens/ScreenScenes.h"
 #include "tests/game/shop/DailyRewardScenes.h"
+#include "tests/support/TempFolder.h"
 
 using dailytest::at;
 using engine::platform::DateTime;
@@ -184,11 +185,9 @@ TEST_F(DailyWindow, APlanetRewardGivesAnUnownedSkinUntilAllAreOwned) {
 }
 
 TEST_F(DailyWindow, NextDayAfterADayAndDayOneAfterTwoAcrossRestarts) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("moonwake-daily-restart-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const testsupport::TempFolder dir("moonwake-daily-restart");
     engine::GameOptions saved;
-    saved.dataDir = dir.string();
+    saved.dataDir = dir.path().string();
     auto restart = [&] {
         game.reset();
         game = dailytest::openMenu(saved);
@@ -221,8 +220,7 @@ TEST_F(DailyWindow, NextDayAfterADayAndDayOneAfterTwoAcrossRestarts) {
     EXPECT_EQ(calendar()->lastReward, 0);
     EXPECT_EQ(states()[0], State::UNCLAIMED_AVAILABLE);
     EXPECT_EQ(states()[1], State::UNCLAIMED_UNAVAILABLE);
-    game.reset();
-    std::filesystem::remove_all(dir);
+    game.reset();  // closes the save before its folder goes
 }
 
 // The calendar that comes due while the menu is open: the countdown ends,
@@ -274,12 +272,10 @@ TEST(DailyWindowInTheMenu, TheMenusButtonOpensTheWindow) {
 // The --clock flag is the calendar's clock: a claim in one run, the next
 // day's in a run started a day later on the same save.
 TEST(DailyWindowInTheMenu, TheClockFlagDrivesTheCalendar) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("moonwake-daily-clock-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const testsupport::TempFolder dir("moonwake-daily-clock");
     auto run = [&](const char* clock) {
         engine::GameOptions o;
-        o.dataDir = dir.string();
+        o.dataDir = dir.path().string();
         o.clock = clock;
         auto game = screentest::makeGame(o);
         engine::store().setInt("gHBS", 1);
@@ -293,7 +289,6 @@ TEST(DailyWindowInTheMenu, TheClockFlagDrivesTheCalendar) {
     };
     EXPECT_EQ(run("2027-03-14T14:00:00+00:00"), "1 2027-03-14T14:00:00.");
     EXPECT_EQ(run("2027-03-15T14:00:01+00:00"), "2 2027-03-15T14:00:01.");
-    std::filesystem::remove_all(dir);
 }
 
 // While the window is shown, two taps on it over the first planet choose no

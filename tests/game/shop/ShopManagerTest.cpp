@@ -12,6 +12,7 @@
 #include "engine/platform/SimulatedAdverts.h"
 #include "game/shop/ShopManager.h"
 #include "tests/game/shop/ShopScenes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace shoptest;
 using engine::platform::DateTime;
@@ -33,11 +34,8 @@ const std::string kCooldown = shopPath("Window/Cool-down");
 
 // A data folder of its own on disk, so a second Game reads what the first wrote.
 struct DataDir {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("moonwake-shop-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    DataDir() { std::filesystem::remove_all(path); }
-    ~DataDir() { std::filesystem::remove_all(path); }
+    testsupport::TempFolder folder{"moonwake-shop"};
+    const std::filesystem::path& path = folder.path();
 };
 
 engine::GameOptions options(const std::string& clock, const std::string& ads = "finished",

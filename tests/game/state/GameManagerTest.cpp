@@ -20,6 +20,7 @@
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
 #include "tests/game/state/StateScenes.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -424,9 +425,8 @@ int checkSave(const std::string& dir) {
 }
 
 TEST(GameManagerCompletion, KilledAtAnyPointTheSaveHoldsWholeCompletions) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("moonwake-completion-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const testsupport::TempFolder folder("moonwake-completion");
+    const std::filesystem::path& dir = folder.path();
     {
         auto store = engine::Store::open(dir.string());
         store->setInt(FileNames::currentEP, kStartingEP);
@@ -483,7 +483,6 @@ TEST(GameManagerCompletion, KilledAtAnyPointTheSaveHoldsWholeCompletions) {
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_EQ(completed, 70) << "after " << rounds << " rounds";
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

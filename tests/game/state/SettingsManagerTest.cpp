@@ -30,6 +30,7 @@
 #include "tests/fakes/FakeUrlOpener.h"
 #include "tests/game/screens/ScreenScenes.h"
 #include "tests/game/state/StateScenes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace screentest;
 
@@ -273,11 +274,9 @@ TEST(SettingsManager, NewGamePlusIsOfferedOnceTheGameIsCompleted) {
 // nothing; a volume dragged to 0 on a started game is silence, with nothing
 // but a finite level on the mixer, and it is still silence after a restart.
 TEST(SettingsManager, AVolumeOfZeroIsSilentAndSurvivesARestart) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("moonwake-settings-volume-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const testsupport::TempFolder dir("moonwake-settings-volume");
     engine::GameOptions o;
-    o.dataDir = dir.string();
+    o.dataDir = dir.path().string();
     {
         engine::GameOptions fresh = o;
         fresh.contentDir = gameContent();
@@ -327,7 +326,6 @@ TEST(SettingsManager, AVolumeOfZeroIsSilentAndSurvivesARestart) {
         engine::store().setInt("gHBS", 0);
         EXPECT_EQ(storedVolume(), 0.5f);
     }
-    std::filesystem::remove_all(dir);
 }
 
 // The game manager's start applies the stored volume through its settings
@@ -368,8 +366,8 @@ TEST(SettingsManager, PrivacyPolicyOpensThePageShippedWithTheGame) {
     EXPECT_NE(text.find("opens no network connection"), std::string::npos) << "the policy itself";
 
     // Beside a settings file of its own: the page is found relative to it.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("moonwake-privacy-" + std::to_string(::getpid()));
+    const testsupport::TempFolder folder("moonwake-privacy");
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "docs");
     std::ofstream(dir / "docs" / "policy.html") << "<p>policy</p>";
     const std::string file = (dir / "settings.json").string();
@@ -405,7 +403,6 @@ TEST(SettingsManager, PrivacyPolicyOpensThePageShippedWithTheGame) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(engine::settings().text("adverts.privacyPolicy"), "privacy.html") << "nothing lost";
     }
-    std::filesystem::remove_all(dir);
 }
 
 // In the galaxy menu: SETTINGS opens the panel, and while it is shown a

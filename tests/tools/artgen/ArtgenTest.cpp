@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tests/tools/artgen/PngFile.h"
 
 namespace fs = std::filesystem;
@@ -186,8 +187,8 @@ TEST_F(GeneratedArt, TwentySkinsEachWithATint) {
 // Fixed seeds and order-independent workers: two runs with different worker
 // counts write identical files.
 TEST(Artgen, RunsAreByteIdentical) {
-    fs::path base = fs::temp_directory_path() / ("artgen_repeat_test_" + std::to_string(::getpid()));
-    fs::remove_all(base);
+    const testsupport::TempFolder folder("artgen-repeat-test");
+    const fs::path& base = folder.path();
     std::vector<std::string> runs = {(base / "a").string(), (base / "b").string()};
     const char* jobs[] = {"1", "3"};
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -203,7 +204,6 @@ TEST(Artgen, RunsAreByteIdentical) {
         ++files;
     }
     EXPECT_GE(files, 5);
-    fs::remove_all(base);
 }
 
 TEST(Artgen, RejectsBadArguments) {

@@ -1,3 +1,4 @@
+#include "tests/support/TempFolder.h"
 #include "tools/artgen/Image.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,9 @@ using artgen_test::readPng;
 
 class ImageFile : public ::testing::Test {
 protected:
-    // One folder per test and process: ctest runs the cases in parallel.
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("artgen_image_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-         std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    // A folder of each case's own: ctest runs the cases in parallel.
+    testsupport::TempFolder folder{"artgen-image-test"};
+    const std::filesystem::path& dir = folder.path();
     Png roundTrip(const Image& img) {
         std::string path = (dir / "out.png").string(), err;
         EXPECT_TRUE(img.writePng(path, err)) << err;

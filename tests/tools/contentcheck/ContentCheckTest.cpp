@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/Shell.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST(ContentCheck, NumbersPhysicsCannotTakeAreRefused) {
 // passes, keeps its values, and leaves a file already in the layout alone.
 TEST(ContentCheck, FilesOutOfTheLayoutFailUntilFormatted) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("layout-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const testsupport::TempFolder folder("moonwake-layout");
+    const fs::path dir = folder.path() / "content";
     fs::copy(fs::path(MOONWAKE_TEST_DATA) / "layout", dir, fs::copy_options::recursive);
     const std::string loose = (dir / "scenes/loose.json").string();
     Result r = check(dir.string());
@@ -84,16 +85,15 @@ TEST(ContentCheck, FilesOutOfTheLayoutFailUntilFormatted) {
     EXPECT_EQ(fs::last_write_time(manifest), manifestTime) << "a file in the layout is not rewritten";
     r = check(dir.string());
     EXPECT_EQ(r.status, 0) << r.err;
-    fs::remove_all(dir);
 }
 
 // A file that is not JSON is not touched by --format, and says where it broke.
 TEST(ContentCheck, FormatRefusesAFileThatIsNotJson) {
-    const std::string file = ::testing::TempDir() + "broken-" + std::to_string(::getpid()) + ".json";
+    const testsupport::TempFolder folder("moonwake-broken");
+    const std::string file = folder.file("broken.json");
     { std::ofstream(file) << "{ \"format\": 1,\n  \"objects\": [ }\n"; }
     const std::string cmd = std::string("'") + CONTENTCHECK_BINARY + "' --format '" + file + "' 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
     std::ifstream in(file);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "{ \"format\": 1,\n  \"objects\": [ }\n");
-    std::remove(file.c_str());
 }

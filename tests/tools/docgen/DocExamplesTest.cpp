@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TempFolder.h"
 #include "tools/docgen/DocExamples.h"
 
 namespace fs = std::filesystem;
@@ -15,21 +16,18 @@ namespace {
 class DocExamplesPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A folder of each test's own: ctest runs the tests of this file in
-        // parallel, and one rewriting a.json while another reads it made
-        // the reader see an empty file.
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) /
-              ("docgen_examples_" + std::string(test->name()) + "_" + std::to_string(getpid()));
         fs::create_directories(dir / "examples");
         std::ofstream(dir / "examples" / "a.json") << "{ \"format\": 1 }\n";
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string refresh(const std::string& page) {
         problems.clear();
         return docgen::refreshExamples("docs/page.md", page, dir.string(), problems);
     }
-    fs::path dir;
+    // A folder of each test's own: ctest runs the tests of this file in
+    // parallel, and one rewriting a.json while another reads it made the
+    // reader see an empty file.
+    testsupport::TempFolder folder{"docgen-examples"};
+    const fs::path& dir = folder.path();
     std::vector<std::string> problems;
 };
 
