@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/flight/CameraMovement.h"
+#include "game/state/Scenes.h"
 #include "tests/game/flight/FlightScenes.h"
 
 // With smoothing 1 and frames of 0.02 s a layer at depth z moves z x 0.02 of
@@ -48,7 +49,6 @@ TEST(ParallaxEffect, LayersFollowTheCameraByTheirDepth) {
 // drift the same way by less than the camera, and a deeper layer by more
 // than a nearer one.
 TEST(ParallaxEffect, EveryLevelsLayersKeepTheirDepthOrderFrom30To144FramesASecond) {
-    constexpr int kFirstLevel = 2, kLastLevel = 71;
     for (const float fps : {30.0f, 144.0f}) {
         auto g = flighttest::makeGame(1.0f / fps);
         for (int scene = kFirstLevel; scene <= kLastLevel; ++scene) {
