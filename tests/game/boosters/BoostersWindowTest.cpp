@@ -2,7 +2,6 @@
 // Xvfb, fed a script of taps and a drag, its scene tree and save read back
 // afterwards.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "tests/support/Shell.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using testsupport::quote;
@@ -52,8 +52,8 @@ void collect(const nlohmann::json& objects, std::set<std::string>& shields, std:
 // window plays the script as a headless run would.
 TEST(BoostersInAWindow, TheShieldAndTheRocketAreUsedFromTheHud) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run";
-    const fs::path dir = fs::temp_directory_path() / ("moonwake-boosters-window-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const testsupport::TempFolder folder{"moonwake-boosters-window"};
+    const fs::path& dir = folder.path();
     makeHazardsContent(dir / "content");
     const std::string bin = quote(MOONWAKE_BINARY);
     const std::string data = " --data-dir " + quote((dir / "save").string());
@@ -86,5 +86,4 @@ TEST(BoostersInAWindow, TheShieldAndTheRocketAreUsedFromTheHud) {
         const testsupport::Result got = shell(bin + " store get " + key + data, true);
         EXPECT_EQ(got.output, "0\n") << key;
     }
-    fs::remove_all(dir);
 }
