@@ -1,9 +1,12 @@
 #include "engine/render/PixelFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zstd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace engine::pixels {
@@ -17,13 +20,10 @@ std::uint32_t le32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-bool header(std::ifstream& in, const std::string& file, int& w, int& h, std::string& error) {
-    unsigned char head[kHeader];
-    if (!in) {
-        error = file + ": cannot read image: cannot open the file";
-        return false;
-    }
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || std::memcmp(head, kMagic, 4) != 0) {
+// Checks the header's `got` bytes at `head`.
+bool header(const unsigned char* head, std::size_t got, const std::string& file, int& w, int& h,
+            std::string& error) {
+    if (got < kHeader || std::memcmp(head, kMagic, 4) != 0) {
         error = file + ": cannot read image: not a packed picture";
         return false;
     }
@@ -38,6 +38,24 @@ bool header(std::ifstream& in, const std::string& file, int& w, int& h, std::str
     return true;
 }
 
+bool header(std::ifstream& in, const std::string& file, int& w, int& h, std::string& error) {
+    unsigned char head[kHeader];
+    if (!in) {
+        error = file + ": cannot read image: cannot open the file";
+        return false;
+    }
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    return header(head, static_cast<std::size_t>(in.gcount()), file, w, h, error);
+}
+
+// A file's time of last change, or false when it cannot be looked at.
+bool changedAt(const std::string& file, struct timespec& at) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return false;
+    at = st.st_mtim;
+    return true;
+}
+
 }  // namespace
 
 std::string packedFor(const std::string& pngFile) {
@@ -49,18 +67,29 @@ std::string packedFor(const std::string& pngFile) {
 }
 
 std::string freshPackedFor(const std::string& pngFile) {
+    // Two stats on plain text: a level's first load asks this for each of
+    // its pictures, and filesystem paths cost more than the look-up itself.
     std::string packed = packedFor(pngFile);
     if (packed.empty()) return {};
-    std::error_code e1, e2;
-    const auto p = std::filesystem::last_write_time(packed, e1);
-    const auto png = std::filesystem::last_write_time(pngFile, e2);
-    if (e1 || e2 || p < png) return {};
+    struct timespec p {}, png {};
+    if (!changedAt(packed, p) || !changedAt(pngFile, png)) return {};
+    if (p.tv_sec < png.tv_sec || (p.tv_sec == png.tv_sec && p.tv_nsec < png.tv_nsec)) return {};
     return packed;
 }
 
 bool readSize(const std::string& file, int& width, int& height, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    return header(in, file, width, height, error);
+    // Only the header, with one open and one read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = file + ": cannot read image: cannot open the file";
+        return false;
+    }
+    unsigned char head[kHeader];
+    ssize_t got = 0;
+    do got = ::read(fd, head, sizeof head);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    return header(head, got > 0 ? static_cast<std::size_t>(got) : 0, file, width, height, error);
 }
 
 bool read(const std::string& file, std::vector<std::uint8_t>& rgba, int& width, int& height,

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -101,15 +100,17 @@ std::shared_ptr<Texture> loadShared(const std::string& file, std::string& error)
 }
 
 // "art/lava.png" -> "art/lava.sprite.json" if there is one, else
-// "art/lava.json" (what the art generator writes), else "".
-std::string sidecarOf(const std::string& image) {
+// "art/lava.json" (what the art generator writes), else "", with its text
+// read: trying to read each is one open, where looking first was two.
+std::string readSidecarOf(const std::string& image, std::string& text) {
     auto dot = image.find_last_of('.');
     auto slash = image.find_last_of('/');
     std::string stem =
         (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? image.substr(0, dot)
                                                                                  : image;
+    std::string unread;
     for (const char* ext : {".sprite.json", ".json"})
-        if (std::ifstream(stem + ext)) return stem + ext;
+        if (readTextFile(stem + ext, text, unread)) return stem + ext;
     return {};
 }
 
@@ -134,9 +135,9 @@ std::shared_ptr<Sprite> Sprite::load(const std::string& path, std::string& error
 
     SheetDefaults d;
     nlohmann::json meta = nlohmann::json::object();
-    const std::string sidecar = sidecarOf(file);
-    std::string text, unread;
-    if (!sidecar.empty() && readTextFile(sidecar, text, unread)) {
+    std::string text;
+    const std::string sidecar = readSidecarOf(file, text);
+    if (!sidecar.empty()) {
         if (!parseJsonText(sidecar, text, meta, error)) return nullptr;
         std::string what;
         if (!meta.is_object()) {
