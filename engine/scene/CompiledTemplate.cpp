@@ -281,13 +281,10 @@ std::shared_ptr<const CompiledTemplate> CompiledTemplate::compile(Object& root) 
             n.components.push_back(std::move(part));
         }
     }
-    // One trial copy, so that a component whose fields cannot be replayed
-    // (its reflect() visiting different fields for different values) is
-    // found now and its template copied from JSON instead.
-    World& w = root.world();
-    Object* trial = t->build(w, nullptr);
-    if (!trial) return nullptr;
-    w.destroyImmediate(*trial);
+    // A component whose fields cannot be replayed (its reflect() visiting
+    // different fields for different values) is found by the first copy,
+    // which is then made from JSON, as every later one is (replays()). A
+    // trial copy here cost a level's first load a copy of every template.
     return t;
 }
 
@@ -343,6 +340,7 @@ Object* CompiledTemplate::build(World& world, Object* parent) const {
         }
     }
     if (!ok) {
+        replays_ = false;
         if (!objects.empty()) world.destroyImmediate(*objects.front());
         return nullptr;
     }

@@ -24,8 +24,10 @@ public:
     static std::shared_ptr<const CompiledTemplate> compile(Object& root);
 
     // Builds a copy as staged objects of `world`, under `parent` when given,
-    // exactly as building the template's file would.
+    // exactly as building the template's file would. Null when the recorded
+    // fields do not replay; replays() is false from then on.
     Object* build(World& world, Object* parent) const;
+    bool replays() const { return replays_; }
 
     ~CompiledTemplate();
     struct Node;  // one object and its components (CompiledTemplate.cpp)
@@ -33,6 +35,7 @@ public:
 private:
     CompiledTemplate() = default;
     std::vector<Node> nodes_;  // depth first, the root first
+    mutable bool replays_ = true;  // false once a copy failed to replay
 };
 
 }  // namespace engine

@@ -23,8 +23,11 @@ public:
     const std::string& file() const { return file_; }
     // The root entry as parsed JSON (an nlohmann::json), for the scene loader.
     const void* rootEntry() const { return root_.get(); }
-    // What copies are made from, when the template could be compiled.
-    const CompiledTemplate* compiled() const { return compiled_.get(); }
+    // What copies are made from, when the template could be compiled and
+    // its copies replay.
+    const CompiledTemplate* compiled() const {
+        return compiled_ && compiled_->replays() ? compiled_.get() : nullptr;
+    }
 
 private:
     std::string file_;

@@ -194,4 +194,22 @@ TEST_F(TemplateTest, CompiledCopiesAreWhatTheFileBuilds) {
         << "assets are shared, not loaded again";
 }
 
+// A template whose fields do not replay is found by its first copy, which
+// is made from the JSON instead, as every later copy is.
+TEST_F(TemplateTest, ATemplateThatDoesNotReplayIsCopiedFromItsJson) {
+    std::string err;
+    auto data = Assets::instance().load("template", "templates/Fickle", err);
+    ASSERT_TRUE(data) << err;
+    auto* t = static_cast<Template*>(data.get());
+    ASSERT_NE(t->compiled(), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        Object* copy = instantiate(*t, {0, 0, 0});
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getComponent<Fickle>()->count, 2);
+        EXPECT_EQ(w.findObjectsOfType<Fickle>().size(), static_cast<std::size_t>(i + 1))
+            << "the replay that failed left nothing behind";
+        EXPECT_EQ(t->compiled(), nullptr);
+    }
+}
+
 }  // namespace

@@ -36,6 +36,11 @@ void Needy::reflect(engine::Reflector& r) {
     engine::field(r, "entries", entries);
 }
 
+void Fickle::reflect(engine::Reflector& r) {
+    if (count > 0) engine::field(r, "extra", extra);
+    engine::field(r, "count", count);
+}
+
 void registerTestComponents() {
     static bool done = false;
     if (done) return;
@@ -43,4 +48,5 @@ void registerTestComponents() {
     auto& reg = engine::ComponentRegistry::instance();
     reg.add<Probe>("Probe").method("poke", &Probe::poke).method("pokeWith", &Probe::pokeWith);
     reg.add<Needy>("Needy");
+    reg.add<Fickle>("Fickle");
 }

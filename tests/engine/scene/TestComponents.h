@@ -49,4 +49,13 @@ public:
     void reflect(engine::Reflector& r) override;
 };
 
+// Visits "extra" only once "count" is above zero, a field read after it:
+// a built copy records both, which a fresh copy (count 0) cannot replay.
+class Fickle : public engine::Component {
+public:
+    int count = 0;
+    float extra = 0.0f;
+    void reflect(engine::Reflector& r) override;
+};
+
 void registerTestComponents();

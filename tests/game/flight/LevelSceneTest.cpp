@@ -154,7 +154,13 @@ TEST(LevelScene, EveryTemplateOfTheGameIsCompiled) {
         std::string err;
         auto data = engine::Assets::instance().load("template", name, err);
         ASSERT_TRUE(data) << err;
-        EXPECT_NE(static_cast<engine::Template*>(data.get())->compiled(), nullptr);
+        const engine::CompiledTemplate* compiled =
+            static_cast<engine::Template*>(data.get())->compiled();
+        ASSERT_NE(compiled, nullptr);
+        // Whether its fields replay shows when a copy is made.
+        engine::Object* copy = compiled->build(g->world(), nullptr);
+        EXPECT_NE(copy, nullptr) << "its components' fields do not replay";
+        if (copy) g->world().destroyImmediate(*copy);
         ++seen;
     }
     EXPECT_GE(seen, 5);
