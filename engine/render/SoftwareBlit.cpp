@@ -293,6 +293,8 @@ void fill(const Target& t, float x, float y, float w, float h, std::uint32_t arg
     if (!t.pixels || w <= 0 || h <= 0 || !(argb >> 24)) return;
     int x0 = std::max(firstCovered(x), t.clipX0), x1 = std::min(firstCovered(x + w), t.clipX1);
     int y0 = std::max(firstCovered(y), t.clipY0), y1 = std::min(firstCovered(y + h), t.clipY1);
+    // Wholly beside the window or the clip, a row would run from x0 back to x1.
+    if (x0 >= x1 || y0 >= y1) return;
     for (int py = y0; py < y1; ++py) {
         std::uint32_t* out = t.pixels + static_cast<std::size_t>(py) * t.pitch;
         if ((argb >> 24) == 255)

@@ -294,8 +294,23 @@ void UiSystem::draw(Renderer2D& renderer) {
         if (current >= 0) renderer.popClip();
     }
     if (focus_.highlightShown())
-        if (const Graphic* g = FocusNavigation::graphicOf(focus_.focused()); g && g->isActiveAndEnabled())
+        if (const Graphic* g = FocusNavigation::graphicOf(focus_.focused()); g && g->isActiveAndEnabled()) {
+            // Cut by the mask its button is cut by: a row gliding the focused
+            // offer in shows the frame only where it shows the offer.
+            const Rect* clip = clipOf(g);
+            if (clip) renderer.pushClip(*clip);
             FocusNavigation::drawHighlight(renderer, g->screenRect());
+            if (clip) renderer.popClip();
+        }
+}
+
+const Rect* UiSystem::clipOf(const Graphic* g) const {
+    for (std::size_t i = 0; i < passCount_; ++i) {
+        const CanvasPass& pass = passes_[i];
+        for (const Entry& e : pass.entries)
+            if (e.graphic == g) return e.clip >= 0 ? &pass.clips[static_cast<std::size_t>(e.clip)] : nullptr;
+    }
+    return nullptr;
 }
 
 std::vector<FocusNavigation::Candidate> UiSystem::focusableButtons() const {

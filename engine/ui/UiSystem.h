@@ -110,6 +110,8 @@ private:
         std::vector<ButtonEntry> buttons;  // and sliders, in scene order
     };
     bool scrolledAway(const ButtonEntry& e, const CanvasPass& pass, const Rect& rect) const;
+    // The mask window `g` was drawn in this frame, or null when none cuts it.
+    const Rect* clipOf(const Graphic* g) const;
     // What the layout pass needs of an object's components, found with
     // casts once and kept while the object's components stay the same (the
     // casts are most of a pass's cost otherwise).

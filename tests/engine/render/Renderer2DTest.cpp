@@ -124,6 +124,28 @@ TEST(Renderer2D, ClipsNestAndEndWithTheOverlay) {
                      {"after popping", 505, 505, kBlue}});
 }
 
+// A rectangle wholly beside the window or the clip draws nothing (a focus
+// frame round a button glided off the screen did run its rows off the end);
+// one partly on it draws that part.
+TEST(Renderer2D, AFillBesideTheWindowOrTheClipDrawsNothing) {
+    Frame f = drawn([&](Renderer2D& r) {
+        r.fillRect({2000, 500, 50, 50}, {1, 1, 1, 1});
+        r.fillRect({-100, 500, 50, 50}, {1, 1, 1, 1});
+        r.fillRect({500, 1200, 50, 50}, {1, 1, 1, 1});
+        r.fillRect({500, -100, 50, 50}, {1, 1, 1, 1});
+        r.fillRect({1900, 100, 50, 50}, {1, 0, 0, 1});
+        r.pushClip({100, 100, 50, 50});
+        r.fillRect({300, 120, 50, 10}, {1, 1, 1, 1});
+        r.fillRect({20, 120, 50, 10}, {1, 1, 1, 0.5f});
+        r.popClip();
+    });
+    expectProbes(f, {{"partly off the right edge", 1910, 120, kRed},
+                     {"left of it", 1890, 120, kBlack},
+                     {"right of the clip", 320, 125, kBlack},
+                     {"inside the clip", 120, 125, kBlack},
+                     {"left of the clip", 40, 125, kBlack}});
+}
+
 TEST(Renderer2D, LogicalScreenIsLetterboxedOnTheTarget) {
     struct Case { const char* what; int w, h; int inX, inY, outX, outY; };
     const Case cases[] = {

@@ -157,6 +157,36 @@ TEST(FocusNavigation, ArrowsThatSteerLeaveTheFocusAlone) {
     EXPECT_TRUE(g.clicks().empty());
 }
 
+// The highlight is cut by the mask its button is cut by: a row gliding the
+// focused button in shows the frame only where it shows the button.
+TEST(FocusNavigation, TheHighlightIsCutByItsButtonsMask) {
+    UiWorld w(engine::RenderSystem::Mode::Headless);
+    // The window spans 760..1160 across and 440..640 up; the button 1020..1220
+    // and 500..580, its right end out of the window.
+    const std::string button =
+        widget("Half Out", {360, 100}, {200, 80}, R"({ "type": "Image" }, { "type": "Button" })");
+    ASSERT_EQ(w.load(std::string(kGame) + "," +
+                     canvas("Canvas", 0,
+                            widget("Window", {960, 540}, {400, 200}, R"({ "type": "RectMask" })", button))),
+              "");
+    w.step();
+    std::string err;
+    auto tab = engine::ScriptedInput::parse("0 key tab\n", "keys", err);
+    ASSERT_TRUE(tab) << err;
+    w.input->setScript(tab);
+    w.step(2);
+    ASSERT_TRUE(w.ui().focus().highlightShown());
+    w.rs->requestFrame();
+    w.step();
+    const Frame f = capture(*w.rs);
+    // The frame's top edge runs 8 to 14 pixels above the button.
+    const Rgba inside = f.at(1100, 591), outside = f.at(1190, 591), right = f.at(1231, 540);
+    EXPECT_GT(inside.r, 200);
+    EXPECT_GT(inside.g, 180);
+    EXPECT_LT(outside.r, 100) << "past the window's edge";
+    EXPECT_LT(right.r, 100) << "the frame's right edge, out of the window";
+}
+
 // The highlight is drawn: a frame around the focused button, none without it.
 TEST(FocusNavigation, TheHighlightFramesTheFocusedButton) {
     Grid g("", engine::RenderSystem::Mode::Headless);
