@@ -258,6 +258,27 @@ TEST(Missile, ExplodesOnThePlanetButNotOnAMoon) {
     }
 }
 
+// The player's own moon is a collider on the planet's body (the moon has
+// none of its own), so what counts is the tag of the collider's object,
+// not of the body's: the missile passes through the moon in its way and
+// goes off on the planet behind it.
+TEST(Missile, PassesThroughThePlayersOwnMoonAndExplodesOnThePlanetBehindIt) {
+    auto g = flighttest::makeGame();
+    flighttest::PlayerSetup p;
+    p.position = {0, 4};
+    p.moons = R"({ "template": "templates/Moon", "name": "Moon 1", "position": [0, -2] })";
+    // Untagged, so neither the moon nor the planet is harmed by the touch.
+    flighttest::loadText(*g, flighttest::level(p, missile({0, 0}, 0, 5, 0, "Untagged")));
+    engine::Ref<Missile> m = missiles(*g).at(0);
+    g->frames(25);  // 0.5 s: 2.5 units, through the moon at y = 2
+    ASSERT_TRUE(m) << "the missile went off on the moon";
+    EXPECT_GT(m->transform().position().y, 2.3f);
+    EXPECT_EQ(flighttest::countNamed(g->world(), "MissileExplosion"), 0);
+    g->frames(15);  // 0.8 s: 4 units, on the planet at y = 4
+    EXPECT_FALSE(m);
+    EXPECT_EQ(flighttest::countNamed(g->world(), "MissileExplosion"), 1);
+}
+
 // At the end of its lifetime the missile goes and leaves its explosion,
 // which goes 10 seconds later; a stopped clock stops the lifetime too.
 TEST(Missile, EndsAfterItsLifetimeWithAnExplosionThatGoesTenSecondsLater) {
