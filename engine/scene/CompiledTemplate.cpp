@@ -1,6 +1,7 @@
 #include "engine/scene/CompiledTemplate.h"
 
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <variant>
 
@@ -258,6 +259,11 @@ std::shared_ptr<const CompiledTemplate> CompiledTemplate::compile(Object& root) 
     number(number, root, -1);
 
     auto& reg = ComponentRegistry::instance();
+    // Fields are recorded into one scratch list and moved into a list of
+    // their exact size: one allocation a component instead of one per
+    // doubling of its list.
+    std::vector<Field> scratch;
+    scratch.reserve(64);
     for (std::size_t i = 0; i < order.size(); ++i) {
         Object& o = *order[i];
         Node& n = t->nodes_[i];
@@ -275,9 +281,12 @@ std::shared_ptr<const CompiledTemplate> CompiledTemplate::compile(Object& root) 
             part.type = reg.nameOf(comp);
             if (part.type.empty()) return nullptr;  // cannot be made by name
             part.enabled = comp.enabled();
-            Recorder r(index, part.fields);
+            scratch.clear();
+            Recorder r(index, scratch);
             comp.reflect(r);
             if (!r.ok()) return nullptr;
+            part.fields.assign(std::make_move_iterator(scratch.begin()),
+                               std::make_move_iterator(scratch.end()));
             n.components.push_back(std::move(part));
         }
     }

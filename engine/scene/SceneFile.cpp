@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -66,10 +67,10 @@ public:
     JsonReader(Builder& b, const Scope& scope, const json& fields, std::string where,
                bool overriding = false)
         : b_(b), scope_(scope), where_(std::move(where)), overriding_(overriding) {
-        frames_.push_back({&fields, nullptr, {}, ""});
+        frames_.emplace_back(&fields, "");
     }
     // Keys of the top level that no field consumed.
-    std::vector<std::string> leftovers(const std::set<std::string>& allowed) const;
+    std::vector<std::string> leftovers(std::initializer_list<std::string_view> allowed) const;
 
     void visit(const char* name, bool& v, FieldFlags f) override;
     void visit(const char* name, int& v, FieldFlags f) override;
@@ -95,8 +96,11 @@ public:
 
 private:
     struct Frame {
+        Frame(const json* n, std::string l) : node(n), label(std::move(l)) {
+            if (node->is_object()) seen.reserve(node->size());
+        }
         const json* node;      // the object or array being read
-        const json* element;   // the current array element
+        const json* element = nullptr;  // the current array element
         // The values read, by address: few per node, and no key copied.
         std::vector<const json*> seen;
         bool wasSeen(const json& value) const {
@@ -142,7 +146,7 @@ private:
     void applyTransform(Object& o, const json& entry, const std::string& where);
     void addComponents(Object& o, const json& list, Scope& scope, const std::string& ptr);
     void readComponent(Component& c, const json& fields, const Scope& scope,
-                       const std::string& where, const std::set<std::string>& allowed,
+                       const std::string& where, std::initializer_list<std::string_view> allowed,
                        bool overriding = false);
     World& world_;
     std::string file_;
@@ -199,12 +203,15 @@ void JsonReader::checkLeftovers(const Frame& fr) {
     }
 }
 
-std::vector<std::string> JsonReader::leftovers(const std::set<std::string>& allowed) const {
+std::vector<std::string> JsonReader::leftovers(
+    std::initializer_list<std::string_view> allowed) const {
     std::vector<std::string> out;
     const Frame& fr = frames_.front();
     if (!fr.node->is_object()) return out;
     for (auto it = fr.node->begin(); it != fr.node->end(); ++it)
-        if (!fr.wasSeen(it.value()) && !allowed.count(it.key())) out.push_back(it.key());
+        if (!fr.wasSeen(it.value()) &&
+            std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
+            out.push_back(it.key());
     return out;
 }
 
@@ -490,7 +497,7 @@ bool JsonReader::beginArray(const char* name, std::size_t& size, FieldFlags f) {
         return false;
     }
     size = j->size();
-    frames_.push_back({j, nullptr, {}, name ? name : ""});
+    frames_.emplace_back(j, name ? name : "");
     return true;
 }
 
@@ -514,7 +521,7 @@ bool JsonReader::beginRecord(const char* name, FieldFlags f) {
         fail(name, std::string("must be an object, got ") + typeWord(*j));
         return false;
     }
-    frames_.push_back({j, nullptr, {}, name ? name : ""});
+    frames_.emplace_back(j, name ? name : "");
     return true;
 }
 
@@ -709,15 +716,18 @@ void Builder::applyTransform(Object& o, const json& entry, const std::string& wh
 }
 
 void Builder::readComponent(Component& c, const json& fields, const Scope& scope,
-                            const std::string& where, const std::set<std::string>& allowed,
+                            const std::string& where,
+                            std::initializer_list<std::string_view> allowed,
                             bool overriding) {
     JsonReader reader(*this, scope, fields, where, overriding);
     c.reflect(reader);
     for (const std::string& k : reader.leftovers(allowed))
         error(where + ": unknown field \"" + k + "\"");
-    bool enabled = true;
-    JsonFields own(fields, where, errors);
-    if (own.has("enabled") && own.boolean("enabled", enabled)) c.setEnabled(enabled);
+    if (fields.contains("enabled")) {
+        bool enabled = true;
+        JsonFields own(fields, where, errors);
+        if (own.boolean("enabled", enabled)) c.setEnabled(enabled);
+    }
 }
 
 void Builder::addComponents(Object& o, const json& list, Scope& scope, const std::string& ptr) {
@@ -728,10 +738,9 @@ void Builder::addComponents(Object& o, const json& list, Scope& scope, const std
     auto& reg = ComponentRegistry::instance();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const json& cj = list[i];
-        std::string cptr = ptr + "/components/" + std::to_string(i);
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
             error("object " + objectLabel(o.path()) + ": component " + std::to_string(i) +
-                  " needs a \"type\" (" + cptr + ")");
+                  " needs a \"type\" (" + ptr + "/components/" + std::to_string(i) + ")");
             continue;
         }
         const std::string& type = cj["type"].get_ref<const std::string&>();
@@ -756,7 +765,10 @@ Object* Builder::buildEntry(const json& entry, Object* parent, Scope& scope, con
                                                      "scale", "components", "children", "template",
                                                      "overrides"};
     std::string name = "Object";
-    JsonFields(entry, "object at " + ptr, errors).text("name", name);
+    if (auto n = entry.find("name"); n != entry.end() && n->is_string())
+        name = n->get_ref<const std::string&>();
+    else if (n != entry.end())
+        JsonFields(entry, "object at " + ptr, errors).text("name", name);
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         if (!objectKeys.count(it.key()))
