@@ -12,6 +12,7 @@
 #include "game/menu/CameraSwipeMovement.h"
 #include "game/menu/MenuLookup.h"
 #include "game/menu/PlanetInMenu.h"
+#include "game/menu/SectorManagerBaseClass.h"
 #include "game/screens/SceneLoadingManager.h"
 #include "game/state/FileNames.h"
 #include "game/state/GameManager.h"
@@ -49,6 +50,14 @@ void Menu::onUpdate() {
     const engine::Input& in = engine::input();
     if (in.actionDown(engine::Input::Action::NextPage)) chooseNeighbour(1);
     if (in.actionDown(engine::Input::Action::PreviousPage)) chooseNeighbour(-1);
+}
+
+void Menu::onSceneLoaded(int) {
+    if (GameManager::get()) return;  // the manager chooses, as the menu loads
+    const auto table = GameManager::sectorTableOf(world());
+    const GameManager::Opening o = GameManager::openingOf(table);
+    if (o.position >= 0)
+        SectorManagerBaseClass::setCamPos(table[static_cast<std::size_t>(o.position)]->sectorIndex, o.level);
 }
 
 // Q and E (or the pad's shoulders) choose the planet before or after the

@@ -30,6 +30,9 @@ public:
     void onEnable() override;   // presses on the UI stop reaching the planets
     void onDisable() override;  // and reach colliders again once the menu is gone
     void onUpdate() override;   // texts, the daily-reward panel, Q and E, every frame
+    // A menu started on its own (`moonwake --scene 1`) has no game manager to
+    // choose the planet it opens on; the menu chooses the same one itself.
+    void onSceneLoaded(int sceneIndex) override;
 
     // Written by a tapped planet marker and by the sectors' preselection
     // when the menu opens. Play stays off for -1 (every planet completed,

@@ -264,12 +264,18 @@ void GameManager::resetVariables() {
 // ---- level and sector model
 
 void GameManager::setSectorsInfoSettings() {
-    std::vector<SectorManager*> found;
-    for (SectorManager* s : world().findObjectsOfType<SectorManager>())
-        if (s->isActiveAndEnabled()) found.push_back(s);
     planetSectors.clear();
-    for (SectorManager* s : found) planetSectors.emplace_back(s);
-    if (found.empty()) return;
+    for (SectorManager* s : world().findObjectsOfType<SectorManager>())
+        if (s->isActiveAndEnabled()) planetSectors.emplace_back(s);
+    if (planetSectors.empty()) return;
+    sectorInfos = sectorTableOf(world());
+    sectorInfosExist = true;
+}
+
+std::vector<std::shared_ptr<GameManager::SectorInfo>> GameManager::sectorTableOf(engine::World& w) {
+    std::vector<SectorManager*> found;
+    for (SectorManager* s : w.findObjectsOfType<SectorManager>())
+        if (s->isActiveAndEnabled()) found.push_back(s);
     // Positions in the table double as sector numbers (the skip key, the
     // last-level test), so the table is kept in ascending sector order
     // whatever order the scene lists the sectors in.
@@ -277,7 +283,7 @@ void GameManager::setSectorsInfoSettings() {
                      [](const SectorManager* a, const SectorManager* b) {
                          return a->sectorIndex < b->sectorIndex;
                      });
-    sectorInfos.clear();
+    std::vector<std::shared_ptr<SectorInfo>> table;
     for (SectorManager* sector : found) {
         auto info = std::make_shared<SectorInfo>();
         for (const auto& planet : sector->planets)
@@ -286,9 +292,9 @@ void GameManager::setSectorsInfoSettings() {
                     info->planetsIndexes.push_back(marker->levelIndex);
         info->sectorIndex = sector->sectorIndex;
         info->sortIndexes();
-        sectorInfos.push_back(std::move(info));
+        table.push_back(std::move(info));
     }
-    sectorInfosExist = true;
+    return table;
 }
 
 int GameManager::getNumberOfPlanets() const {
@@ -298,9 +304,12 @@ int GameManager::getNumberOfPlanets() const {
 }
 
 int GameManager::getSectorIndex(int planetIndex) const {
-    if (!sectorInfosExist) return 0;
-    for (std::size_t i = 0; i < sectorInfos.size(); ++i) {
-        const auto& list = sectorInfos[i]->planetsIndexes;
+    return sectorInfosExist ? positionOf(sectorInfos, planetIndex) : 0;
+}
+
+int GameManager::positionOf(const std::vector<std::shared_ptr<SectorInfo>>& table, int planetIndex) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& list = table[i]->planetsIndexes;
         if (std::find(list.begin(), list.end(), planetIndex) != list.end())
             return static_cast<int>(i);
     }
@@ -320,7 +329,7 @@ int GameManager::getMaxSectorIndex() const {
     return m;
 }
 
-bool GameManager::isPlanetCompleted(int index) const {
+bool GameManager::isPlanetCompleted(int index) {
     return engine::store().getInt(FileNames::planet(index)) == 1;
 }
 
@@ -404,32 +413,32 @@ int GameManager::getNumberOfCompletedPlanets() const {
 }
 
 void GameManager::initializePlanets() {
+    const Opening o = openingOf(sectorInfos);
+    if (o.position < 0) return;
+    currentSector = sectorInfos[static_cast<std::size_t>(o.position)];
+    SectorManagerBaseClass::setCamPos(currentSector->sectorIndex, o.level);
+    currentSectorIndexInSectorInfos = o.position;
+    if (o.level >= 0)
+        currentLevelIndex = o.level;
+    else if (!currentSector->planetsIndexes.empty())
+        currentLevelIndex = currentSector->planetsIndexes.front();
+}
+
+GameManager::Opening GameManager::openingOf(const std::vector<std::shared_ptr<SectorInfo>>& table) {
     // The menu must hold at least one sector; without one there is nothing
     // to open on.
-    if (sectorInfos.empty()) return;
+    if (table.empty()) return {};
     int p = kFirstLevel;
     while (true) {
-        int s = getSectorIndex(p);
-        const auto& record = sectorInfos[static_cast<std::size_t>(s)];
-        for (int e : record->planetsIndexes) {
-            if (!isPlanetCompleted(e)) {
-                SectorManagerBaseClass::setCamPos(record->sectorIndex, e);
-                currentSectorIndexInSectorInfos = s;
-                currentLevelIndex = e;
-                currentSector = record;
-                return;
-            }
-        }
+        const int s = positionOf(table, p);
+        const auto& record = table[static_cast<std::size_t>(s)];
+        for (int e : record->planetsIndexes)
+            if (!isPlanetCompleted(e)) return {s, e};
         if (record->planetsIndexes.empty()) break;  // would never advance
         p += static_cast<int>(record->planetsIndexes.size());
         if (p >= kLastLevel + 1) break;
     }
     // Every level is completed: open on the sector of the last level with
     // nothing preselected.
-    int s = getSectorIndex(kLastLevel);
-    currentSector = sectorInfos[static_cast<std::size_t>(s)];
-    currentSectorIndexInSectorInfos = s;
-    SectorManagerBaseClass::setCamPos(currentSector->sectorIndex, -1);
-    if (!currentSector->planetsIndexes.empty())
-        currentLevelIndex = currentSector->planetsIndexes.front();
+    return {positionOf(table, kLastLevel), -1};
 }

@@ -138,12 +138,27 @@ public:
     const std::vector<std::shared_ptr<SectorInfo>>& sectorTable() const { return sectorInfos; }
     bool hasSectorTable() const { return sectorInfosExist; }
 
+    // The sector table of the menu in `world`, as a menu load builds it:
+    // its active sectors in ascending sector order, each with its planets'
+    // levels in ascending order.
+    static std::vector<std::shared_ptr<SectorInfo>> sectorTableOf(engine::World& world);
+    // Where a menu visit opens: the table position of the sector to show and
+    // the planet chosen there, the first level not completed (walking the
+    // sectors from the first level's); with every level completed, the last
+    // level's sector and -1. Position -1 for an empty table.
+    struct Opening {
+        int position = -1;
+        int level = -1;
+    };
+    static Opening openingOf(const std::vector<std::shared_ptr<SectorInfo>>& table);
+
 private:
     void setSoundsSettings();
     void setSectorsInfoSettings();
     int getNumberOfPlanets() const;
     int getSectorIndex(int planetIndex) const;
-    bool isPlanetCompleted(int index) const;
+    static int positionOf(const std::vector<std::shared_ptr<SectorInfo>>& table, int planetIndex);
+    static bool isPlanetCompleted(int index);
     void initializePlanets();
     const SectorInfo& current() const;
 

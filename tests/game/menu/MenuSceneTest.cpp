@@ -234,6 +234,48 @@ TEST(MenuScene, CompletedSectorsOpenTheNextOnesAndTheNewestGreetsOnce) {
     }
 }
 
+// A menu started on its own (`moonwake --scene 1`, no game manager) opens on
+// the planet and the sector the intro's way into it opens on, so PLAY can show.
+TEST(MenuScene, StartedOnItsOwnItChoosesThePlanetAsTheIntrosWayDoes) {
+    const struct {
+        const char* name;
+        int completedTo;  // levels 2..completedTo done
+        int chosen;
+    } cases[] = {{"fresh", 1, 2}, {"two sectors done", 21, 22}, {"all done", 71, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prepare = [&](engine::Store& s) {
+            s.setInt("gHBS", 1);
+            completeLevels(s, 2, c.completedTo);
+        };
+        float cameraX = 0;
+        {
+            auto viaIntro = openMenu(prepare);
+            ASSERT_NE(GameManager::get(), nullptr);
+            EXPECT_EQ(menu().levelToLoad(), c.chosen);
+            viaIntro->frames(60);
+            cameraX = camera().position().x;
+        }
+        engine::GameOptions o;
+        o.contentDir = content(70);
+        auto g = makeGame(o);
+        engine::Store& s = engine::store();
+        s.setInt("LastReward", 1);
+        s.setString("LastRewardTime", engine::platform::formatRoundTrip(engine::platform::clock().now()));
+        prepare(s);
+        load(*g, kMenu);
+        g->frame();
+        ASSERT_EQ(GameManager::get(), nullptr);
+        EXPECT_EQ(menu().levelToLoad(), c.chosen);
+        EXPECT_EQ(menu().playButton->interactable, c.chosen > 0);
+        if (c.chosen > 0) {
+            EXPECT_TRUE(marker(g->world(), c.chosen)->isAutoSelected);
+        }
+        g->frames(60);
+        EXPECT_FLOAT_EQ(camera().position().x, cameraX);
+    }
+}
+
 // A progress reset pressed while the newest sector's greeting waits starts
 // the save over: its key is not written back behind the reset, no burst
 // goes off under the cover, and the fresh save's first menu greets sector 0.
