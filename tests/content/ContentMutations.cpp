@@ -38,6 +38,7 @@
 #include "engine/scene/Settings.h"
 #include "engine/scene/Template.h"
 #include "game/registerGame.h"
+#include "tests/support/TempFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -367,16 +368,9 @@ int main(int argc, char** argv) {
     std::thread(watch).detach();
 
     // A copy of the content to damage, so the source tree is never touched.
-    fs::path work = fs::temp_directory_path() / ("moonwake-mutations-" + std::to_string(::getpid()));
-    fs::remove_all(work);
+    const testsupport::TempFolder scratch("moonwake-mutations");
+    const fs::path work = scratch.path() / "content";
     fs::copy(content, work, fs::copy_options::recursive);
-    struct Cleanup {
-        fs::path p;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(p, ec);
-        }
-    } cleanup{work};
 
     engine::GameOptions options;
     options.contentDir = work.string();

@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 namespace testsupport {
 
@@ -29,9 +32,10 @@ inline std::string readAll(FILE* f) {
 // or with `apart` into `err`.
 inline Result shell(const std::string& cmd, bool apart = false) {
     Result r;
-    const std::filesystem::path errFile = std::filesystem::temp_directory_path() /
-                                          ("moonwake-test-stderr-" + std::to_string(::getpid()));
-    FILE* p = popen((cmd + (apart ? " 2>'" + errFile.string() + "'" : " 2>&1")).c_str(), "r");
+    std::optional<TempFolder> scratch;
+    std::string errFile;
+    if (apart) errFile = scratch.emplace("moonwake-test-stderr").file("stderr");
+    FILE* p = popen((cmd + (apart ? " 2>'" + errFile + "'" : " 2>&1")).c_str(), "r");
     if (!p) return r;
     r.output = readAll(p);
     const int st = pclose(p);
@@ -41,8 +45,6 @@ inline Result shell(const std::string& cmd, bool apart = false) {
             r.err = readAll(f);
             std::fclose(f);
         }
-        std::error_code ec;
-        std::filesystem::remove(errFile, ec);
     }
     return r;
 }
