@@ -361,7 +361,7 @@ TEST(LevelScene, ALostRunStartsTheLevelAgainAfterTwoSecondsAndTheCover) {
 }
 
 // The background layers move by depth x the frame's duration of the camera's
-// movement, so at a low frame rate the deepest ones run ahead of the camera.
+// movement, so at a low frame rate the deepest ones nearly keep pace with it.
 // Whatever the frame rate, the tiled layers still fill the view while the
 // camera crosses the level and comes back.
 TEST(LevelScene, TheBackdropFillsTheViewAtAnyFrameRate) {
