@@ -284,11 +284,13 @@ JsonFields::JsonFields(const json& node, std::string where, ContentErrors& error
     if (!node_.is_object()) errors_.add(where_, "must be an object, got " + describeJson(node_));
 }
 
-bool JsonFields::has(const char* key) const { return node_.is_object() && node_.contains(key); }
+bool JsonFields::has(const char* key) const {
+    return node_.is_object() && node_.contains(std::string_view(key));
+}
 
 const json* JsonFields::find(const char* key, Need need) {
     if (!node_.is_object()) return nullptr;
-    auto it = node_.find(key);
+    auto it = node_.find(std::string_view(key));
     if (it == node_.end()) {
         if (need == Need::required) errors_.add(where_, "missing required field \"" + std::string(key) + "\"");
         return nullptr;

@@ -180,7 +180,7 @@ const json* JsonReader::get(const char* name, FieldFlags f) {
     Frame& fr = frames_.back();
     if (!name) return fr.element;
     if (!fr.node->is_object()) return nullptr;
-    auto it = fr.node->find(name);
+    auto it = fr.node->find(std::string_view(name));
     if (it == fr.node->end()) {
         // Records inside an override's values are new, and need their own.
         const bool fromTemplate = overriding_ && frames_.size() == 1;
