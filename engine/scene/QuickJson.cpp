@@ -1,5 +1,6 @@
 #include "engine/scene/QuickJson.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,14 @@ namespace engine {
 namespace {
 
 using json = nlohmann::json;
+
+// The bytes a text copies as they are: not a quote, a backslash, a control
+// character or part of a UTF-8 sequence.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
 // A recursive descent over the text, building nlohmann's own value types in
 // place. Where nlohmann's parser and this one could differ (escapes of code
@@ -73,10 +82,11 @@ private:
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            json v;
-            if (!value(v)) return false;
-            // nlohmann keeps the last of repeated keys, and so does this.
-            members.insert_or_assign(std::move(key), std::move(v));
+            // Parsed straight into its place; nlohmann keeps the last of
+            // repeated keys, and so does this.
+            auto [at, fresh] = members.try_emplace(std::move(key));
+            if (!fresh) at->second = json();
+            if (!value(at->second)) return false;
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == '}') break;
@@ -141,11 +151,7 @@ private:
         ++p_;
         for (;;) {
             const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++p_;
-            }
+            while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
             out.append(run, static_cast<std::size_t>(p_ - run));
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
