@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         "first frame shown %.0f ms after the start\n",
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStarted)
             .count());
+    std::fflush(stdout);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
