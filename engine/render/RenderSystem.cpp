@@ -421,8 +421,9 @@ void RenderSystem::render() {
     frameDrawn_ = false;
     if (!draw || !makeHeadlessRenderer()) return;
     // Pictures are read from their files when a frame first needs them, all
-    // at once on a few threads rather than one by one as the draws meet them.
-    Texture::decodePending();
+    // at once on a few threads rather than one by one as the draws meet them;
+    // those read ahead on their own threads are waited for only when drawn.
+    if (!Texture::decodingAhead()) Texture::decodePending();
     if (canvas_) sdl().SDL_SetRenderTarget(renderer_, canvas_);
     int tw = surface_ ? surface_->w : Letterbox::logicalWidth;
     int th = surface_ ? surface_->h : Letterbox::logicalHeight;
@@ -453,6 +454,7 @@ void RenderSystem::render() {
     drawWorld();
     renderer2D_.endBatch();
     drawOverlays();
+    renderer2D_.submit();
 
     if (canvas_) {
         // The frame's queued draws run here, in the driver.

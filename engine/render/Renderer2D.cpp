@@ -60,6 +60,8 @@ void Renderer2D::attach(SDL_Renderer* renderer, unsigned rendererId, int targetW
     pixels_ = nullptr;
     pitch_ = 0;
     sdlPending_ = false;
+    ops_.clear();
+    vertices_.clear();
 }
 
 void Renderer2D::attachPixels(std::uint32_t* pixels, int pitchPixels) {
@@ -73,6 +75,9 @@ void Renderer2D::detach() {
     clips_.clear();
     pixels_ = nullptr;
     sdlPending_ = false;
+    ops_.clear();
+    vertices_.clear();
+    lastFrameCovered_ = false;
 }
 
 bool Renderer2D::direct() {
@@ -213,16 +218,20 @@ void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const Text
         drawTextureDirect(texture, dst, how, c);
         return;
     }
-    flushBatch();
-    SDL_Texture* t = texture.upload(renderer_, rendererId_);
-    if (!t) return;
-    sdl().SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-    sdl().SDL_SetTextureAlphaMod(t, c.a);
-    SDL_Rect src;
-    const SDL_Rect* srcp = nullptr;
+    if (texture.width() == 0 || texture.height() == 0) return;
+    SdlOp op;
+    op.kind = SdlOp::Kind::Copy;
+    op.texture = &texture;
+    op.color[0] = c.r;
+    op.color[1] = c.g;
+    op.color[2] = c.b;
+    op.color[3] = c.a;
     if (how.source) {
-        src = {how.source->x, how.source->y, how.source->w, how.source->h};
-        srcp = &src;
+        op.hasSource = true;
+        op.source[0] = how.source->x;
+        op.source[1] = how.source->y;
+        op.source[2] = how.source->w;
+        op.source[3] = how.source->h;
     }
     // A negative size mirrors, the way a negative scale does.
     Rect d = dst;
@@ -242,24 +251,36 @@ void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const Text
     }
     SDL_FRect r = toTarget(mapping_, d);
     ++drawCalls_;
-    if (how.rotation == 0.0f && !fx && !fy) {
-        sdl().SDL_RenderCopyF(renderer_, t, srcp, &r);
-        return;
-    }
-    SDL_FPoint centre{pivot.x * r.w, (1.0f - pivot.y) * r.h};
-    int flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+    op.dst[0] = r.x;
+    op.dst[1] = r.y;
+    op.dst[2] = r.w;
+    op.dst[3] = r.h;
     // SDL turns clockwise on a y-down target; ours is counter-clockwise, y up.
-    sdl().SDL_RenderCopyExF(renderer_, t, srcp, &r, -how.rotation, &centre,
-                            static_cast<SDL_RendererFlip>(flip));
+    op.angle = -how.rotation;
+    op.centre[0] = pivot.x * r.w;
+    op.centre[1] = (1.0f - pivot.y) * r.h;
+    op.flip = (fx ? SDL_FLIP_HORIZONTAL : 0) | (fy ? SDL_FLIP_VERTICAL : 0);
+    ops_.push_back(op);
 }
 
 void Renderer2D::drawSdlTexture(SDL_Texture* texture, const Rect& dst) {
     if (!renderer_ || !texture) return;
-    flushBatch();
     SDL_FRect r = toTarget(mapping_, dst);
+    ++drawCalls_;
+    if (!pixels_) {
+        SdlOp op;
+        op.kind = SdlOp::Kind::CopyOwn;
+        op.sdlTexture = texture;
+        op.dst[0] = r.x;
+        op.dst[1] = r.y;
+        op.dst[2] = r.w;
+        op.dst[3] = r.h;
+        ops_.push_back(op);
+        return;
+    }
+    flushBatch();
     sdl().SDL_RenderCopyF(renderer_, texture, nullptr, &r);
     sdlPending_ = true;
-    ++drawCalls_;
 }
 
 void Renderer2D::fillRect(const Rect& rect, Color color) {
@@ -291,13 +312,18 @@ void Renderer2D::fillRect(const Rect& rect, Color color) {
         soft::fill(t, r.x, r.y, r.w, r.h, argb);
         return;
     }
-    flushBatch();
-    // Opaque fills need no blending, which the software renderer does slowly.
-    sdl().SDL_SetRenderDrawBlendMode(renderer_,
-                                     c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    sdl().SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_FRect r = toTarget(mapping_, rect);
-    sdl().SDL_RenderFillRectF(renderer_, &r);
+    SdlOp op;
+    op.kind = SdlOp::Kind::Fill;
+    op.color[0] = c.r;
+    op.color[1] = c.g;
+    op.color[2] = c.b;
+    op.color[3] = c.a;
+    op.dst[0] = r.x;
+    op.dst[1] = r.y;
+    op.dst[2] = r.w;
+    op.dst[3] = r.h;
+    ops_.push_back(op);
     ++drawCalls_;
 }
 
@@ -354,8 +380,6 @@ void Renderer2D::drawFilled(const Texture& texture, const Rect& dst, const Image
     if (!renderer_) return;
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0.0f || texture.width() == 0 || texture.height() == 0) return;
-    SDL_Texture* tex = texture.upload(renderer_, rendererId_);
-    if (!tex) return;
     ImageRect s = source ? *source : ImageRect{0, 0, texture.width(), texture.height()};
     float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
     // A point of the rectangle in 0..1 (u right, v up) -> a vertex.
@@ -418,11 +442,25 @@ void Renderer2D::drawFilled(const Texture& texture, const Rect& dst, const Image
         }
     }
     if (verts.empty()) return;
+    ++drawCalls_;
+    if (!pixels_) {
+        SdlOp op;
+        op.kind = SdlOp::Kind::Geometry;
+        op.texture = &texture;
+        op.vertexFrom = vertices_.size();
+        op.vertexCount = verts.size();
+        for (const SDL_Vertex& v : verts)
+            vertices_.push_back({v.position.x, v.position.y, v.color.r, v.color.g, v.color.b,
+                                 v.color.a, v.tex_coord.x, v.tex_coord.y});
+        ops_.push_back(op);
+        return;
+    }
+    SDL_Texture* tex = texture.upload(renderer_, rendererId_);
+    if (!tex) return;
     flushBatch();
     sdl().SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), nullptr,
                              0);
     sdlPending_ = true;
-    ++drawCalls_;
 }
 
 void Renderer2D::pushClip(const Rect& r) {
@@ -445,6 +483,12 @@ void Renderer2D::popClip() {
 void Renderer2D::applyClip() {
     if (!renderer_) return;
     if (clips_.empty()) {
+        if (!pixels_) {
+            SdlOp op;
+            op.kind = SdlOp::Kind::Clip;
+            ops_.push_back(op);
+            return;
+        }
         sdl().SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
@@ -455,7 +499,119 @@ void Renderer2D::applyClip() {
     // Some SDL back ends read an empty clip rectangle as "no clip"; clip to a
     // pixel outside the target instead so that nothing shows.
     if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
+    if (!pixels_) {
+        SdlOp op;
+        op.kind = SdlOp::Kind::Clip;
+        op.clipOn = true;
+        op.clip[0] = r.x;
+        op.clip[1] = r.y;
+        op.clip[2] = r.w;
+        op.clip[3] = r.h;
+        ops_.push_back(op);
+        return;
+    }
     sdl().SDL_RenderSetClipRect(renderer_, &r);
+}
+
+bool Renderer2D::covers(const SdlOp& op, bool clipped) const {
+    if (clipped || op.color[3] != 255) return false;
+    const float w = static_cast<float>(mapping_.windowWidth);
+    const float h = static_cast<float>(mapping_.windowHeight);
+    if (!(op.dst[0] <= 0.0f && op.dst[1] <= 0.0f && op.dst[0] + op.dst[2] >= w &&
+          op.dst[1] + op.dst[3] >= h))
+        return false;
+    if (op.kind == SdlOp::Kind::Fill) return true;
+    if (op.kind != SdlOp::Kind::Copy || op.angle != 0.0 || !op.texture) return false;
+    // Only pixels of the texture itself: SDL would shrink a draw whose
+    // source reaches past its edges.
+    const Texture& t = *op.texture;
+    if (op.hasSource && (op.source[0] < 0 || op.source[1] < 0 || op.source[2] <= 0 ||
+                         op.source[3] <= 0 || op.source[0] + op.source[2] > t.width() ||
+                         op.source[1] + op.source[3] > t.height()))
+        return false;
+    return t.opaque();
+}
+
+void Renderer2D::submit() {
+    hiddenDraws_ = 0;
+    if (!renderer_ || ops_.empty()) {
+        ops_.clear();
+        vertices_.clear();
+        return;
+    }
+    // The last draw that hides everything drawn before it.
+    std::size_t from = 0;
+    bool clipped = false;
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        if (ops_[i].kind == SdlOp::Kind::Clip)
+            clipped = ops_[i].clipOn;
+        else if (covers(ops_[i], clipped))
+            from = i;
+    }
+    bool covered = false;
+    for (std::size_t i = 0; i < from; ++i) {
+        if (ops_[i].kind == SdlOp::Kind::Clip) continue;
+        covered = true;
+        ++hiddenDraws_;
+        // Hidden a second frame running: uploaded now, drawn when they show.
+        if (lastFrameCovered_ && ops_[i].texture) ops_[i].texture->upload(renderer_, rendererId_);
+    }
+    lastFrameCovered_ = covered;
+    if (from > 0) sdl().SDL_RenderSetClipRect(renderer_, nullptr);
+    std::vector<SDL_Vertex> verts;
+    for (std::size_t i = from; i < ops_.size(); ++i) {
+        const SdlOp& op = ops_[i];
+        const SDL_FRect dst{op.dst[0], op.dst[1], op.dst[2], op.dst[3]};
+        switch (op.kind) {
+            case SdlOp::Kind::Clip: {
+                const SDL_Rect r{op.clip[0], op.clip[1], op.clip[2], op.clip[3]};
+                sdl().SDL_RenderSetClipRect(renderer_, op.clipOn ? &r : nullptr);
+                break;
+            }
+            case SdlOp::Kind::Fill:
+                // Opaque fills need no blending, which the software renderer
+                // does slowly.
+                sdl().SDL_SetRenderDrawBlendMode(
+                    renderer_, op.color[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                sdl().SDL_SetRenderDrawColor(renderer_, op.color[0], op.color[1], op.color[2],
+                                             op.color[3]);
+                sdl().SDL_RenderFillRectF(renderer_, &dst);
+                break;
+            case SdlOp::Kind::CopyOwn:
+                sdl().SDL_RenderCopyF(renderer_, op.sdlTexture, nullptr, &dst);
+                break;
+            case SdlOp::Kind::Copy: {
+                SDL_Texture* t = op.texture->upload(renderer_, rendererId_);
+                if (!t) break;
+                sdl().SDL_SetTextureColorMod(t, op.color[0], op.color[1], op.color[2]);
+                sdl().SDL_SetTextureAlphaMod(t, op.color[3]);
+                const SDL_Rect src{op.source[0], op.source[1], op.source[2], op.source[3]};
+                const SDL_Rect* srcp = op.hasSource ? &src : nullptr;
+                if (op.angle == 0.0 && op.flip == 0) {
+                    sdl().SDL_RenderCopyF(renderer_, t, srcp, &dst);
+                } else {
+                    const SDL_FPoint centre{op.centre[0], op.centre[1]};
+                    sdl().SDL_RenderCopyExF(renderer_, t, srcp, &dst, op.angle, &centre,
+                                            static_cast<SDL_RendererFlip>(op.flip));
+                }
+                break;
+            }
+            case SdlOp::Kind::Geometry: {
+                SDL_Texture* t = op.texture->upload(renderer_, rendererId_);
+                if (!t) break;
+                verts.clear();
+                for (std::size_t k = op.vertexFrom; k < op.vertexFrom + op.vertexCount; ++k) {
+                    const QueuedVertex& q = vertices_[k];
+                    verts.push_back({{q.x, q.y}, {q.r, q.g, q.b, q.a}, {q.u, q.v}});
+                }
+                sdl().SDL_RenderGeometry(renderer_, t, verts.data(), static_cast<int>(verts.size()),
+                                         nullptr, 0);
+                break;
+            }
+        }
+    }
+    ops_.clear();
+    vertices_.clear();
 }
 
 }  // namespace engine

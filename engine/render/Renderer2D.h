@@ -113,6 +113,11 @@ public:
     const Letterbox& targetMapping() const { return mapping_; }
     int drawCalls() const { return drawCalls_; }
     void resetStats() { drawCalls_ = 0; }
+    // Hands the frame's draws to SDL (a window's frame; the direct path
+    // draws at once). Call before presenting.
+    void submit();
+    // Draws the last submit() left out, hidden under an opaque cover.
+    int hiddenDraws() const { return hiddenDraws_; }
 
 private:
     void applyClip();
@@ -134,6 +139,38 @@ private:
     };
     std::vector<DirectOp> batch_;
     bool batching_ = false;
+
+    // A window's draws wait in order until submit(). A draw that covers the
+    // whole target with opaque pixels (the loading canvas's cover at the
+    // start of every scene) hides all before it: those are neither drawn
+    // nor, in the first frame so covered, uploaded, so that frame reaches
+    // the screen without waiting for pictures nobody sees. The frames after
+    // it upload them, still hidden, ready for when the cover fades.
+    struct QueuedVertex {
+        float x, y;
+        std::uint8_t r, g, b, a;
+        float u, v;
+    };
+    struct SdlOp {
+        enum class Kind : std::uint8_t { Copy, CopyOwn, Fill, Geometry, Clip } kind = Kind::Copy;
+        const Texture* texture = nullptr;  // Copy, Geometry
+        SDL_Texture* sdlTexture = nullptr;  // CopyOwn: a texture the caller keeps
+        std::uint8_t color[4]{};            // tint, or the fill's colour
+        bool hasSource = false;             // Copy: else the whole texture
+        int source[4]{};
+        float dst[4]{};                     // Copy, CopyOwn, Fill: target rectangle
+        double angle = 0.0;                 // Copy: degrees clockwise on the target
+        float centre[2]{};
+        int flip = 0;
+        bool clipOn = false;                // Clip: the rectangle below, or none
+        int clip[4]{};
+        std::size_t vertexFrom = 0, vertexCount = 0;  // Geometry
+    };
+    bool covers(const SdlOp& op, bool clipped) const;
+    std::vector<SdlOp> ops_;
+    std::vector<QueuedVertex> vertices_;
+    bool lastFrameCovered_ = false;
+    int hiddenDraws_ = 0;
 
     SDL_Renderer* renderer_ = nullptr;
     unsigned rendererId_ = 0;

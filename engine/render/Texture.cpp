@@ -54,6 +54,15 @@ public:
         }
         wake_.notify_one();
     }
+    // What is still waiting for a thread, taken off the queue.
+    std::vector<std::shared_ptr<Texture>> takeQueued() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::shared_ptr<Texture>> out;
+        for (auto& weak : queue_)
+            if (auto t = weak.lock()) out.push_back(std::move(t));
+        queue_.clear();
+        return out;
+    }
     ~DecodeAhead() {
         {
             std::lock_guard lock(mutex_);
@@ -136,17 +145,22 @@ std::shared_ptr<Texture> Texture::load(const std::string& file, std::string& err
     t->height_ = h;
     t->file_ = source;
     t->pending_.store(true, std::memory_order_release);
-    {
+    // Read ahead on the background threads, or else with the others when a
+    // frame first draws.
+    DecodeAhead& ahead = decodeAheadPool();
+    if (ahead.on()) {
+        ahead.push(t, [](const Texture& x) { x.pixels(); });
+    } else {
         PendingList& l = pendingList();
         std::lock_guard lock(l.mutex);
         l.textures.push_back(t);
     }
-    DecodeAhead& ahead = decodeAheadPool();
-    if (ahead.on()) ahead.push(t, [](const Texture& x) { x.pixels(); });
     return t;
 }
 
 void Texture::decodeAhead() { decodeAheadPool().start(); }
+
+bool Texture::decodingAhead() { return decodeAheadPool().on(); }
 
 void Texture::decodeNow() const {
     std::lock_guard lock(decodeMutex_);
@@ -175,6 +189,8 @@ void Texture::decodePending() {
                 work.push_back(std::move(t));
         l.textures.clear();
     }
+    for (auto& t : decodeAheadPool().takeQueued())
+        if (t->pending_.load(std::memory_order_acquire)) work.push_back(std::move(t));
     if (work.empty()) return;
     // Largest first, so the threads finish together.
     std::sort(work.begin(), work.end(), [](const auto& a, const auto& b) {
@@ -211,6 +227,17 @@ void Texture::update(const std::uint8_t* rgba, int w, int h) {
         rgba_.assign(n, 0);
     dirty_ = true;
     softDirty_ = true;
+    opaque_ = -1;
+}
+
+bool Texture::opaque() const {
+    if (opaque_ < 0) {
+        decode();
+        bool all = !rgba_.empty();
+        for (std::size_t i = 3; all && i < rgba_.size(); i += 4) all = rgba_[i] == 255;
+        opaque_ = all ? 1 : 0;
+    }
+    return opaque_ == 1;
 }
 
 const std::uint32_t* Texture::softPixels() const {

@@ -33,8 +33,10 @@ public:
     static void decodePending();
     // From now on, decode each loaded picture at once on background threads,
     // while the scene that names it goes on loading: for windowed runs,
-    // whose first frame draws them all.
+    // which draw every frame. A frame then waits only for the pictures it
+    // draws, not for all of them.
     static void decodeAhead();
+    static bool decodingAhead();
 
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -55,8 +57,14 @@ public:
     // nearest). Off for pixel art.
     bool smooth = true;
 
+    // Every pixel has full alpha: a draw of it hides what is under it.
+    // Worked out once for the pixels it holds.
+    bool opaque() const;
+
     // The renderer's copy, made or refreshed as needed. Engine-internal.
     SDL_Texture* upload(SDL_Renderer* renderer, unsigned rendererId) const;
+    // That copy is on the renderer and holds the current pixels.
+    bool uploaded(unsigned rendererId) const { return gpu_ && gpuRenderer_ == rendererId && !dirty_; }
     // Premultiplied ARGB words for the headless blitter, made on first use.
     const std::uint32_t* softPixels() const;
 
@@ -82,6 +90,7 @@ private:
     mutable bool dirty_ = true;
     mutable std::vector<std::uint32_t> soft_;
     mutable bool softDirty_ = true;
+    mutable signed char opaque_ = -1;  // unknown until asked
 };
 
 }  // namespace engine

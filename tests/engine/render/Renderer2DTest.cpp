@@ -216,3 +216,74 @@ TEST(Renderer2DBatch, BandsOnSeveralThreadsDrawTheSamePictureAsOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<Texture> withOneClearPixel(int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4, 255);
+    px[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4 + 3] = 0;
+    return Texture::fromRGBA(px.data(), w, h);
+}
+
+}  // namespace
+
+// A window's frame leaves out what an opaque picture over the whole screen
+// (the loading cover at a scene's start) hides: the first frame so covered
+// neither draws nor uploads it, the next one uploads it without drawing it,
+// and it shows as soon as the cover goes. Anything less than a whole,
+// opaque cover hides nothing. SDL's dummy video driver, whose renderer
+// draws in software into the same target texture a real window uses.
+TEST(Renderer2DWindow, AnOpaqueCoverOverTheWholeScreenHidesWhatIsUnder) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const Rect whole{0, 0, 1920, 1080};
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> cover;
+        float alpha;
+        Rect where;
+        bool hides;
+        int probeX, probeY;  // where what is under shows when it is not hidden
+    };
+    const Case cases[] = {
+        {"opaque, the whole screen", flat(16, 9, 255), 1.0f, whole, true, 300, 300},
+        {"opaque, larger than the screen", flat(16, 9, 255), 1.0f, {-10, -10, 1940, 1100}, true,
+         300, 300},
+        {"faded a little", flat(16, 9, 255), 0.99f, whole, false, 300, 300},
+        {"one clear pixel", withOneClearPixel(16, 9), 1.0f, whole, false, 1020, 540},
+        {"opaque, short of one edge", flat(16, 9, 255), 1.0f, {0, 0, 1920, 1079}, false, 300,
+         1079},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::RenderSystem::Options o;
+        o.mode = engine::RenderSystem::Mode::Window;
+        o.width = 320;
+        o.height = 180;
+        o.vsync = false;
+        RenderWorld w(o);
+        ASSERT_TRUE(w.rs->ok()) << w.rs->error();
+        // Opaque over the whole screen itself: it hides the background.
+        auto under = flat(8, 8, 255);
+        bool covered = true;
+        w.rs->addOverlay(0, [&](Renderer2D& r) {
+            r.drawTexture(*under, whole, Color{1, 0, 0, 1});
+            if (covered) r.drawTexture(*c.cover, c.where, Color{0, 0, 1, c.alpha});
+        });
+        w.step();
+        const unsigned id = w.rs->renderer2D().rendererId();
+        EXPECT_EQ(w.rs->renderer2D().hiddenDraws(), c.hides ? 2 : 1);
+        EXPECT_EQ(under->uploaded(id), !c.hides);
+        const Rgba probe = capture(*w.rs).at(c.probeX, c.probeY);
+        if (c.hides) {
+            EXPECT_EQ(probe, kBlue);
+        } else {
+            EXPECT_NE(probe, kBlue);
+        }
+        w.step();
+        EXPECT_TRUE(under->uploaded(id));
+        covered = false;
+        w.step();
+        EXPECT_EQ(w.rs->renderer2D().hiddenDraws(), 1);
+        EXPECT_EQ(capture(*w.rs).at(300, 300), kRed);
+    }
+}
