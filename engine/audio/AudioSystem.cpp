@@ -177,13 +177,25 @@ AudioSystem::AudioSystem(bool headless) : voices_(kVoices) {
     for (int i = 0; i < kVoices; ++i) voices_[i].info.voice = i;
     if (headless) {
         description_ = "off (headless)";
-    } else if ((device_ = Device::open(description_))) {
-        const char* driver = sdl().SDL_GetCurrentAudioDriver();
-        description_ = driver ? driver : "on";
+        return;
     }
+    opening_ = std::thread([this] {
+        if ((device_ = Device::open(description_))) {
+            const char* driver = sdl().SDL_GetCurrentAudioDriver();
+            description_ = driver ? driver : "on";
+        }
+    });
 }
 
-AudioSystem::~AudioSystem() = default;
+AudioSystem::~AudioSystem() {
+    // The device closes only once it has finished opening.
+    device();
+}
+
+AudioSystem::Device* AudioSystem::device() const {
+    if (opening_.joinable()) opening_.join();
+    return device_.get();
+}
 
 AudioSystem::Voice* AudioSystem::voiceFor(const AudioSource& source) {
     for (auto& v : voices_)
@@ -240,16 +252,16 @@ bool AudioSystem::play(AudioSource& source) {
     v.info.paused = false;
     v.info.loop = source.loop;
     refreshGain(v);
-    if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
+    if (device() && !device()->start(i, v.pcm, v.info.loop)) {
         log::warn("audio: cannot play \"%s\": %s", v.info.clip.c_str(), sdl().SDL_GetError());
-    } else if (device_ && silenced_) {
-        device_->mix.Mix_Pause(i);
+    } else if (device() && silenced_) {
+        device()->mix.Mix_Pause(i);
     }
     return true;
 }
 
 void AudioSystem::release(Voice& v) {
-    if (device_) device_->mix.Mix_HaltChannel(v.info.voice);
+    if (device()) device()->mix.Mix_HaltChannel(v.info.voice);
     int index = v.info.voice;
     v = Voice{};
     v.info.voice = index;
@@ -263,24 +275,24 @@ void AudioSystem::setPaused(const AudioSource& source, bool paused) {
     Voice* v = voiceFor(source);
     if (!v || v->info.paused == paused) return;
     v->info.paused = paused;
-    if (device_ && !silenced_) {
+    if (device() && !silenced_) {
         if (paused)
-            device_->mix.Mix_Pause(v->info.voice);
+            device()->mix.Mix_Pause(v->info.voice);
         else
-            device_->mix.Mix_Resume(v->info.voice);
+            device()->mix.Mix_Resume(v->info.voice);
     }
 }
 
 void AudioSystem::setSilenced(bool silenced) {
     if (silenced == silenced_) return;
     silenced_ = silenced;
-    if (!device_) return;
+    if (!device()) return;
     for (const Voice& v : voices_) {
         if (!v.busy || v.info.paused) continue;
         if (silenced)
-            device_->mix.Mix_Pause(v.info.voice);
+            device()->mix.Mix_Pause(v.info.voice);
         else
-            device_->mix.Mix_Resume(v.info.voice);
+            device()->mix.Mix_Resume(v.info.voice);
     }
 }
 
@@ -317,7 +329,7 @@ void AudioSystem::refreshGain(Voice& v) {
         if (!std::isfinite(gain)) gain = 0.0f;
     }
     v.info.gain = gain;
-    if (device_) device_->gains[v.info.voice].store(gain, std::memory_order_relaxed);
+    if (device()) device()->gains[v.info.voice].store(gain, std::memory_order_relaxed);
 }
 
 void AudioSystem::advance(float dt, long long frame) {
@@ -337,8 +349,8 @@ void AudioSystem::advance(float dt, long long frame) {
         if (v.info.loop) {
             v.info.position = length > 0 ? std::fmod(heard, length) : 0.0f;
         } else if (heard >= length ||
-                   (device_ && !v.info.paused && !silenced_ &&
-                    !device_->mix.Mix_Playing(v.info.voice))) {
+                   (device() && !v.info.paused && !silenced_ &&
+                    !device()->mix.Mix_Playing(v.info.voice))) {
             release(v);
             continue;
         } else {
