@@ -156,10 +156,6 @@ bool Game::init(std::string& error) {
             return false;
         }
         videoStarted_ = true;
-        // Pads present at the start and plugged in later both arrive as
-        // device events; a machine without the subsystem plays without pads.
-        if (sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            log::warn("no game controllers: %s", sdl().SDL_GetError());
         platform::trapBackButton();
     }
 
@@ -304,6 +300,15 @@ bool Game::screenshot(const std::string& path, std::string& error) {
     return render_->saveScreenshot(path, &error);
 }
 
+void Game::startPads() {
+    // Pads present at the start and plugged in later both arrive as device
+    // events, so the subsystem (which looks through every input device of
+    // the machine, slow on some) waits until the first frame is shown. A
+    // machine without it plays without pads.
+    if (sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log::warn("no game controllers: %s", sdl().SDL_GetError());
+}
+
 int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -346,12 +351,14 @@ int Game::runWindowed(long long maxFrames, const std::string& screenshot) {
         ++windowedFrames_;
         // How long a player waited for the first picture, and how much of
         // that the graphics driver took: what a report of a slow start needs.
-        if (windowedFrames_ == 1)
+        if (windowedFrames_ == 1) {
             log::info(
                 "first frame shown %.0f ms after the start, %.0f ms of it in the graphics "
                 "driver",
                 std::chrono::duration<double, std::milli>(clock::now() - processStarted).count(),
                 driver_time::milliseconds());
+            startPads();
+        }
         if (maxFrames > 0 && windowedFrames_ >= maxFrames) {
             if (!screenshot.empty()) {
                 std::string err;

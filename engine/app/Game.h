@@ -97,6 +97,7 @@ public:
     bool screenshot(const std::string& path, std::string& error);
 
 private:
+    void startPads();
     GameOptions options_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<SceneManager> scenes_;

@@ -107,19 +107,9 @@ void RenderSystem::init(Options options) {
             return;
         }
         sdl().SDL_SetWindowMinimumSize(window_, 320, 180);
-        if (!options.icon.empty()) {
-            std::vector<std::uint8_t> rgba;
-            int iw = 0, ih = 0;
-            std::string why;
-            if (png::read(options.icon, rgba, iw, ih, why)) {
-                if (SDL_Surface* icon = sdl().SDL_CreateRGBSurfaceWithFormatFrom(
-                        rgba.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
-                    driver_time::Scope inDriver;
-                    sdl().SDL_SetWindowIcon(window_, icon);
-                    sdl().SDL_FreeSurface(icon);
-                }
-            }
-        }
+        // Given to the window once its first frame is shown: nobody waits
+        // for the title bar's picture.
+        icon_ = options.icon;
         driver_time::Scope inDriver;
         Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
         if (options.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
@@ -140,6 +130,20 @@ void RenderSystem::init(Options options) {
     rendererId_ = render_ids::open();
     updateLetterbox();
     ok_ = true;
+}
+
+void RenderSystem::setIcon() {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string why;
+    if (png::read(icon_, rgba, w, h, why)) {
+        if (SDL_Surface* icon = sdl().SDL_CreateRGBSurfaceWithFormatFrom(
+                rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+            sdl().SDL_SetWindowIcon(window_, icon);
+            sdl().SDL_FreeSurface(icon);
+        }
+    }
+    icon_.clear();
 }
 
 std::string RenderSystem::videoDriver() const {
@@ -420,6 +424,7 @@ void RenderSystem::render() {
     frameRequested_ = false;
     frameDrawn_ = false;
     if (!draw || !makeHeadlessRenderer()) return;
+    if (presented_ && !icon_.empty()) setIcon();
     // Pictures are read from their files when a frame first needs them, all
     // at once on a few threads rather than one by one as the draws meet them;
     // those read ahead on their own threads are waited for only when drawn.
@@ -468,6 +473,7 @@ void RenderSystem::render() {
         SDL_FRect dst{o.x, o.y, Letterbox::logicalWidth * s, Letterbox::logicalHeight * s};
         sdl().SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
         sdl().SDL_RenderPresent(renderer_);
+        presented_ = true;
     } else {
         sdl().SDL_RenderFlush(renderer_);
     }

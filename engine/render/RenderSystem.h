@@ -154,12 +154,15 @@ private:
     // True when there is a renderer: headless, the software one is made for
     // the first frame drawn.
     bool makeHeadlessRenderer();
+    void setIcon();
 
     Mode mode_ = Mode::None;
     bool ok_ = false;
     std::string error_;
     bool fullscreen_ = false;
     bool ownsVideoSubsystem_ = false;
+    std::string icon_;       // the window's icon, set once its first frame is shown
+    bool presented_ = false;  // a frame has reached the window
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless target
