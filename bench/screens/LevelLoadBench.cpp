@@ -1,7 +1,7 @@
 // What a scene change costs the frame it happens in: the first level (scene
 // 2) loaded over itself, as a retry or a game over does, with the game
 // manager of scene 0 alive; the real content, headless. For scale, the bare
-// JSON parse of the level file with nlohmann, which any loader pays.
+// JSON parse of the level file with nlohmann, and with the loader's parser.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "engine/app/Game.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/ContentJson.h"
 #include "bench/screens/LevelGame.h"
 #include "game/registerGame.h"
 
@@ -83,6 +84,20 @@ void BM_ParseLevelJsonOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(s));
 }
 BENCHMARK(BM_ParseLevelJsonOnly)->Unit(benchmark::kMillisecond);
+
+// The same text through the loader's own parse (engine::parseJsonText: the
+// quick parser, nlohmann only for what it leaves), into the same values.
+void BM_ParseLevelJsonAsTheLoaderDoes(benchmark::State& state) {
+    const std::string file = std::string(MOONWAKE_CONTENT_DIR) + "/scenes/level_01.json";
+    std::string s, err;
+    if (!engine::readTextFile(file, s, err)) state.SkipWithError(err.c_str());
+    for (auto _ : state) {
+        nlohmann::json doc;
+        if (!engine::parseJsonText(file, s, doc, err)) state.SkipWithError(err.c_str());
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_ParseLevelJsonAsTheLoaderDoes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
