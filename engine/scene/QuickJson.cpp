@@ -63,18 +63,36 @@ private:
         }
     }
 
-    bool object(json& out) {
+    // An object or an array at p_: the brackets, commas, spaces and nesting
+    // are the same for both; `item` reads one member or element.
+    template <class Item>
+    bool items(char close, Item item) {
         if (++depth_ > kMaxJsonDepth) return false;
         ++p_;
-        out = json(json::value_t::object);
-        auto& members = *out.get_ptr<json::object_t*>();
         skipSpace();
-        if (p_ != end_ && *p_ == '}') {
+        if (p_ != end_ && *p_ == close) {
             ++p_;
             --depth_;
             return true;
         }
         for (;;) {
+            if (!item()) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == close) break;
+            if (*p_ != ',') return false;
+            ++p_;
+            skipSpace();
+        }
+        ++p_;
+        --depth_;
+        return true;
+    }
+
+    bool object(json& out) {
+        out = json(json::value_t::object);
+        auto& members = *out.get_ptr<json::object_t*>();
+        return items('}', [&] {
             if (p_ == end_ || *p_ != '"') return false;
             std::string key;
             if (!text(key)) return false;
@@ -86,43 +104,17 @@ private:
             // repeated keys, and so does this.
             auto [at, fresh] = members.try_emplace(std::move(key));
             if (!fresh) at->second = json();
-            if (!value(at->second)) return false;
-            skipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == '}') break;
-            if (*p_ != ',') return false;
-            ++p_;
-            skipSpace();
-        }
-        ++p_;
-        --depth_;
-        return true;
+            return value(at->second);
+        });
     }
 
     bool array(json& out) {
-        if (++depth_ > kMaxJsonDepth) return false;
-        ++p_;
         out = json(json::value_t::array);
-        auto& items = *out.get_ptr<json::array_t*>();
-        skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-            --depth_;
-            return true;
-        }
-        for (;;) {
-            items.emplace_back();
-            if (!value(items.back())) return false;
-            skipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == ']') break;
-            if (*p_ != ',') return false;
-            ++p_;
-            skipSpace();
-        }
-        ++p_;
-        --depth_;
-        return true;
+        auto& elements = *out.get_ptr<json::array_t*>();
+        return items(']', [&] {
+            elements.emplace_back();
+            return value(elements.back());
+        });
     }
 
     // The length of the well-formed UTF-8 sequence at p_ (RFC 3629, as
