@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/startup/FirstFrameShown.h"
 #include "engine/render/WindowFit.h"
 
 namespace {
@@ -104,11 +105,7 @@ int main(int argc, char** argv) {
                         1080 * scale};
     SDL_RenderCopyF(renderer, canvas, nullptr, &dst);
     SDL_RenderPresent(renderer);
-    std::printf(
-        "first frame shown %.0f ms after the start\n",
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStarted)
-            .count());
-    std::fflush(stdout);
+    sayFirstFrameShown(processStarted);
 
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

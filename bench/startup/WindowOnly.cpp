@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/startup/FirstFrameShown.h"
+
 // Taken before main, as the game takes the start its log counts from.
 const std::chrono::steady_clock::time_point processStarted = std::chrono::steady_clock::now();
 
@@ -66,11 +68,7 @@ int main(int argc, char** argv) {
     SDL_RenderCopy(renderer, canvas, nullptr, nullptr);
     SDL_RenderPresent(renderer);
     // The game logs the same: "first frame shown N ms after the start".
-    std::printf(
-        "first frame shown %.0f ms after the start\n",
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStarted)
-            .count());
-    std::fflush(stdout);
+    sayFirstFrameShown(processStarted);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }

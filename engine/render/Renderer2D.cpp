@@ -42,6 +42,15 @@ SDL_FRect toTarget(const Letterbox& m, const Rect& r) {
     return {r.x * s + o.x, (Letterbox::logicalHeight - (r.y + r.h)) * s + o.y, r.w * s, r.h * s};
 }
 
+// A queued draw's target rectangle.
+template <class Op>
+void placeAt(Op& op, const SDL_FRect& r) {
+    op.dst[0] = r.x;
+    op.dst[1] = r.y;
+    op.dst[2] = r.w;
+    op.dst[3] = r.h;
+}
+
 SDL_FPoint pointToTarget(const Letterbox& m, Vec2 p) {
     float s = m.scale();
     Vec2 o = m.offset();
@@ -251,10 +260,7 @@ void Renderer2D::drawTexture(const Texture& texture, const Rect& dst, const Text
     }
     SDL_FRect r = toTarget(mapping_, d);
     ++drawCalls_;
-    op.dst[0] = r.x;
-    op.dst[1] = r.y;
-    op.dst[2] = r.w;
-    op.dst[3] = r.h;
+    placeAt(op, r);
     // SDL turns clockwise on a y-down target; ours is counter-clockwise, y up.
     op.angle = -how.rotation;
     op.centre[0] = pivot.x * r.w;
@@ -271,10 +277,7 @@ void Renderer2D::drawSdlTexture(SDL_Texture* texture, const Rect& dst) {
         SdlOp op;
         op.kind = SdlOp::Kind::CopyOwn;
         op.sdlTexture = texture;
-        op.dst[0] = r.x;
-        op.dst[1] = r.y;
-        op.dst[2] = r.w;
-        op.dst[3] = r.h;
+        placeAt(op, r);
         ops_.push_back(op);
         return;
     }
@@ -319,10 +322,7 @@ void Renderer2D::fillRect(const Rect& rect, Color color) {
     op.color[1] = c.g;
     op.color[2] = c.b;
     op.color[3] = c.a;
-    op.dst[0] = r.x;
-    op.dst[1] = r.y;
-    op.dst[2] = r.w;
-    op.dst[3] = r.h;
+    placeAt(op, r);
     ops_.push_back(op);
     ++drawCalls_;
 }
