@@ -98,7 +98,7 @@ void describeInto(const json& v, std::string& out) {
 }  // namespace
 
 bool readTextFile(const std::string& file, std::string& text, std::string& error) {
-    // One open, one stat and a read or two: a level's first load reads some
+    // One open, one stat and one read: a level's first load reads some
     // hundred small files, where a stream's set-up cost more than the read.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -115,8 +115,7 @@ bool readTextFile(const std::string& file, std::string& text, std::string& error
         error = file + ": error: is a folder, not a file";
         return false;
     }
-    // The size is a hint only: a file that grows, or one that tells no size
-    // (a pipe), is read to its end all the same.
+    // Anything that tells no size (a pipe) is read to its end.
     std::string out(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0, '\0');
     std::size_t have = 0;
     char more[4096];
@@ -133,6 +132,9 @@ bool readTextFile(const std::string& file, std::string& text, std::string& error
         if (n == 0) break;
         if (!intoText) out.append(more, static_cast<std::size_t>(n));
         have += static_cast<std::size_t>(n);
+        // A plain file read to the size it told: no read more to see its end.
+        if (S_ISREG(st.st_mode) && have == static_cast<std::size_t>(st.st_size) && st.st_size > 0)
+            break;
     }
     out.resize(have);
     text = std::move(out);
