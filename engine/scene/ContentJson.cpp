@@ -1,6 +1,6 @@
 #include "engine/scene/ContentJson.h"
 
-#include "engine/scene/QuickJson.h"
+#include "engine/scene/FastJson.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,10 +143,10 @@ bool readTextFile(const std::string& file, std::string& text, std::string& error
 
 bool parseJsonText(const std::string& file, const std::string& text, json& out,
                    std::string& error) {
-    // Well-formed files take the quick way; anything it leaves (a fault
+    // Well-formed files take simdjson's way; anything it leaves (a fault
     // above all) is parsed again by nlohmann, whose messages are the ones
     // given, so an error reads the same either way.
-    if (parseJsonQuickly(text, out)) return true;
+    if (parseJsonFast(text, out)) return true;
     if (std::size_t at = tooDeepAt(text); at != std::string::npos) {
         error = file + ":" + place(text, at) + ": error: arrays and objects nested more than " +
                 std::to_string(kMaxJsonDepth) + " deep";

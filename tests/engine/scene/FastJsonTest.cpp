@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/ContentJson.h"
-#include "engine/scene/QuickJson.h"
+#include "engine/scene/FastJson.h"
 
-using engine::parseJsonQuickly;
+using engine::parseJsonFast;
 using json = nlohmann::json;
 
 namespace {
@@ -52,49 +52,54 @@ std::string slurp(const std::filesystem::path& p) {
 
 }  // namespace
 
-TEST(QuickJson, GivesWhatNlohmannGives) {
+TEST(FastJson, GivesWhatNlohmannGives) {
     const char* texts[] = {
-        "0", "-0", "7", "-7", "18446744073709551615", "-9223372036854775808", "0.0", "-0.0",
+        "0", "7", "-7", "18446744073709551615", "-9223372036854775808", "0.0", "-0.0",
         "1.5", "-2.25e-3", "1E5", "1e+2", "6.02214076e23", "0.1", "4.9e-324", "1.7976931348623157e308",
+        "1e-400", "-0e1", "9223372036854775808", "[-0.0, -1, 0]",
         "true", "false", "null", "\"\"", "\"plain\"", R"("a\"b\\c\/d\b\f\n\r\t")",
-        "\"caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x8C\x99\"", " \t\r\n[ ] ", "{}", "[[], {}, [[[]]]]",
+        "\"caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x8C\x99\"", R"("\u00e9 \ud83c\udf19 \u0000")",
+        " \t\r\n[ ] ", "{}", "[[], {}, [[[]]]]",
         R"({"b": 1, "a": [1, 2.0, -3, "x", null, true], "": {"k": {}}})",
         R"({"same": 1, "same": [2], "other": 0, "same": "last"})",
         R"({"format": 1, "objects": [{"name": "Planet", "position": [-3.5, 2, 0], "scale": 0.25}]})",
     };
     for (const char* t : texts) {
         SCOPED_TRACE(t);
-        json quick;
-        ASSERT_TRUE(parseJsonQuickly(t, quick));
-        EXPECT_TRUE(same(quick, json::parse(t)));
+        json fast;
+        ASSERT_TRUE(parseJsonFast(t, fast));
+        EXPECT_TRUE(same(fast, json::parse(t)));
     }
 }
 
 // What it leaves to nlohmann: every fault (nlohmann gives the message), and
-// the few valid texts where the two could differ.
-TEST(QuickJson, LeavesFaultsAndRareFormsToNlohmann) {
+// the few valid texts where the two would differ or that nlohmann alone
+// takes (a whole minus zero, a byte order mark, numbers past 64 bits,
+// nesting past the cap).
+TEST(FastJson, LeavesFaultsAndRareFormsToNlohmann) {
     const std::string deep = std::string(engine::kMaxJsonDepth + 1, '[') +
                              std::string(engine::kMaxJsonDepth + 1, ']');
     const std::string deepest = std::string(engine::kMaxJsonDepth, '[') +
                                 std::string(engine::kMaxJsonDepth, ']');
     json ok;
-    EXPECT_TRUE(parseJsonQuickly(deepest, ok));
+    EXPECT_TRUE(parseJsonFast(deepest, ok));
     const std::string left[] = {
         "", " ", "{", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\": 1,}", "{a: 1}", "01", "-", "1.", ".5",
         "1e", "+1", "tru", "truex", "nul", "[true false]", "\"open", "\"tab\there\"", "\"\\x\"",
-        "\"\\u00e9\"", "\"\xC3\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"",
-        "\xEF\xBB\xBF{}", "1e400", "-1e400", "1e-400", "18446744073709551616",
-        "-9223372036854775809", "[1] x", "// note\n{}", deep, std::string("[1]\0", 4),
+        "\"\\ud83c\"", "\"\\udf19\"", "\"\\u00g9\"", "\"\xC3\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"", "\xEF\xBB\xBF{}", "1e400", "-1e400", "18446744073709551616",
+        "-9223372036854775809", "-0", "[1, -0]", "{\"a\": -0}", "[1] x", "// note\n{}", deep,
+        std::string("[1]\0", 4),
     };
     for (const std::string& t : left) {
         SCOPED_TRACE(t);
         json out;
-        EXPECT_FALSE(parseJsonQuickly(t, out));
+        EXPECT_FALSE(parseJsonFast(t, out));
     }
 }
 
 // Every JSON file the game ships or the build makes parses to the same value.
-TEST(QuickJson, EveryContentFileParsesAsNlohmannParsesIt) {
+TEST(FastJson, EveryContentFileParsesAsNlohmannParsesIt) {
     int files = 0;
     for (const char* root : {MOONWAKE_CONTENT_DIR, MOONWAKE_GENERATED_DIR}) {
         if (!std::filesystem::is_directory(root)) continue;
@@ -102,9 +107,9 @@ TEST(QuickJson, EveryContentFileParsesAsNlohmannParsesIt) {
             if (!e.is_regular_file() || e.path().extension() != ".json") continue;
             SCOPED_TRACE(e.path().string());
             const std::string text = slurp(e.path());
-            json quick;
-            ASSERT_TRUE(parseJsonQuickly(text, quick));
-            EXPECT_TRUE(same(quick, json::parse(text)));
+            json fast;
+            ASSERT_TRUE(parseJsonFast(text, fast));
+            EXPECT_TRUE(same(fast, json::parse(text)));
             ++files;
         }
     }
