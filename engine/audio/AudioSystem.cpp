@@ -177,25 +177,13 @@ AudioSystem::AudioSystem(bool headless) : voices_(kVoices) {
     for (int i = 0; i < kVoices; ++i) voices_[i].info.voice = i;
     if (headless) {
         description_ = "off (headless)";
-        return;
+    } else if ((device_ = Device::open(description_))) {
+        const char* driver = sdl().SDL_GetCurrentAudioDriver();
+        description_ = driver ? driver : "on";
     }
-    opening_ = std::thread([this] {
-        if ((device_ = Device::open(description_))) {
-            const char* driver = sdl().SDL_GetCurrentAudioDriver();
-            description_ = driver ? driver : "on";
-        }
-    });
 }
 
-AudioSystem::~AudioSystem() {
-    // The device closes only once it has finished opening.
-    device();
-}
-
-AudioSystem::Device* AudioSystem::device() const {
-    if (opening_.joinable()) opening_.join();
-    return device_.get();
-}
+AudioSystem::~AudioSystem() = default;
 
 AudioSystem::Voice* AudioSystem::voiceFor(const AudioSource& source) {
     for (auto& v : voices_)
@@ -252,16 +240,16 @@ bool AudioSystem::play(AudioSource& source) {
     v.info.paused = false;
     v.info.loop = source.loop;
     refreshGain(v);
-    if (device() && !device()->start(i, v.pcm, v.info.loop)) {
+    if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
         log::warn("audio: cannot play \"%s\": %s", v.info.clip.c_str(), sdl().SDL_GetError());
-    } else if (device() && silenced_) {
-        device()->mix.Mix_Pause(i);
+    } else if (device_ && silenced_) {
+        device_->mix.Mix_Pause(i);
     }
     return true;
 }
 
 void AudioSystem::release(Voice& v) {
-    if (device()) device()->mix.Mix_HaltChannel(v.info.voice);
+    if (device_) device_->mix.Mix_HaltChannel(v.info.voice);
     int index = v.info.voice;
     v = Voice{};
     v.info.voice = index;
@@ -275,24 +263,24 @@ void AudioSystem::setPaused(const AudioSource& source, bool paused) {
     Voice* v = voiceFor(source);
     if (!v || v->info.paused == paused) return;
     v->info.paused = paused;
-    if (device() && !silenced_) {
+    if (device_ && !silenced_) {
         if (paused)
-            device()->mix.Mix_Pause(v->info.voice);
+            device_->mix.Mix_Pause(v->info.voice);
         else
-            device()->mix.Mix_Resume(v->info.voice);
+            device_->mix.Mix_Resume(v->info.voice);
     }
 }
 
 void AudioSystem::setSilenced(bool silenced) {
     if (silenced == silenced_) return;
     silenced_ = silenced;
-    if (!device()) return;
+    if (!device_) return;
     for (const Voice& v : voices_) {
         if (!v.busy || v.info.paused) continue;
         if (silenced)
-            device()->mix.Mix_Pause(v.info.voice);
+            device_->mix.Mix_Pause(v.info.voice);
         else
-            device()->mix.Mix_Resume(v.info.voice);
+            device_->mix.Mix_Resume(v.info.voice);
     }
 }
 
@@ -329,7 +317,7 @@ void AudioSystem::refreshGain(Voice& v) {
         if (!std::isfinite(gain)) gain = 0.0f;
     }
     v.info.gain = gain;
-    if (device()) device()->gains[v.info.voice].store(gain, std::memory_order_relaxed);
+    if (device_) device_->gains[v.info.voice].store(gain, std::memory_order_relaxed);
 }
 
 void AudioSystem::advance(float dt, long long frame) {
@@ -349,8 +337,8 @@ void AudioSystem::advance(float dt, long long frame) {
         if (v.info.loop) {
             v.info.position = length > 0 ? std::fmod(heard, length) : 0.0f;
         } else if (heard >= length ||
-                   (device() && !v.info.paused && !silenced_ &&
-                    !device()->mix.Mix_Playing(v.info.voice))) {
+                   (device_ && !v.info.paused && !silenced_ &&
+                    !device_->mix.Mix_Playing(v.info.voice))) {
             release(v);
             continue;
         } else {

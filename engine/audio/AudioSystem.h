@@ -1,5 +1,4 @@
 #pragma once
-#include <thread>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,10 +47,7 @@ public:
 
     // `headless` uses the null device. Otherwise opens the default sound
     // device (SDL_AUDIODRIVER chooses the driver) and falls back to the null
-    // device when that fails, saying why in deviceDescription(). The device
-    // opens on a thread of its own while the game goes on starting (the
-    // window's renderer takes far longer); the first call that needs it
-    // waits for it.
+    // device when that fails, saying why in deviceDescription().
     explicit AudioSystem(bool headless = true);
     ~AudioSystem() override;
     static std::unique_ptr<AudioSystem> create(bool headless) {
@@ -59,12 +55,9 @@ public:
     }
 
     // True when nothing is heard (headless, or the device did not open).
-    bool nullDevice() const { return device() == nullptr; }
+    bool nullDevice() const { return device_ == nullptr; }
     // The sound driver's name ("pulseaudio", "alsa"), or "off (why)".
-    const std::string& deviceDescription() const {
-        device();
-        return description_;
-    }
+    const std::string& deviceDescription() const { return description_; }
 
     // ---- used by AudioSource
     // Starts `source`'s clip on a free voice, or on the least important busy
@@ -116,11 +109,8 @@ private:
     std::vector<Voice> voices_;
     std::uint64_t nextOrder_ = 1;
     long long frame_ = 0;  // the world's frame count, as of the last look
-    // The device once it is open (null: none); waits for the opening.
-    Device* device() const;
     std::unique_ptr<Device> device_;
     std::string description_;
-    mutable std::thread opening_;
     bool silenced_ = false;
 };
 
