@@ -85,8 +85,8 @@ void BM_ParseLevelJsonOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLevelJsonOnly)->Unit(benchmark::kMillisecond);
 
-// The same text through the loader's own parse (engine::parseJsonText: the
-// quick parser, nlohmann only for what it leaves), into the same values.
+// The same text through the loader's own parse (engine::parseJsonText:
+// simdjson, nlohmann only for what it leaves), into the same values.
 void BM_ParseLevelJsonAsTheLoaderDoes(benchmark::State& state) {
     const std::string file = std::string(MOONWAKE_CONTENT_DIR) + "/scenes/level_01.json";
     std::string s, err;
