@@ -486,6 +486,26 @@ Report solve(engine::Game& game, const Options& opt) {
     return report;
 }
 
+void pool(Report& into, const Report& other) {
+    const bool better = other.solved && (!into.solved || other.finishFrame < into.finishFrame ||
+                                         (other.finishFrame == into.finishFrame && other.drags < into.drags));
+    if (better) {
+        into.solved = true;
+        into.script = other.script;
+        into.finishFrame = other.finishFrame;
+        into.drags = other.drags;
+        into.closestApproach = other.closestApproach;
+        into.error.clear();
+    } else if (!into.solved && into.error.empty()) {
+        into.error = other.error;
+    }
+    into.attempts += other.attempts;
+    into.destroyed += other.destroyed;
+    into.grazed += other.grazed;
+    for (const auto& [name, n] : other.crashesInto) into.crashesInto[name] += n;
+    into.seconds += other.seconds;
+}
+
 std::string reportLine(const Report& r) {
     char line[256];
     std::snprintf(line, sizeof line,

@@ -69,6 +69,14 @@ std::string scriptOf(const std::vector<Segment>& plan, int start = 0);
 // `game` has been set up (init) and has loaded no scene.
 Report solve(engine::Game& game, const Options& options);
 
+// Folds a second search of the same level into `into`: its attempts, crashes
+// and time add up, and its solution is kept when it reaches the finish
+// sooner (then with fewer drags). One search's share of crashed attempts
+// swings by a third between seeds on some levels, as its beam wanders into
+// other corners of the level; the share over several searches is the one
+// the difficulty is drawn from.
+void pool(Report& into, const Report& other);
+
 // The comment line a solution file starts with, and its reading back: what
 // the difficulty plot is drawn from.
 std::string reportLine(const Report& r);

@@ -1,10 +1,11 @@
-// moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J]
+// moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--seeds K] [--jobs J]
 //                    [--budget SECONDS] [--beam B] [--samples K] [--restarts R]
 //                    [--margin M] [--content DIR] [--verbose]
-//   searches for a solution of level scene N with every star (Autopilot.h)
-//   and prints it as a pointer script, with a first comment line giving the
+//   searches for a solution of level scene N with every star (Autopilot.h),
+//   once with each of the K seeds S, S + 1, ... (default 4), and prints the
+//   quickest as a pointer script, with a first comment line giving the
 //   finish frame, the drags, the closest approach to an obstacle and the
-//   share of attempts that ended in destruction. Attempts that come nearer
+//   share of all the searches' attempts that ended in destruction. Attempts that come nearer
 //   than M (default levelplay::kMarginFloor) to an obstacle are dropped. --write keeps it beside the
 //   scene (level_02.json -> level_02.input), where moonwake-prove plays it.
 // moonwake-autopilot --plot FILE [--check] [--content DIR]
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     bool write = false, check = false;
     std::string out, plot;
     bool haveScene = false;
+    int seeds = 4;
     levelplay::CommandLine args;
     args.flag("--write", write);
     args.flag("--check", check);
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     args.option("--out", out);
     args.option("--plot", plot);
     args.option("--seed", opt.seed);
+    args.option("--seeds", seeds);
     args.option("--jobs", opt.jobs);
     args.option("--budget", opt.budgetSeconds);
     args.option("--beam", opt.beam);
@@ -48,11 +51,12 @@ int main(int argc, char** argv) {
     args.option("--restarts", opt.restarts);
     args.option("--content", contentDir);
     if (!args.read(argc, argv)) {
-        std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--jobs J] "
+        std::cerr << "usage: moonwake-autopilot --scene N [--write | --out FILE] [--seed S] [--seeds K] [--jobs J] "
                      "[--budget SECONDS] [--beam B] [--samples K] [--restarts R] [--margin M] [--content DIR] [--verbose]\n"
                      "       moonwake-autopilot --plot FILE [--check] [--content DIR]\n";
         return 2;
     }
+    seeds = std::max(1, seeds);
     auto opened = levelplay::openGameOrSay(contentDir);
     if (!opened) return 1;
     engine::Game& game = *opened;
@@ -95,7 +99,15 @@ int main(int argc, char** argv) {
         std::cerr << "moonwake-autopilot: --scene names no level of the scene list\n";
         return 2;
     }
-    const autopilot::Report r = autopilot::solve(game, opt);
+    // Several searches, each with its own seed: the share of crashed
+    // attempts over all of them, and the quickest solution any found.
+    autopilot::Report r;
+    const std::uint64_t firstSeed = opt.seed;
+    for (int k = 0; k < seeds; ++k) {
+        opt.seed = firstSeed + static_cast<std::uint64_t>(k);
+        autopilot::pool(r, autopilot::solve(game, opt));
+    }
+    opt.seed = firstSeed;
     if (!r.solved) {
         std::cerr << entry->file << ": error: " << r.error << " (" << r.attempts << " attempts, " << r.seconds
                   << " s)\n";
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
     }
     std::string text = "# " + entry->name + " (scene " + std::to_string(opt.scene) +
                        "): found by moonwake-autopilot --scene " + std::to_string(opt.scene) + " --seed " +
-                       std::to_string(opt.seed) + "\n" + autopilot::reportLine(r) + "\n" + r.script;
+                       std::to_string(opt.seed) + " --seeds " + std::to_string(seeds) + "\n" + autopilot::reportLine(r) + "\n" + r.script;
     if (write) out = levelplay::solutionFile(entry->file);
     if (out.empty()) {
         std::cout << text;

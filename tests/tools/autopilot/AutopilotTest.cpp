@@ -116,3 +116,37 @@ TEST(Autopilot, TheReportLineFeedsTheDifficultyPlot) {
     EXPECT_EQ(points, 8u);
     EXPECT_NE(svg.find("level 1: 12 %"), std::string::npos) << "96 of 800 destroyed";
 }
+
+// Searches with other seeds pool into one report: every attempt and crash
+// counts, and the solution kept is the one that finishes soonest, whichever
+// search found it; a search that found none adds its attempts only.
+TEST(Autopilot, SearchesWithOtherSeedsPoolTheirAttemptsAndKeepTheQuickestSolution) {
+    auto search = [](bool solved, int frame, int drags, long long attempts, long long destroyed) {
+        autopilot::Report r;
+        r.solved = solved;
+        r.script = solved ? "found in " + std::to_string(frame) : "";
+        r.finishFrame = solved ? frame : -1;
+        r.drags = drags;
+        r.attempts = attempts;
+        r.destroyed = destroyed;
+        r.crashesInto["Asteroid"] = destroyed;
+        if (!solved) r.error = "no solution with every star within the budget";
+        return r;
+    };
+    autopilot::Report pooled;
+    autopilot::pool(pooled, search(false, 0, 0, 500, 40));
+    EXPECT_FALSE(pooled.solved);
+    EXPECT_EQ(pooled.error, "no solution with every star within the budget");
+    autopilot::pool(pooled, search(true, 200, 16, 3000, 90));
+    autopilot::pool(pooled, search(true, 180, 15, 2800, 120));
+    autopilot::pool(pooled, search(true, 180, 16, 2900, 60));  // as soon, with more drags
+    autopilot::pool(pooled, search(true, 190, 14, 2700, 30));
+    ASSERT_TRUE(pooled.solved);
+    EXPECT_EQ(pooled.error, "");
+    EXPECT_EQ(pooled.script, "found in 180");
+    EXPECT_EQ(pooled.finishFrame, 180);
+    EXPECT_EQ(pooled.drags, 15);
+    EXPECT_EQ(pooled.attempts, 500 + 3000 + 2800 + 2900 + 2700);
+    EXPECT_EQ(pooled.destroyed, 40 + 90 + 120 + 60 + 30);
+    EXPECT_EQ(pooled.crashesInto["Asteroid"], pooled.destroyed);
+}
