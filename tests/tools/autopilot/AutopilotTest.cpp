@@ -1,12 +1,15 @@
 // The autopilot on the docs' minimal level: it finds a solution with every
 // star, the solution plays back the same through the prover's run, and its
-// figures make the difficulty plot.
+// figures make the difficulty plot; and the shape of that plot over the
+// seventy levels' kept figures.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/input/ScriptedInput.h"
 #include "tests/game/flight/FlightScenes.h"
@@ -149,4 +152,30 @@ TEST(Autopilot, SearchesWithOtherSeedsPoolTheirAttemptsAndKeepTheQuickestSolutio
     EXPECT_EQ(pooled.attempts, 500 + 3000 + 2800 + 2900 + 2700);
     EXPECT_EQ(pooled.destroyed, 40 + 90 + 120 + 60 + 30);
     EXPECT_EQ(pooled.crashesInto["Asteroid"], pooled.destroyed);
+}
+
+// The kept solutions' figures over the seventy levels: each sector of ten
+// opens on its easiest level, and that level is easier than the last of the
+// sector before, so the curve starts again lower at every sector.
+TEST(Autopilot, EverySectorStartsAtItsEasiestLevelBelowTheLastOneBefore) {
+    constexpr int kLevels = 70, kPerSector = 10;
+    std::vector<double> d;
+    for (int level = 1; level <= kLevels; ++level) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/scenes/level_%02d.input", level);
+        std::ifstream in(std::string(MOONWAKE_CONTENT_DIR) + name);
+        std::string line;
+        autopilot::Report r;
+        bool known = false;
+        while (!known && std::getline(in, line)) known = autopilot::readReportLine(line, r);
+        ASSERT_TRUE(known) << name << " has no autopilot line";
+        d.push_back(autopilot::difficulty(r));
+    }
+    for (int first = 0; first < kLevels; first += kPerSector) {
+        for (int i = first + 1; i < first + kPerSector; ++i)
+            EXPECT_LT(d[first], d[i]) << "level " << first + 1 << " against level " << i + 1;
+        if (first) {
+            EXPECT_LT(d[first], d[first - 1]) << "level " << first + 1 << " against level " << first;
+        }
+    }
 }
