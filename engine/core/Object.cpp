@@ -42,7 +42,10 @@ void Object::setLayer(int layer) {
 }
 
 void Object::watchChanges() {
-    for (Object* o = this; o && !o->watched_; o = o->parent_) o->watched_ = true;
+    for (Object* o = this; o && !o->watched_; o = o->parent_) {
+        o->watched_ = true;
+        if (o->parent_) o->parent_->watchedBelow_ = true;
+    }
 }
 
 void Object::reportChange() {
@@ -60,8 +63,10 @@ void Object::setParent(Object* newParent, bool keepWorld) {
     linkParent(newParent);
     // The new ancestors hear of this object's moves from now on (the
     // transform is set below, which reports the move itself).
-    if (watched_)
-        for (Object* o = parent_; o && !o->watched_; o = o->parent_) o->watched_ = true;
+    if (watched_ && parent_) {
+        parent_->watchedBelow_ = true;
+        parent_->watchChanges();
+    }
     if (newParent) {
         newParent->children_.push_back(std::move(self));
         persistent_ = false;

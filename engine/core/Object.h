@@ -102,10 +102,17 @@ public:
     // for the object's life.
     void watchChanges();
     bool changesWatched() const { return watched_; }
+    // Some child of this object is watched (stays on, like the flag above):
+    // a watcher following a move down the tree skips the children otherwise.
+    bool childrenWatched() const { return watchedBelow_; }
     // A word the watcher keeps on the object as it likes (where it has
     // queued the object); while it is not 0 the watcher hears of the
     // object's freeing (System::watchedObjectFreed).
     std::uint32_t watchMark = 0;
+    // A second word for the watcher, never looked at by the object (the
+    // physics world keeps the place of the body on it), so that a moved
+    // object leads straight to the watcher's record of it.
+    std::uint32_t watchSlot = 0;
     // Called by Transform after every change.
     void transformChanged() {
         if (watched_) reportChange();
@@ -125,9 +132,9 @@ private:
     void refreshActive(bool parentActive);
     void reportChange();
 
-    World& world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // What a frame and a physics step read of every moving object (the
+    // watcher's words above, the flags, the transform, the links) comes
+    // first and together, in as few cache lines as may be; the names last.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set true when the object goes live
     bool live_ = false;               // built and handed to the lifecycle
@@ -137,12 +144,16 @@ private:
     // This object or one below it is watched: its own changes and its
     // ancestors' are reported. Every ancestor of a watched object is watched.
     bool watched_ = false;
+    bool watchedBelow_ = false;  // a child is watched
     std::uint8_t layer_ = 0;
     Transform transform_{*this};
+    World& world_;
     Object* parent_ = nullptr;
     std::size_t rootSlot_ = 0;  // its place in the RootList that holds it, as a root
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 }  // namespace engine

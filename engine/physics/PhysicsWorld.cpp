@@ -18,6 +18,8 @@ constexpr int kPositionIterations = 3;
 constexpr float kPoseSlack = 1e-5f;
 // Shape maps closer than this build the same fixtures.
 constexpr float kFrameSlack = 1e-6f;
+// An object's watchSlot when more than one body has (had) it.
+constexpr std::uint32_t kSharedSlot = ~std::uint32_t{0};
 
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
@@ -253,10 +255,12 @@ PhysicsWorld::Impl::~Impl() {
         cs.collider->physics_ = nullptr;
         cs.collider->state_ = 0;
     }
-    for (BodyState& g : bodies) {
+    for (std::uint32_t bi = 0; bi < bodies.size(); ++bi) {
+        BodyState& g = bodies[bi];
         if (g.rb) {
             g.rb->physics_ = nullptr;
             g.rb->state_ = 0;
+            if (g.object->watchSlot == bi + 1) g.object->watchSlot = 0;
         }
     }
     world.SetContactListener(nullptr);
@@ -433,6 +437,11 @@ std::uint32_t PhysicsWorld::Impl::newBody(Object& o, Rigidbody* rb) {
     g = BodyState{};
     g.object = &o;
     g.rb = rb;
+    g.group = !rb;
+    // A body's object leads the step straight to it. An object with two
+    // bodies (or whose colliders went to another's) is looked at through its
+    // components instead, from then on.
+    if (rb) o.watchSlot = o.watchSlot ? kSharedSlot : bi + 1;
     const Transform& t = o.transform();
     const Vec3 p = t.position();
     g.lastPos = {p.x, p.y};
@@ -444,6 +453,8 @@ std::uint32_t PhysicsWorld::Impl::newBody(Object& o, Rigidbody* rb) {
 
 void PhysicsWorld::Impl::freeBody(std::uint32_t bi) {
     BodyState& g = bodies[bi];
+    // A static group may outlive its object; a body never does.
+    if (g.rb && g.object->watchSlot == bi + 1) g.object->watchSlot = 0;
     if (g.main) world.DestroyBody(g.main);
     if (g.carrier) world.DestroyBody(g.carrier);
     if (!g.rb) staticGroups.erase(g.object);
@@ -550,13 +561,14 @@ void PhysicsWorld::Impl::updateMass(BodyState& g) {
 }
 
 void PhysicsWorld::Impl::place(BodyState& g, b2Vec2 p, float angle) {
+    // Nothing sleeps in this world, but a body put to sleep by hand wakes.
     if (g.main) {
         g.main->SetTransform(p, angle);
-        g.main->SetAwake(true);
+        if (!g.main->IsAwake()) g.main->SetAwake(true);
     }
     if (g.carrier) {
         g.carrier->SetTransform(p, angle);
-        g.carrier->SetAwake(true);
+        if (!g.carrier->IsAwake()) g.carrier->SetAwake(true);
     }
 }
 
@@ -695,7 +707,10 @@ void PhysicsWorld::Impl::attach(std::uint32_t ci, std::uint32_t bi) {
     BodyState& g = bodies[bi];
     cs.body = bi + 1;
     g.colliders.push_back(ci);
-    cs.onBodyObject = &cs.collider->object() == g.object;
+    g.ownKnown = false;
+    Object& co = cs.collider->object();
+    cs.onBodyObject = &co == g.object;
+    if (!cs.onBodyObject && co.watchSlot) co.watchSlot = kSharedSlot;
     captureChain(cs, g);
     buildFixtures(ci);
 }
@@ -841,6 +856,7 @@ void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
     Collider& c = *cs.collider;
     const std::uint32_t bi = cs.body - 1;
     BodyState& g = bodies[bi];
+    g.ownKnown = false;
     c.describe(cs.shape);
     cs.frame = frameOf(c, g);
     cs.trigger = c.isTrigger;
@@ -906,6 +922,7 @@ void PhysicsWorld::Impl::refilter(std::uint32_t ci) {
     // layer does not allow end there, new ones begin.
     ColliderState& cs = colliders[ci];
     const int layer = cs.collider->object().layer();
+    bodies[cs.body - 1].ownKnown = false;
     if (needsCarrier(bodies[cs.body - 1], cs.trigger, layer) != cs.onCarrier) {
         moveKeepingContacts(ci);
         return;
@@ -978,6 +995,7 @@ bool PhysicsWorld::Impl::reshapeInPlace(std::uint32_t ci) {
     ColliderState& cs = colliders[ci];
     Collider& c = *cs.collider;
     BodyState& g = bodies[cs.body - 1];
+    g.ownKnown = false;
     c.describe(scratchShape);
     const LocalFrame f = frameOf(c, g);
     computeShapes(scratchShape, f);
@@ -1093,7 +1111,13 @@ void PhysicsWorld::Impl::sync(float dt) {
             g.moveApplied = true;
             applyMove(g, dt);
             // writeBack, which ends a move, sees only bodies that move.
-            if (!g.moves()) g.moveQueued = g.movePos = g.moveRot = g.moveApplied = false;
+            if (!g.moves()) {
+                g.moveQueued = g.movePos = g.moveRot = g.moveApplied = false;
+            } else if (const b2Body* src = g.source();
+                       src && src->GetType() == b2_kinematicBody && src->GetAngularVelocity() == 0.0f &&
+                       src->GetLinearVelocity().x == 0.0f && src->GetLinearVelocity().y == 0.0f) {
+                ++restingMoves;
+            }
         }
         moveList.clear();
     }
@@ -1123,20 +1147,32 @@ void PhysicsWorld::Impl::checkColliderFields(std::uint32_t ci) {
 
 void PhysicsWorld::Impl::visitChanged(Object& o) {
     if (!o.changesWatched()) return;  // nothing of ours here or below
-    for (std::size_t i = 0; i < o.componentCount(); ++i) {
-        Component* comp = o.component(i);
-        // The mark rather than a dynamic_cast: this runs for every component
-        // of every moved object, every step.
-        if (comp->kindMark() == Collider::kindMarkValue) {
-            // One on its body's object has been looked at with the body.
-            auto* c = static_cast<Collider*>(comp);
-            if (c->physics_ == &owner && c->state_ && colliders[c->state_ - 1].visit != visitStamp)
-                checkCollider(c->state_ - 1);
-        } else if (comp->kindMark() == Rigidbody::kindMarkValue) {
-            auto* rb = static_cast<Rigidbody*>(comp);
-            if (rb->physics_ == &owner && rb->state_) checkBody(rb->state_ - 1);
+    // A body's own object: its body, which looks at the colliders on the
+    // object itself. Every other collider of the object is attached to that
+    // body too (or waits, and has nothing to look at), since one attached
+    // elsewhere takes the object off this path (attach).
+    const std::uint32_t slot = o.watchSlot;
+    if (slot && slot != kSharedSlot && slot <= bodies.size() && bodies[slot - 1].object == &o) {
+        checkBody(slot - 1);
+    } else {
+        for (std::size_t i = 0; i < o.componentCount(); ++i) {
+            Component* comp = o.component(i);
+            // The mark rather than a dynamic_cast: this runs for every
+            // component of every moved object, every step.
+            if (comp->kindMark() == Collider::kindMarkValue) {
+                // One on its body's object has been looked at with the body.
+                auto* c = static_cast<Collider*>(comp);
+                if (c->physics_ == &owner && c->state_ &&
+                    colliders[c->state_ - 1].visit != visitStamp)
+                    checkCollider(c->state_ - 1);
+            } else if (comp->kindMark() == Rigidbody::kindMarkValue) {
+                auto* rb = static_cast<Rigidbody*>(comp);
+                if (rb->physics_ == &owner && rb->state_) checkBody(rb->state_ - 1);
+            }
         }
     }
+    // A hazard's sprite and particles hang below it, watched by no one.
+    if (!o.childrenWatched()) return;
     for (std::size_t i = 0; i < o.childCount(); ++i) visitChanged(*o.child(i));
 }
 
@@ -1147,24 +1183,30 @@ void PhysicsWorld::Impl::checkBody(std::uint32_t bi) {
     const Object& o = *g.object;
     const Transform& t = o.transform();
     const unsigned long long v = t.version();
-    if (v == g.writtenVersion) return;
-    // Moved by hand (or through a parent): the body follows. A root's pose
-    // is its local one (this runs for every moved hazard, every step).
     const bool root = !o.parent();
-    const Vec3 p = root ? t.localPosition() : t.position();
-    const b2Vec2 pos{p.x, p.y};
-    const float angle = (root ? t.localRotation() : t.rotation()) * kDegToRad;
-    g.z = p.z;
-    g.writtenVersion = v;
-    if (!near(pos, g.lastPos, kPoseSlack) || std::fabs(angle - g.lastAngle) > kPoseSlack)
-        teleport(g, pos, angle);
-    // A static group whose object went under a body now belongs to it.
-    if (!g.rb && o.getComponentInParent<Rigidbody>()) {
-        for (std::uint32_t ci : g.colliders) queueAttach(ci);
-        return;
+    if (v != g.writtenVersion) {
+        // Moved by hand (or through a parent): the body follows. A root's
+        // pose is its local one (this runs for every moved hazard, every
+        // step).
+        const Vec3 p = root ? t.localPosition() : t.position();
+        const b2Vec2 pos{p.x, p.y};
+        const float angle = (root ? t.localRotation() : t.rotation()) * kDegToRad;
+        g.z = p.z;
+        g.writtenVersion = v;
+        if (!near(pos, g.lastPos, kPoseSlack) || std::fabs(angle - g.lastAngle) > kPoseSlack)
+            teleport(g, pos, angle);
+        // A static group whose object went under a body now belongs to it.
+        if (g.group && o.getComponentInParent<Rigidbody>()) {
+            for (std::uint32_t ci : g.colliders) queueAttach(ci);
+            return;
+        }
     }
     // Colliders on the body's own object: their layer, and their scale,
     // which they follow. They are visited here, once, with their body.
+    const Vec3 s = t.localScale();
+    if (root && g.ownKnown && o.layer() == g.ownLayer && s.x == g.ownScale.x &&
+        s.y == g.ownScale.y)
+        return;
     for (std::size_t k = 0; k < g.colliders.size(); ++k) {
         const std::uint32_t ci = g.colliders[k];
         ColliderState& cs = colliders[ci];
@@ -1173,7 +1215,6 @@ void PhysicsWorld::Impl::checkBody(std::uint32_t bi) {
         if (o.layer() != cs.layer) refilter(ci);
         if (root) {
             // The scale it was built with, exactly (as nearly always): the same frame.
-            const Vec3 s = t.localScale();
             const LocalFrame& f = cs.frame;
             if (f.ax.x == s.x && f.ay.y == s.y && f.ax.y == 0.0f && f.ay.x == 0.0f &&
                 f.origin.x == 0.0f && f.origin.y == 0.0f)
@@ -1181,6 +1222,12 @@ void PhysicsWorld::Impl::checkBody(std::uint32_t bi) {
         }
         if ((root ? rootBodyFrame(t) : frameOf(*cs.collider, g)) == cs.frame) continue;
         if (!reshapeInPlace(ci)) rebuildFixtures(ci);
+    }
+    if (root) {
+        // All of them are as built now (the calls above forgot the last).
+        g.ownKnown = true;
+        g.ownLayer = static_cast<std::uint8_t>(o.layer());
+        g.ownScale = {s.x, s.y};
     }
 }
 
@@ -1262,16 +1309,20 @@ void PhysicsWorld::Impl::writeBack() {
     } quiet(watchedWorld);
     // The solver's own list: only the bodies that move, each once through
     // the solver body that carries it.
+    // A move queued since the sync (by a handler of the exits it delivered)
+    // is ended here too, as before.
+    const bool movesToEnd = restingMoves > 0 || !moveList.empty();
+    restingMoves = 0;
     for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
         if (b->GetType() == b2_staticBody) continue;
-        const std::uintptr_t ud = b->GetUserData().pointer;
-        if (!ud) continue;
         // A kinematic body at rest was not moved by the step (thousands of
-        // fireballs placed by hand): only a move waiting to be ended needs it.
-        if (b->GetType() == b2_kinematicBody && b->GetAngularVelocity() == 0.0f &&
-            b->GetLinearVelocity().x == 0.0f && b->GetLinearVelocity().y == 0.0f &&
-            !bodies[ud - 1].moveQueued)
-            continue;
+        // fireballs placed by hand): only a move waiting to be ended needs
+        // it, and while there is none its state is not even looked at.
+        const bool rests = b->GetType() == b2_kinematicBody && b->GetAngularVelocity() == 0.0f &&
+                           b->GetLinearVelocity().x == 0.0f && b->GetLinearVelocity().y == 0.0f;
+        if (rests && !movesToEnd) continue;
+        const std::uintptr_t ud = b->GetUserData().pointer;
+        if (!ud || (rests && !bodies[ud - 1].moveQueued)) continue;
         BodyState& g = bodies[ud - 1];
         if (!g.object || !g.moves() || b != g.source()) continue;
         if (g.moveQueued) {

@@ -3,6 +3,7 @@
 // shared by its .cpp files. Nothing outside this folder includes it.
 #include <box2d/box2d.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -61,10 +62,12 @@ struct ColliderState {
     std::uint32_t visit = 0;           // the sync that last looked at its place
 };
 
-struct BodyState {
+struct alignas(64) BodyState {
+    // What the step reads of every body that moved (thousands of hazards
+    // placed each frame) fills the first cache line: its object, solver
+    // bodies, the pose last given to them and what its own colliders were
+    // last found built for. The rest is read when something else happens.
     Object* object = nullptr;  // null while the slot is free
-    Rigidbody* rb = nullptr;   // null for a static group (colliders with no body)
-    Rigidbody::BodyType type = Rigidbody::BodyType::Static;
     // `main` holds the solid fixtures (and all of a dynamic body's). Kinematic
     // and static bodies keep the triggers whose layer meets some layer
     // "always" on `carrier`, a dynamic body with no gravity that moves in
@@ -73,12 +76,23 @@ struct BodyState {
     // triggers stay on `main`.
     b2Body* main = nullptr;
     b2Body* carrier = nullptr;
-    int solid = 0, sensors = 0;  // fixtures on main / on the carrier
-    std::vector<std::uint32_t> colliders;
     unsigned long long writtenVersion = 0;
     b2Vec2 lastPos{0, 0};
     float lastAngle = 0.0f;
     float z = 0.0f;
+    std::uint32_t visit = 0;  // the sync that last looked at its pose
+    // Every collider on the body's own object (a root's) was last found
+    // built for this layer and scale, and none has been built since: a move
+    // that changes neither looks at none of them.
+    b2Vec2 ownScale{1, 1};
+    std::uint8_t ownLayer = 0;
+    bool ownKnown = false;
+    bool group = false;  // a static group (no Rigidbody)
+
+    Rigidbody* rb = nullptr;  // null for a static group (colliders with no body)
+    Rigidbody::BodyType type = Rigidbody::BodyType::Static;
+    int solid = 0, sensors = 0;  // fixtures on main / on the carrier
+    std::vector<std::uint32_t> colliders;
     // movePosition / moveRotation for the coming step.
     bool moveQueued = false, movePos = false, moveRot = false;
     bool moveApplied = false;  // applyMove has run for this step's move
@@ -89,12 +103,12 @@ struct BodyState {
     // Rigidbody fields as last given to the solver.
     float gravityScale = 1, mass = 1, linearDrag = 0, angularDrag = 0;
     bool freezeRotation = false;
-    bool edited = false;      // in Impl::editedBodies
-    std::uint32_t visit = 0;  // the sync that last looked at its pose
+    bool edited = false;  // in Impl::editedBodies
 
     b2Body* source() const { return main ? main : carrier; }
     bool moves() const { return rb && type != Rigidbody::BodyType::Static; }
 };
+static_assert(offsetof(BodyState, group) < 64, "the step's fields share one cache line");
 
 // Two colliders in contact, as far as the game has been told.
 struct ContactPair {
@@ -162,6 +176,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     // entry nulled) if it is freed first.
     std::vector<Object*> changed;
     std::vector<std::uint32_t> editedColliders, editedBodies, moveList;
+    // Moves applied by this step's sync that leave a kinematic solver body
+    // at rest (a move to where it is, or a jump), which writeBack ends: while
+    // there are none, it passes over kinematic bodies at rest (a moving one
+    // has a velocity) without looking at their state.
+    std::uint32_t restingMoves = 0;
     std::vector<std::uint32_t> recheckPairs;
     std::uint32_t visitStamp = 0;
     World* watchedWorld = nullptr;  // the world whose objects report to us
