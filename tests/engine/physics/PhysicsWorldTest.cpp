@@ -575,6 +575,36 @@ TEST(PhysicsHierarchy, CollidersFollowTheObjectsScale) {
     EXPECT_NEAR(c.bounds().max.x, 0.5f, 1e-4f);
 }
 
+TEST(PhysicsHierarchy, AMovedBodysOwnAndChildCollidersFollowItsLaterScale) {
+    // A moved body looks at the colliders on its own object only once its
+    // layer or scale changes, and at its children only once one of them is
+    // watched: here the child's collider comes after many moves.
+    PhysicsFixture f;
+    Object& ship = f.object("Ship", {0, 0});
+    f.body(ship, BodyType::Kinematic);
+    Collider& hull = f.circle(ship, 0.5f, true);
+    Object& wing = f.object("Wing", {2, 0}, "Untagged", &ship);
+    auto fly = [&] {
+        for (int i = 1; i <= 3; ++i) {
+            ship.transform().setPosition({i * 0.5f, 0, 0});
+            f.frames(1);
+        }
+    };
+    fly();
+    ship.transform().setLocalScale({2, 2, 1});
+    f.frames(1);
+    EXPECT_EQ(f.physics().overlapPoint({2.4f, 0}), (std::vector<Collider*>{&hull}));  // 1.5 +- 1
+    Collider& tip = f.circle(wing, 0.25f, true);
+    f.frames(1);
+    EXPECT_EQ(f.physics().overlapPoint({5.9f, 0}), (std::vector<Collider*>{&tip}));  // 5.5 +- 0.5
+    fly();
+    ship.transform().setLocalScale({1, 1, 1});
+    f.frames(1);
+    EXPECT_TRUE(f.physics().overlapPoint({2.4f, 0}).empty());
+    EXPECT_TRUE(f.physics().overlapPoint({5.9f, 0}).empty());
+    EXPECT_EQ(f.physics().overlapPoint({3.6f, 0}), (std::vector<Collider*>{&tip}));  // 3.5 +- 0.25
+}
+
 TEST(PhysicsHierarchy, ABodyBelowABodyTheSolverMovesFollowsIt) {
     // The step looks only at what changed; the solver's own moves of the
     // outer body still carry the inner one along.
