@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
@@ -89,6 +90,13 @@ public:
         return nullptr;
     }
 
+    // Room for this many children and components, so that a template copy,
+    // which knows how many it will add, makes each list once.
+    void reserve(std::size_t children, std::size_t components) {
+        children_.reserve(children);
+        components_.reserve(components);
+    }
+
     // Survives scene loads (only meaningful on a root object).
     bool persistent() const { return persistent_; }
     // Destroy has been asked for and will take effect at the next sweep.
@@ -150,8 +158,11 @@ private:
     World& world_;
     Object* parent_ = nullptr;
     std::size_t rootSlot_ = 0;  // its place in the RootList that holds it, as a root
-    std::vector<std::unique_ptr<Object>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    // In the block pool, beside the objects (see BlockPool.h).
+    template <class T>
+    using List = std::vector<T, BlockAllocator<T>>;
+    List<std::unique_ptr<Object>> children_;
+    List<std::unique_ptr<Component>> components_;
     std::string name_;
     std::string tag_ = "Untagged";
 };

@@ -1,6 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
+
+#include "engine/core/BlockPool.h"
 
 namespace engine {
 
@@ -21,6 +25,19 @@ public:
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
     virtual ~Tracked();
+
+    // Objects and components live in the block pool: a destroyed hazard's
+    // memory goes to the next one made, and one type's components sit
+    // together. The virtual destructor hands the dynamic type's size back.
+    static void* operator new(std::size_t bytes) { return blocks::allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { blocks::release(p, bytes); }
+    // A type aligned past the pool's blocks takes the ordinary heap.
+    static void* operator new(std::size_t bytes, std::align_val_t a) {
+        return ::operator new(bytes, a);
+    }
+    static void operator delete(void* p, std::size_t bytes, std::align_val_t a) noexcept {
+        ::operator delete(p, bytes, a);
+    }
 
     std::uint32_t handleSlot() const { return slot_; }
     std::uint32_t handleGeneration() const { return generation_; }

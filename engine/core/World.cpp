@@ -334,7 +334,7 @@ void World::dontDestroyOnLoad(Object& o) {
 std::unique_ptr<Object> World::detach(Object& o) {
     // Children and staged roots are searched from the back: a tree is torn
     // down last child first, which makes each lookup immediate.
-    auto take = [&](std::vector<std::unique_ptr<Object>>& list) -> std::unique_ptr<Object> {
+    auto take = [&](auto& list) -> std::unique_ptr<Object> {
         for (auto it = list.rbegin(); it != list.rend(); ++it) {
             if (it->get() == &o) {
                 std::unique_ptr<Object> u = std::move(*it);

@@ -99,11 +99,23 @@ void ParticleSystem::onEnable() {
 void ParticleSystem::onUpdate() { simulate(world().time().frameDeltaTime); }
 
 void ParticleSystem::play() {
+    // The buffer is made once, at its working size, rather than grown
+    // through four or five sizes as the first cycle fills it.
+    if (particles_.capacity() == 0) particles_.reserve(expectedAlive());
     emitting_ = true;
     playing_ = true;
     cycleTime_ = 0.0f;
     emitAccumulator_ = 0.0f;
     burstDone_.assign(bursts.size(), false);
+}
+
+std::size_t ParticleSystem::expectedAlive() const {
+    // Kept small: a system asking for more grows its buffer as usual.
+    constexpr float kMostReserved = 256.0f;
+    float alive = rateOverTime * std::max(startLifetime.min, startLifetime.max) + 2.0f;
+    for (const ParticleBurst& b : bursts) alive += static_cast<float>(std::max(b.count, 0));
+    alive = std::min({alive, static_cast<float>(std::max(maxParticles, 0)), kMostReserved});
+    return alive > 0.0f ? static_cast<std::size_t>(alive) : 0;
 }
 
 void ParticleSystem::stop(bool clearParticles) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Random.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/Sprite.h"
@@ -99,7 +100,9 @@ public:
         float rotation = 0.0f;
         Color color{};
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    // The live particles, oldest first, in one buffer from the block pool.
+    using Particles = std::vector<Particle, BlockAllocator<Particle>>;
+    const Particles& particles() const { return particles_; }
 
 private:
     struct EmitterPose {  // World space: where the emitter is and its heading's cosine and sine
@@ -108,8 +111,10 @@ private:
     };
     void emitOne(const EmitterPose& pose);
     void finish();
+    // About how many particles a cycle keeps alive at once.
+    std::size_t expectedAlive() const;
 
-    std::vector<Particle> particles_;
+    Particles particles_;
     SmallRandom random_;  // one word of state: a storm has thousands of systems
     bool seeded_ = false;
     bool emitting_ = false;

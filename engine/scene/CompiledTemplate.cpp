@@ -226,6 +226,7 @@ private:
 
 struct CompiledTemplate::Node {
     int parent = -1;  // index of the parent node; -1 for the root
+    std::size_t children = 0;
     std::string name;
     std::string tag;
     bool active = true;
@@ -252,6 +253,7 @@ std::shared_ptr<const CompiledTemplate> CompiledTemplate::compile(Object& root) 
         order.push_back(&o);
         Node n;
         n.parent = parent;
+        n.children = o.childCount();
         t->nodes_.push_back(std::move(n));
         const int me = static_cast<int>(order.size()) - 1;
         for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i), me);
@@ -306,6 +308,7 @@ Object* CompiledTemplate::build(World& world, Object* parent) const {
     for (const Node& n : nodes_) {
         Object& o = world.createStaged(n.name, n.parent >= 0 ? objects[n.parent] : parent);
         objects.push_back(&o);
+        o.reserve(n.children, n.components.size());
         Transform& tr = o.transform();
         tr.setLocalPosition(n.position);
         tr.setLocalScale(n.scale);
