@@ -11,6 +11,8 @@ World* g_current = nullptr;
 // Frame lengths are floats summed into a double clock; a wait of 0.3 s over
 // three 0.1 s frames must end on the third, not the fourth.
 constexpr double kTimeSlack = 1e-5;
+// How far ahead of the component being called a pass fetches the next ones.
+constexpr std::size_t kPassLookAhead = 8;
 
 // Hooks may reparent or destroy objects and components while a tree is being
 // walked, which shifts the vectors under an index loop: a sibling would be
@@ -519,13 +521,18 @@ void World::rebuildComponentList() {
     structureDirty_ = false;
     for (bool& stale : passStale_) stale = true;
     components_.clear();
-    std::function<void(Object&)> rec = [&](Object& o) {
+    componentIdle_.clear();
+    // The idle marks are read here, once, for the three passes' lists.
+    auto rec = [this](auto& self, Object& o) -> void {
         if (!o.live_ || o.destroyPending_) return;
-        for (auto& c : o.components_) components_.push_back(c.get());
-        for (auto& ch : o.children_) rec(*ch);
+        for (auto& c : o.components_) {
+            components_.push_back(c.get());
+            componentIdle_.push_back(c->idleHooks_);
+        }
+        for (auto& ch : o.children_) self(self, *ch);
     };
-    for (auto& r : sceneRoots_) rec(*r);
-    for (auto& r : persistentRoots_) rec(*r);
+    for (auto& r : sceneRoots_) rec(rec, *r);
+    for (auto& r : persistentRoots_) rec(rec, *r);
 }
 
 void World::runPass(int pass, std::uint8_t idleBit, void (Component::*hook)()) {
@@ -534,8 +541,10 @@ void World::runPass(int pass, std::uint8_t idleBit, void (Component::*hook)()) {
     if (passStale_[pass]) {
         passStale_[pass] = false;
         list.clear();
-        for (Component* c : components_)
-            if (!(c->idleHooks_ & idleBit)) list.push_back(c);
+        // By the marks as the list was made: one reached since is called
+        // once more and then left out below, as its base hook does nothing.
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (!(componentIdle_[i] & idleBit)) list.push_back(components_[i]);
     }
     // The list is a snapshot for this pass: components added during it
     // take part from the next pass; destroyed ones are kept in memory until
@@ -543,6 +552,19 @@ void World::runPass(int pass, std::uint8_t idleBit, void (Component::*hook)()) {
     bool idleFound = false;
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        // Each component, and the object its hook most likely works on, is
+        // a cache miss: the pass asks for the component a few places ahead
+        // and, once that has come in, for its object's flags and transform.
+        if (i + kPassLookAhead < list.size()) {
+            const char* ahead = reinterpret_cast<const char*>(list[i + kPassLookAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        if (i + kPassLookAhead / 2 < list.size())
+            if (const Object* o = list[i + kPassLookAhead / 2]->object_) {
+                __builtin_prefetch(reinterpret_cast<const char*>(o));
+                __builtin_prefetch(reinterpret_cast<const char*>(o) + 64);
+            }
         Component* c = list[i];
         if (!c->enabledCalled_ || !c->started_ || c->destroyPending_) continue;
         (c->*hook)();

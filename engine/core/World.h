@@ -312,6 +312,7 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
     std::vector<Component*> components_;  // scene order, rebuilt when dirty
+    std::vector<std::uint8_t> componentIdle_;  // each one's idle marks as components_ was made
     // For each pass (fixed update, update, late update): components_ less
     // those known not to override its hook.
     std::vector<Component*> passes_[3];

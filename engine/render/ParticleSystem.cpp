@@ -159,9 +159,7 @@ void ParticleSystem::emitOne(const EmitterPose& pose) {
     float speed = pick(startSpeed);
     p.size = pick(startSize);
     p.rotation = pick(startRotation);
-    p.color = startColor.min == startColor.max
-                  ? startColor.min
-                  : lerp(startColor.min, startColor.max, random_.value());
+    if (startColor.min != startColor.max) p.colorWeight = random_.value();
 
     Vec2 offset, dir;
     if (shape == Shape::Circle) {
@@ -289,12 +287,14 @@ void ParticleSystem::draw(Renderer2D& renderer, const Camera&) {
     float aspect = s->rect.w > 0 ? static_cast<float>(s->rect.h) / s->rect.w : 1.0f;
     Renderer2D::TextureDraw how;
     how.source = &s->rect;
+    const bool oneColor = startColor.min == startColor.max;
     for (const Particle& p : particles_) {
         float life = p.age / p.lifetime;
         float size = p.size * (sizeOverLifetime ? lerp(sizeStart, sizeEnd, life) : 1.0f);
         if (size <= 0.0f) continue;
-        how.tint =
-            colorOverLifetime ? multiply(p.color, lerp(colorStart, colorEnd, life)) : p.color;
+        const Color color =
+            oneColor ? startColor.min : lerp(startColor.min, startColor.max, p.colorWeight);
+        how.tint = colorOverLifetime ? multiply(color, lerp(colorStart, colorEnd, life)) : color;
         if (how.tint.a <= 0.0f) continue;
         Vec3 w = local ? t.transformPoint(Vec3(p.position)) : Vec3(p.position);
         Vec2 at = view.worldToScreen(w).xy();

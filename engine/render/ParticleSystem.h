@@ -39,28 +39,64 @@ public:
     enum class Shape { Circle, Cone };
     enum class Space { Local, World };
     enum class StopAction { None, Disable, Destroy };
+    struct Particle {
+        Vec2 position;  // world, or relative to the object (Local)
+        Vec2 velocity;
+        float age = 0.0f;
+        float lifetime = 1.0f;
+        float size = 1.0f;
+        float rotation = 0.0f;
+        // Where its colour lies between startColor's two ends (the colour
+        // is worked out when it is drawn: a frame's pass over thousands of
+        // particles reads three quarters of the bytes a whole colour took).
+        float colorWeight = 0.0f;
+    };
 
+private:
+    // The members are in the order a frame uses them: a storm runs thousands
+    // of systems a frame, so what every frame's simulate reads and writes
+    // sits in the first two cache lines beside the component's own flags,
+    // what an emission reads in the next two, and what only drawing and the
+    // cycle's rare events read after that.
+    using Particles = std::vector<Particle, BlockAllocator<Particle>>;
+    Particles particles_;  // oldest first, in one buffer from the block pool
+    float cycleTime_ = 0.0f;
+    float emitAccumulator_ = 0.0f;
+    bool seeded_ = false;
+    bool emitting_ = false;
+    bool playing_ = false;  // a cycle was started and its particles may be alive
+
+public:
     // Scene fields (plus sortingLayer and sortingOrder from Drawable).
-    float duration = 5.0f;   // seconds of one emission cycle
-    bool looping = true;     // false: emits one cycle, then stops
-    bool playOnAwake = true;  // plays each time the component is enabled
+    bool looping = true;                    // false: emits one cycle, then stops
+    float duration = 5.0f;                  // seconds of one emission cycle
+    float gravityModifier = 0.0f;           // times 9.81 world units/s^2, downward
+    float rateOverTime = 10.0f;             // particles per second
+    std::vector<ParticleBurst> bursts;      // extra emissions at set times in each cycle
+    int maxParticles = 1000;                // no more are emitted while this many live
+    Space simulationSpace = Space::Local;   // Local: move with the object; World: stay put
+    Shape shape = Shape::Cone;              // where particles start and which way they move
     RandomRange startLifetime{5.0f, 5.0f};  // seconds
     RandomRange startSpeed{5.0f, 5.0f};     // world units per second
     RandomRange startSize{1.0f, 1.0f};      // world units across
     RandomRange startRotation{0.0f, 0.0f};  // degrees, counter-clockwise
     RandomColor startColor{};               // each particle's colour when it is emitted
-    float gravityModifier = 0.0f;           // times 9.81 world units/s^2, downward
-    Space simulationSpace = Space::Local;   // Local: move with the object; World: stay put
-    int maxParticles = 1000;                // no more are emitted while this many live
-    float rateOverTime = 10.0f;             // particles per second
-    std::vector<ParticleBurst> bursts;      // extra emissions at set times in each cycle
-    Shape shape = Shape::Cone;              // where particles start and which way they move
     float radius = 1.0f;   // circle: emitted inside it, moving outward; cone: width of its base
     float angle = 25.0f;   // cone: half-angle in degrees around the object's up (+y)
+
+private:
+    SmallRandom random_;  // one word of state: a storm has thousands of systems
+    // The emitter's last heading (its bits) and its cosine and sine.
+    bool turnKnown_ = false;
+    std::uint32_t turnFor_ = 0;
+    float turnCos_ = 1.0f, turnSin_ = 0.0f;
+
+public:
+    bool playOnAwake = true;                   // plays each time the component is enabled
     bool sizeOverLifetime = false;             // sizeStart to sizeEnd over each life
+    bool colorOverLifetime = false;            // colorStart to colorEnd over each life
     float sizeStart = 1.0f;                    // times the start size at birth
     float sizeEnd = 0.0f;                      // times the start size at death
-    bool colorOverLifetime = false;            // colorStart to colorEnd over each life
     Color colorStart{};                        // times the start colour at birth
     Color colorEnd{1, 1, 1, 0};                // times the start colour at death
     StopAction stopAction = StopAction::None;  // done to the object when the last particle dies
@@ -91,17 +127,7 @@ public:
     bool worldBounds(Vec2& min, Vec2& max) const override;
     void draw(Renderer2D& renderer, const Camera& camera) override;
 
-    struct Particle {
-        Vec2 position;  // world, or relative to the object (Local)
-        Vec2 velocity;
-        float age = 0.0f;
-        float lifetime = 1.0f;
-        float size = 1.0f;
-        float rotation = 0.0f;
-        Color color{};
-    };
     // The live particles, oldest first, in one buffer from the block pool.
-    using Particles = std::vector<Particle, BlockAllocator<Particle>>;
     const Particles& particles() const { return particles_; }
 
 private:
@@ -114,18 +140,7 @@ private:
     // About how many particles a cycle keeps alive at once.
     std::size_t expectedAlive() const;
 
-    Particles particles_;
-    SmallRandom random_;  // one word of state: a storm has thousands of systems
-    bool seeded_ = false;
-    bool emitting_ = false;
-    bool playing_ = false;  // a cycle was started and its particles may be alive
-    float cycleTime_ = 0.0f;
-    float emitAccumulator_ = 0.0f;
     std::vector<bool> burstDone_;
-    // The emitter's last heading (its bits) and its cosine and sine.
-    bool turnKnown_ = false;
-    std::uint32_t turnFor_ = 0;
-    float turnCos_ = 1.0f, turnSin_ = 0.0f;
     std::shared_ptr<Sprite> dot_;
 };
 
