@@ -84,6 +84,7 @@ void ParticleSystem::reflect(Reflector& r) {
 }
 
 void ParticleSystem::onCreate() {
+    time_ = &world().time();
     if (!seeded_) {
         // One draw from the world's generator per system: runs repeat, and
         // two systems made in one frame still differ.
@@ -96,7 +97,9 @@ void ParticleSystem::onEnable() {
     if (playOnAwake) play();
 }
 
-void ParticleSystem::onUpdate() { simulate(world().time().frameDeltaTime); }
+void ParticleSystem::onUpdate() {
+    simulate(time_ ? time_->frameDeltaTime : world().time().frameDeltaTime);
+}
 
 void ParticleSystem::play() {
     // The buffer is made once, at its working size, rather than grown

@@ -5,6 +5,7 @@
 
 #include "engine/core/BlockPool.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/render/Drawable.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Reflect.h"
@@ -65,6 +66,9 @@ private:
     bool seeded_ = false;
     bool emitting_ = false;
     bool playing_ = false;  // a cycle was started and its particles may be alive
+    // Its world's clock, kept here: a frame's update then reads nothing of
+    // its object unless particles are emitted.
+    const Time* time_ = nullptr;
 
 public:
     // Scene fields (plus sortingLayer and sortingOrder from Drawable).
