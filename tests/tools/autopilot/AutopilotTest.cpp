@@ -178,4 +178,9 @@ TEST(Autopilot, EverySectorStartsAtItsEasiestLevelBelowTheLastOneBefore) {
             EXPECT_LT(d[first], d[first - 1]) << "level " << first + 1 << " against level " << first;
         }
     }
+    // The sectors whose curve rises level by level all the way to their last.
+    for (int sector : {1, 4, 7}) {
+        for (int i = (sector - 1) * kPerSector + 1; i < sector * kPerSector; ++i)
+            EXPECT_LT(d[i - 1], d[i]) << "level " << i << " against level " << i + 1;
+    }
 }
