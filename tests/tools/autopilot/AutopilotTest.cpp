@@ -179,7 +179,7 @@ TEST(Autopilot, EverySectorStartsAtItsEasiestLevelBelowTheLastOneBefore) {
         }
     }
     // The sectors whose curve rises level by level all the way to their last.
-    for (int sector : {1, 2, 4, 6, 7}) {
+    for (int sector : {1, 2, 4, 5, 6, 7}) {
         for (int i = (sector - 1) * kPerSector + 1; i < sector * kPerSector; ++i)
             EXPECT_LT(d[i - 1], d[i]) << "level " << i << " against level " << i + 1;
     }
