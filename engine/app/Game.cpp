@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/app/AppLifecycle.h"
 #include "engine/audio/AudioSystem.h"
@@ -110,6 +111,7 @@ private:
 struct Game::Services {
     std::shared_ptr<ScriptedInput> script;
     platform::PlatformServices platform;
+    std::optional<Texture::DecodingAhead> decodingAhead;  // windowed runs only
 };
 
 void Game::setRegistration(std::function<void()> registerGame) {
@@ -188,7 +190,7 @@ bool Game::init(std::string& error) {
     if (!options_.headless) installUiAdPresenter(services_->platform.adverts());
     // A window draws every frame, the first one included: its pictures are
     // read while the scene that names them loads.
-    if (!options_.headless) Texture::decodeAhead();
+    if (!options_.headless && !services_->decodingAhead) services_->decodingAhead.emplace();
 
     scenes_ = std::make_unique<SceneManager>();
     std::string manifest = options_.contentDir + "/scenes/manifest.json";

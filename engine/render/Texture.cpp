@@ -32,27 +32,54 @@ PendingList& pendingList() {
     return l;
 }
 
-// Background decoding of pictures as they load (Texture::decodeAhead).
+// Background decoding of pictures as they load (Texture::DecodingAhead).
 class DecodeAhead {
 public:
     void start() {
+        std::lock_guard turn(startStop_);
         std::lock_guard lock(mutex_);
-        if (!workers_.empty()) return;
+        if (users_++ > 0) return;
         // Leave a core to the scene load that goes on meanwhile.
         const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
         for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { run(); });
+    }
+    // The last user gone: the threads finish the picture each is reading
+    // and end; the queued ones go back to the list decodePending() reads.
+    void stop() {
+        std::lock_guard turn(startStop_);
+        std::vector<std::thread> ending;
+        std::deque<std::weak_ptr<Texture>> queued;
+        {
+            std::lock_guard lock(mutex_);
+            if (users_ == 0 || --users_ > 0) return;
+            stopping_ = true;
+            ending.swap(workers_);
+            queued.swap(queue_);
+        }
+        wake_.notify_all();
+        for (auto& w : ending) w.join();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = false;
+        }
+        PendingList& l = pendingList();
+        std::lock_guard lock(l.mutex);
+        for (auto& t : queued) l.textures.push_back(std::move(t));
     }
     bool on() {
         std::lock_guard lock(mutex_);
         return !workers_.empty();
     }
-    void push(std::weak_ptr<Texture> t, void (*decode)(const Texture&)) {
+    // Queues `t` for a thread; false when no threads run.
+    bool push(std::weak_ptr<Texture> t, void (*decode)(const Texture&)) {
         {
             std::lock_guard lock(mutex_);
+            if (workers_.empty()) return false;
             queue_.push_back(std::move(t));
             decode_ = decode;
         }
         wake_.notify_one();
+        return true;
     }
     // What is still waiting for a thread, taken off the queue.
     std::vector<std::shared_ptr<Texture>> takeQueued() {
@@ -89,11 +116,13 @@ private:
             if (t && decode) decode(*t);
         }
     }
+    std::mutex startStop_;  // one start or stop at a time: a stop joins outside mutex_
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::weak_ptr<Texture>> queue_;
     std::vector<std::thread> workers_;
     void (*decode_)(const Texture&) = nullptr;
+    int users_ = 0;  // DecodingAhead handles alive
     bool stopping_ = false;
 };
 
@@ -147,10 +176,7 @@ std::shared_ptr<Texture> Texture::load(const std::string& file, std::string& err
     t->pending_.store(true, std::memory_order_release);
     // Read ahead on the background threads, or else with the others when a
     // frame first draws.
-    DecodeAhead& ahead = decodeAheadPool();
-    if (ahead.on()) {
-        ahead.push(t, [](const Texture& x) { x.pixels(); });
-    } else {
+    if (!decodeAheadPool().push(t, [](const Texture& x) { x.pixels(); })) {
         PendingList& l = pendingList();
         std::lock_guard lock(l.mutex);
         l.textures.push_back(t);
@@ -158,7 +184,9 @@ std::shared_ptr<Texture> Texture::load(const std::string& file, std::string& err
     return t;
 }
 
-void Texture::decodeAhead() { decodeAheadPool().start(); }
+Texture::DecodingAhead::DecodingAhead() { decodeAheadPool().start(); }
+
+Texture::DecodingAhead::~DecodingAhead() { decodeAheadPool().stop(); }
 
 bool Texture::decodingAhead() { return decodeAheadPool().on(); }
 

@@ -31,11 +31,21 @@ public:
     // Decodes every loaded texture whose pixels are still in its file, on a
     // few threads at once: the renderer calls this before a frame it draws.
     static void decodePending();
-    // From now on, decode each loaded picture at once on background threads,
-    // while the scene that names it goes on loading: for windowed runs,
-    // which draw every frame. A frame then waits only for the pictures it
-    // draws, not for all of them.
-    static void decodeAhead();
+    // While one of these lives, each loaded picture is decoded at once on
+    // background threads, while the scene that names it goes on loading:
+    // a windowed game holds one for its run, since it draws every frame. A
+    // frame then waits only for the pictures it draws, not for all of them.
+    // When the last one goes, the pictures being read are finished, the
+    // threads end and what is still queued waits for decodePending() again,
+    // so a later game in the same process (a headless one, a test) decodes
+    // only what it draws and says nothing from another thread.
+    class DecodingAhead {
+    public:
+        DecodingAhead();
+        ~DecodingAhead();
+        DecodingAhead(const DecodingAhead&) = delete;
+        DecodingAhead& operator=(const DecodingAhead&) = delete;
+    };
     static bool decodingAhead();
 
     Texture(const Texture&) = delete;

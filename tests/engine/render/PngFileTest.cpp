@@ -162,19 +162,36 @@ TEST_F(PngFiles, ATextureKnowsItsSizeAtOnceAndItsPixelsWhenAsked) {
 }
 
 // Windowed runs read each picture on a background thread as soon as the
-// scene names it.
-TEST_F(PngFiles, DecodingAheadReadsThePixelsWithoutBeingAsked) {
+// scene names it, for as long as the game holds decoding ahead on. Once it
+// lets go, pictures wait for a frame that draws them again: a headless game
+// or a test later in the same process reads nothing behind its back (the
+// damaged files below would otherwise be reported from another thread, at
+// any moment).
+TEST_F(PngFiles, DecodingAheadReadsThePixelsWithoutBeingAskedWhileItIsOn) {
     writeKind(path("ahead.png"), {"rgba8", PNG_COLOR_TYPE_RGBA, 8});
+    writeKind(path("later.png"), {"rgba8", PNG_COLOR_TYPE_RGBA, 8});
     const auto expected = decodedBySdlImage(path("ahead.png"));
-    engine::Texture::decodeAhead();
     std::string error;
-    auto t = engine::Texture::load(path("ahead.png"), error);
-    ASSERT_TRUE(t) << error;
-    for (int i = 0; i < 1000 && !t->decoded(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(t->decoded());
+    std::shared_ptr<engine::Texture> t;
+    {
+        engine::Texture::DecodingAhead on;
+        EXPECT_TRUE(engine::Texture::decodingAhead());
+        t = engine::Texture::load(path("ahead.png"), error);
+        ASSERT_TRUE(t) << error;
+        for (int i = 0; i < 1000 && !t->decoded(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(t->decoded());
+    }
+    EXPECT_FALSE(engine::Texture::decodingAhead()) << "the switch outlived its holder";
     fs::remove(path("ahead.png"));
     EXPECT_EQ(t->pixels(), expected);
+
+    auto later = engine::Texture::load(path("later.png"), error);
+    ASSERT_TRUE(later) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(later->decoded()) << "read by a thread nobody asked for";
+    engine::Texture::decodePending();
+    EXPECT_TRUE(later->decoded());
 }
 
 TEST_F(PngFiles, BadFilesAreReportedWithTheirName) {
