@@ -68,6 +68,28 @@ Vec3 Transform::transformPoint(Vec3 local) const {
     return p ? p->transformPoint(inParent) : inParent;
 }
 
+void Transform::transformPoints(Vec3* points, int n) const {
+    for (const Transform* t = this; t; t = t->parent_) {
+        const Vec3 sc = t->localScale_;
+        const Vec3 at = t->localPosition_;
+        const float degrees = t->localRotation_;
+        if (degrees == 0.0f) {
+            for (int i = 0; i < n; ++i) {
+                const Vec3 v = points[i];
+                points[i] = at + Vec3{v.x * sc.x, v.y * sc.y, v.z * sc.z};
+            }
+            continue;
+        }
+        // As rotateZ has it.
+        const float r = degrees * kDegToRad;
+        const float c = std::cos(r), s = std::sin(r);
+        for (int i = 0; i < n; ++i) {
+            const Vec3 v{points[i].x * sc.x, points[i].y * sc.y, points[i].z * sc.z};
+            points[i] = at + Vec3{v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+        }
+    }
+}
+
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
     const Transform* p = parent_;
     Vec3 inParent = p ? p->inverseTransformPoint(world) : world;

@@ -36,6 +36,10 @@ public:
     }
 
     Vec3 transformPoint(Vec3 local) const;         // local -> world
+    // transformPoint on each of `n` points in place, the same values to the
+    // bit, with one sine and cosine per level of the chain for all of them
+    // (a rotated sprite's four corners, every frame it moves).
+    void transformPoints(Vec3* points, int n) const;
     Vec3 inverseTransformPoint(Vec3 world) const;  // world -> local
 
     void translate(Vec3 d) { setPosition(position() + d); }

@@ -20,6 +20,9 @@ std::span<const char* const> enumNames(SortingLayer);
 // onBecameInvisible), once per change, after the frame's late updates.
 class Drawable : public Component {
 public:
+    static constexpr std::uint8_t kindMarkValue = 3;  // see Component::kindMark
+    Drawable() { setKindMark(kindMarkValue); }
+
     SortingLayer sortingLayer = SortingLayer::Default;  // the draw layer, back to front as listed
     int sortingOrder = 0;  // higher draws later, on top
 

@@ -355,8 +355,10 @@ void RenderSystem::refreshDrawables() {
     drawablesVersion_ = w.structureVersion();
     drawablesWorld_ = &w;
     drawables_.clear();
+    // The mark rather than a dynamic_cast: fireballs and missiles come and
+    // go all the time, and every one of them rebuilds this list.
     for (Component* c : w.componentsInSceneOrder())
-        if (auto* d = dynamic_cast<Drawable*>(c)) drawables_.push_back(d);
+        if (c->kindMark() == Drawable::kindMarkValue) drawables_.push_back(static_cast<Drawable*>(c));
 }
 
 void RenderSystem::afterLateUpdate() {

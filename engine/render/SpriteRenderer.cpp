@@ -43,9 +43,10 @@ bool SpriteRenderer::worldBounds(Vec2& min, Vec2& max) const {
     float y0 = -s->pivot.y * size.y, y1 = (1.0f - s->pivot.y) * size.y;
     if (flipX) std::swap(x0, x1), x0 = -x0, x1 = -x1;
     if (flipY) std::swap(y0, y1), y0 = -y0, y1 = -y1;
-    const Vec3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    Vec3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    t.transformPoints(corners, 4);
     for (int i = 0; i < 4; ++i) {
-        Vec2 w = t.transformPoint(corners[i]).xy();
+        Vec2 w = corners[i].xy();
         if (i == 0) {
             min = max = w;
         } else {
