@@ -30,8 +30,9 @@ struct FreeBlock {
 };
 
 // One size of block: the freed ones, newest first, and the unused rest of
-// the latest chunk. Chunks are never given back: the blocks are reused by
-// the next scene's objects, and a process keeps about its busiest scene's.
+// the latest chunk. Chunks are kept while the program runs: the blocks are
+// reused by the next scene's objects, and a process keeps about its busiest
+// scene's.
 struct SizeClass {
     FreeBlock* freed = nullptr;
     std::byte* next = nullptr;
@@ -39,21 +40,51 @@ struct SizeClass {
     std::size_t chunkBytes = kFirstChunk;
 };
 
-SizeClass* classes() {
-    // Never destroyed: objects freed during the program's exit still give
-    // their blocks back to it.
-    static SizeClass* all = new SizeClass[kClasses];
-    return all;
+// Each chunk starts with a line of its own that links it to the chunk cut
+// before it, so the pool can hand them all back.
+struct ChunkHead {
+    ChunkHead* older;
+};
+constexpr std::size_t kHeadBytes = 64;
+static_assert(sizeof(ChunkHead) <= kHeadBytes);
+
+// Plain data with constant initial values: there from before the first
+// allocation to after the last destructor, so objects freed during the
+// program's exit still give their blocks back here.
+struct Pool {
+    SizeClass classes[kClasses];
+    ChunkHead* newest = nullptr;  // every chunk, newest first
+    std::size_t live = 0;         // blocks handed out and not given back
+    bool closing = false;         // the program is ending: free the chunks once live is 0
+};
+constinit Pool pool;
+
+// Gives every chunk back to the heap; only while no block is out.
+void freeChunks() {
+    while (ChunkHead* c = pool.newest) {
+        pool.newest = c->older;
+        ::operator delete(static_cast<void*>(c), std::align_val_t{64});
+    }
+    for (SizeClass& c : pool.classes) c = SizeClass{};
 }
+
+// Destroyed with the program's other statics. Objects still alive then (held
+// by statics destroyed after this one) keep the chunks until the last of
+// them is freed; leak checkers then see nothing left.
+struct Closer {
+    ~Closer() { blocks::closeWhenEmpty(); }
+} closer;
 
 void* cut(SizeClass& c, std::size_t blockBytes) {
     if (c.end - c.next < static_cast<std::ptrdiff_t>(blockBytes)) {
         std::size_t bytes = c.chunkBytes;
-        while (bytes < blockBytes) bytes *= 2;
+        while (bytes < blockBytes + kHeadBytes) bytes *= 2;
         // Chunks on cache-line boundaries: a block whose size is a multiple
         // of a line never straddles one more than it must.
-        c.next = static_cast<std::byte*>(::operator new(bytes, std::align_val_t{64}));
-        c.end = c.next + bytes;
+        auto* chunk = static_cast<std::byte*>(::operator new(bytes, std::align_val_t{64}));
+        pool.newest = ::new (chunk) ChunkHead{pool.newest};
+        c.next = chunk + kHeadBytes;
+        c.end = chunk + bytes;
         if (c.chunkBytes < kLastChunk) c.chunkBytes *= 2;
     }
     void* block = c.next;
@@ -79,7 +110,8 @@ void* allocate(std::size_t bytes) {
     return nullptr;
 #else
     const std::size_t k = classOf(bytes);
-    SizeClass& c = classes()[k];
+    SizeClass& c = pool.classes[k];
+    ++pool.live;
     if (FreeBlock* b = c.freed) {
         c.freed = b->next;
         return b;
@@ -95,8 +127,26 @@ void release(void* block, std::size_t bytes) noexcept {
         return;
     }
 #ifndef MOONWAKE_BLOCKS_FROM_HEAP
-    SizeClass& c = classes()[classOf(bytes)];
+    SizeClass& c = pool.classes[classOf(bytes)];
     c.freed = ::new (block) FreeBlock{c.freed};
+    if (--pool.live == 0 && pool.closing) freeChunks();
+#endif
+}
+
+void closeWhenEmpty() {
+#ifndef MOONWAKE_BLOCKS_FROM_HEAP
+    pool.closing = true;
+    if (pool.live == 0) freeChunks();
+#endif
+}
+
+std::size_t chunksHeld() {
+#ifdef MOONWAKE_BLOCKS_FROM_HEAP
+    return 0;
+#else
+    std::size_t n = 0;
+    for (const ChunkHead* c = pool.newest; c; c = c->older) ++n;
+    return n;
 #endif
 }
 

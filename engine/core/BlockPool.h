@@ -23,6 +23,14 @@ void release(void* block, std::size_t bytes) noexcept;
 // one in the sanitizer build, come from the heap).
 bool pooled(std::size_t bytes);
 
+// The program is ending: the chunks go back to the heap as soon as no block
+// is out (at once when none is), and again whenever that is so later. The
+// pool goes on working for what is made and freed after. Called by the
+// pool's own static destructor; tests call it in a child process.
+void closeWhenEmpty();
+// How many chunks the pool holds; for tests.
+std::size_t chunksHeld();
+
 }  // namespace blocks
 
 // The standard allocator interface over the pool, for the containers whose

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -50,6 +51,38 @@ TEST(BlockPool, LargeBlocksComeFromTheHeap) {
     void* big = blocks::allocate(4096);
     std::memset(big, 1, 4096);
     blocks::release(big, 4096);
+}
+
+// At the program's end the chunks go back to the heap, so leak checkers see
+// none left; objects still alive then (held by statics destroyed later) can
+// still be freed, and only the last of them lets the chunks go. In a child
+// process, since the pool stays closing from then on.
+TEST(BlockPool, ClosingFreesTheChunksOnceTheLastBlockIsBack) {
+    if (!poolInUse()) GTEST_SKIP() << "blocks come from the heap in this build";
+    EXPECT_EXIT(
+        {
+            std::vector<void*> live;
+            for (int i = 0; i < 300; ++i) live.push_back(blocks::allocate(200));
+            void* small = blocks::allocate(24);
+            const bool held = blocks::chunksHeld() > 1;
+            blocks::closeWhenEmpty();
+            const bool keptForTheLiveOnes = blocks::chunksHeld() > 1;
+            for (void* b : live) blocks::release(b, 200);
+            const bool keptForTheLast = blocks::chunksHeld() > 1;
+            std::memset(small, 5, 24);  // still the pool's
+            blocks::release(small, 24);
+            const bool allGone = blocks::chunksHeld() == 0;
+            // Made and freed after the close: the pool still works, and
+            // lets its chunk go again.
+            void* late = blocks::allocate(200);
+            std::memset(late, 6, 200);
+            blocks::release(late, 200);
+            std::exit(held && keptForTheLiveOnes && keptForTheLast && allGone &&
+                              blocks::chunksHeld() == 0
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 class Marker : public Component {
