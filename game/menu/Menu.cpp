@@ -37,11 +37,12 @@ void Menu::onDisable() { engine::input().setUiBlocksPresses(false); }
 
 void Menu::onUpdate() {
     if (epText) epText->setText(std::to_string(engine::store().getInt(FileNames::currentEP)));
-    if (completedPlanetsText)
-        if (GameManager* gm = GameManager::get())
-            completedPlanetsText->setText(
-                "COMPLETED PLANETS: " + std::to_string(gm->numberOfCompletedPlanets) + "/" +
-                std::to_string(gm->numberOfPlanets));
+    if (completedPlanetsText) {
+        if (const GameManager* gm = GameManager::get())
+            showCompletedPlanets(gm->numberOfCompletedPlanets, gm->numberOfPlanets);
+        else if (planetsOnItsOwn > 0)
+            showCompletedPlanets(completedOnItsOwn, planetsOnItsOwn);
+    }
     // The window belongs to the persistent calendar object, which may come
     // and go with the scenes; without it the lookup is skipped.
     engine::Object* landscape = world().find("Daily Rewards Landscape");
@@ -52,9 +53,17 @@ void Menu::onUpdate() {
     if (in.actionDown(engine::Input::Action::PreviousPage)) chooseNeighbour(-1);
 }
 
+void Menu::showCompletedPlanets(int completed, int planets) {
+    completedPlanetsText->setText("COMPLETED PLANETS: " + std::to_string(completed) + "/" +
+                                  std::to_string(planets));
+}
+
 void Menu::onSceneLoaded(int) {
     if (GameManager::get()) return;  // the manager chooses, as the menu loads
     const auto table = GameManager::sectorTableOf(world());
+    completedOnItsOwn = GameManager::completedPlanetsOf(table);
+    planetsOnItsOwn = 0;
+    for (const auto& sector : table) planetsOnItsOwn += static_cast<int>(sector->planetsIndexes.size());
     const GameManager::Opening o = GameManager::openingOf(table);
     if (o.position >= 0)
         SectorManagerBaseClass::setCamPos(table[static_cast<std::size_t>(o.position)]->sectorIndex, o.level);

@@ -54,8 +54,13 @@ private:
     engine::Routine LoadScene(int index);
     void revealPlayForKeys();
     void chooseNeighbour(int step);
+    void showCompletedPlanets(int completed, int planets);
 
     engine::Ref<engine::Object> dailyRewardPanel;  // first child of "Daily Rewards Landscape"
     int levelToLoadIndex = 0;  // 0 until chosen; -1 when the level model preselects none
+    // Started on its own: the completed planets and the planets, counted
+    // from the store as the menu loaded (a manager keeps its own).
+    int completedOnItsOwn = 0;
+    int planetsOnItsOwn = 0;
     bool playRevealed = false;  // PLAY has been shown to a player on the keys
 };

@@ -424,6 +424,21 @@ void GameManager::initializePlanets() {
         currentLevelIndex = currentSector->planetsIndexes.front();
 }
 
+int GameManager::completedPlanetsOf(const std::vector<std::shared_ptr<SectorInfo>>& table) {
+    const Opening o = openingOf(table);
+    if (o.position < 0) return 0;
+    const auto opened = static_cast<std::size_t>(o.position);
+    int n = 0;
+    for (std::size_t p = 0; p < table.size(); ++p) {
+        const auto& list = table[p]->planetsIndexes;
+        if (o.level < 0 || p < opened)  // every level completed, or a sector before
+            n += static_cast<int>(list.size());
+        else if (p == opened)
+            n += static_cast<int>(std::count_if(list.begin(), list.end(), isPlanetCompleted));
+    }
+    return n;
+}
+
 GameManager::Opening GameManager::openingOf(const std::vector<std::shared_ptr<SectorInfo>>& table) {
     // The menu must hold at least one sector; without one there is nothing
     // to open on.

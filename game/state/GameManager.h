@@ -151,6 +151,10 @@ public:
         int level = -1;
     };
     static Opening openingOf(const std::vector<std::shared_ptr<SectorInfo>>& table);
+    // The completed planets the menu shows for that table, from the store:
+    // every planet of the sectors before the one a visit opens on and those
+    // completed in it; all of them once every level is completed.
+    static int completedPlanetsOf(const std::vector<std::shared_ptr<SectorInfo>>& table);
 
 private:
     void setSoundsSettings();

@@ -235,13 +235,17 @@ TEST(MenuScene, CompletedSectorsOpenTheNextOnesAndTheNewestGreetsOnce) {
 }
 
 // A menu started on its own (`moonwake --scene 1`, no game manager) opens on
-// the planet and the sector the intro's way into it opens on, so PLAY can show.
-TEST(MenuScene, StartedOnItsOwnItChoosesThePlanetAsTheIntrosWayDoes) {
+// the planet and the sector the intro's way into it opens on, so PLAY can
+// show, and counts the completed planets from the store as that way does.
+TEST(MenuScene, StartedOnItsOwnItChoosesThePlanetAndCountsAsTheIntrosWayDoes) {
     const struct {
         const char* name;
         int completedTo;  // levels 2..completedTo done
         int chosen;
-    } cases[] = {{"fresh", 1, 2}, {"two sectors done", 21, 22}, {"all done", 71, -1}};
+        const char* completed;
+    } cases[] = {{"fresh", 1, 2, "COMPLETED PLANETS: 0/70"},
+                 {"two sectors and a half done", 26, 27, "COMPLETED PLANETS: 25/70"},
+                 {"all done", 71, -1, "COMPLETED PLANETS: 70/70"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto prepare = [&](engine::Store& s) {
@@ -253,6 +257,7 @@ TEST(MenuScene, StartedOnItsOwnItChoosesThePlanetAsTheIntrosWayDoes) {
             auto viaIntro = openMenu(prepare);
             ASSERT_NE(GameManager::get(), nullptr);
             EXPECT_EQ(menu().levelToLoad(), c.chosen);
+            EXPECT_EQ(menu().completedPlanetsText->getText(), c.completed);
             viaIntro->frames(60);
             cameraX = camera().position().x;
         }
@@ -267,6 +272,7 @@ TEST(MenuScene, StartedOnItsOwnItChoosesThePlanetAsTheIntrosWayDoes) {
         g->frame();
         ASSERT_EQ(GameManager::get(), nullptr);
         EXPECT_EQ(menu().levelToLoad(), c.chosen);
+        EXPECT_EQ(menu().completedPlanetsText->getText(), c.completed);
         EXPECT_EQ(menu().playButton->interactable, c.chosen > 0);
         if (c.chosen > 0) {
             EXPECT_TRUE(marker(g->world(), c.chosen)->isAutoSelected);
