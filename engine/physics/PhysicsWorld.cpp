@@ -560,11 +560,30 @@ void PhysicsWorld::Impl::updateMass(BodyState& g) {
     b->SetMassData(&md);
 }
 
+bool PhysicsWorld::Impl::mayDoze(const b2Body& b) {
+    if (b.GetType() != b2_kinematicBody || b.GetAngularVelocity() != 0.0f ||
+        b.GetLinearVelocity().x != 0.0f || b.GetLinearVelocity().y != 0.0f)
+        return false;
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) return false;
+    return true;
+}
+
 void PhysicsWorld::Impl::place(BodyState& g, b2Vec2 p, float angle) {
-    // Nothing sleeps in this world, but a body put to sleep by hand wakes.
+    // Nothing sleeps in this world but a kinematic body at rest with only
+    // triggers, once placed by hand (a fireball, placed every frame). Awake,
+    // the solver makes it an island of its own each step, which moves
+    // nothing, touches nothing and reads the clock four times for its
+    // timings: a fifth of the hazard storm's time. Asleep it is placed all
+    // the same and meets every dynamic body as before (a contact is looked
+    // at when either side is awake, and dynamic bodies never sleep); a
+    // velocity wakes it (the solver does), and so does a solid collider
+    // (buildFixtures). Its broad-phase box has just been brought up to date
+    // here with the very box the step's own update would work out, so the
+    // step has nothing to add.
     if (g.main) {
         g.main->SetTransform(p, angle);
-        if (!g.main->IsAwake()) g.main->SetAwake(true);
+        if (g.main->IsAwake() && mayDoze(*g.main)) g.main->SetAwake(false);
     }
     if (g.carrier) {
         g.carrier->SetTransform(p, angle);
@@ -887,6 +906,9 @@ void PhysicsWorld::Impl::buildFixtures(std::uint32_t ci) {
         def.shape = s.shape();
         cs.fixtures.push_back(target->CreateFixture(&def));
     }
+    // A solid collider on a body asleep at rest (see place) wakes it: the
+    // solver must take it into the islands of what it touches.
+    if (!def.isSensor && !target->IsAwake()) target->SetAwake(true);
     updateMass(g);
 }
 

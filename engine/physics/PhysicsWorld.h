@@ -40,7 +40,8 @@ class Rigidbody;
 // dynamic body without gravity that moves in lockstep with theirs). Solid
 // kinematic and static colliders never touch each other. Bodies never
 // sleep: a static collider moved by hand into a resting body must still be
-// reported.
+// reported. (A kinematic body at rest that holds only triggers does, once
+// placed by hand: it still meets everything it met awake.)
 class PhysicsWorld : public System {
 public:
     PhysicsWorld();

@@ -248,6 +248,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     void updateMass(BodyState& g);
     void place(BodyState& g, b2Vec2 p, float angle);     // solver bodies only
     void teleport(BodyState& g, b2Vec2 p, float angle);  // after a move by hand
+    // A kinematic solver body at rest with only sensor fixtures: asleep, it
+    // changes nothing anyone can see (see place).
+    static bool mayDoze(const b2Body& b);
     void rebuildBodyType(std::uint32_t bi);
 
     // Colliders.

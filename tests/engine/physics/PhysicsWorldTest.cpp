@@ -210,6 +210,64 @@ TEST(NonDynamicTriggers, AKinematicTriggerBodyMadeWholeMakesOneSolverBody) {
     }
 }
 
+// A kinematic trigger placed by hand and then left alone sleeps in the
+// solver, as a fireball does. Asleep it must still meet a ship that flies
+// into it and one it is placed onto, in the same steps as awake, fly off when
+// given a velocity or a movePosition, and stop a ship once it has a solid
+// collider.
+TEST(NonDynamicTriggers, AHazardPlacedByHandAndLeftAtRestStillMeetsAndMoves) {
+    PhysicsFixture f;
+    Object& hazard = f.object("Hazard", {-5, 5});
+    Rigidbody& rb = f.body(hazard, BodyType::Kinematic);
+    f.circle(hazard, 0.5f, true);
+    Object& ship = f.object("Ship", {-3, 0});
+    Rigidbody& shipRb = f.body(ship, BodyType::Dynamic);
+    f.circle(ship, 0.25f);
+    f.recorder(ship);
+    f.frames(1);
+    hazard.transform().setPosition({0, 0, 0});
+    f.frames(3);
+    shipRb.setVelocity({10, 0});
+    // 0.2 units a step: it overlaps after step 12 and is clear after step 19,
+    // each told in the next step, whose contacts are looked at first.
+    std::vector<int> steps;
+    for (int i = 1; i <= 45; ++i) {
+        f.world.frame(kStep);
+        if (f.log.size() > steps.size()) steps.push_back(i);
+    }
+    EXPECT_EQ(f.log, (Lines{"Ship trigger+ Hazard#Untagged", "Ship trigger- Hazard#Untagged"}));
+    EXPECT_EQ(steps, (std::vector<int>{13, 20}));
+
+    shipRb.setVelocity({0, 0});
+    f.frames(2);
+    f.log.clear();
+    const Vec3 at = ship.transform().position();
+    hazard.transform().setPosition(at);
+    f.world.frame(kStep);
+    EXPECT_EQ(f.log, Lines{"Ship trigger+ Hazard#Untagged"});
+
+    rb.setVelocity({0, 5});
+    f.frames(10);
+    EXPECT_NEAR(hazard.transform().position().y, at.y + 1.0f, 1e-4f);
+    EXPECT_EQ(f.log, (Lines{"Ship trigger+ Hazard#Untagged", "Ship trigger- Hazard#Untagged"}));
+
+    rb.setVelocity({0, 0});
+    hazard.transform().setPosition({20, 0, 0});
+    f.frames(2);
+    rb.movePosition({21, 0});
+    f.world.frame(kStep);
+    EXPECT_NEAR(hazard.transform().position().x, 21.0f, 1e-4f);
+    EXPECT_NEAR(rb.velocity().x, 0.0f, 1e-6f);
+
+    f.log.clear();
+    f.circle(hazard, 0.5f);
+    ship.transform().setPosition({18, 0, 0});
+    shipRb.setVelocity({10, 0});
+    f.frames(30);
+    EXPECT_EQ(f.log, (Lines{"Ship collision+ Hazard#Untagged", "Ship trigger+ Hazard#Untagged"}));
+    EXPECT_LT(ship.transform().position().x, 20.3f);
+}
+
 // ---------------------------------------------------------------- ending contacts by removal
 
 struct RemovalCase {
