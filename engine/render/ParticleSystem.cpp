@@ -24,6 +24,25 @@ Vec2 rotate(Vec2 v, float degrees) {
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// Particles emitted while steps are pending start at age 0, and every system
+// of a world takes the frame's duration: the sums of 0, 1, 2, ... such steps,
+// as a particle's age adds them up step by step, are worked out once for all
+// of them.
+constexpr std::uint32_t kAgeTableSteps = 4096;
+
+// The sums for 0 to `steps` steps of `dt`.
+const float* agesFromZero(float dt, std::uint32_t steps) {
+    thread_local std::uint32_t tableFor = 0;
+    thread_local std::vector<float> ages;
+    const auto bits = std::bit_cast<std::uint32_t>(dt);
+    if (ages.empty() || bits != tableFor) {
+        ages.assign(1, 0.0f);
+        tableFor = bits;
+    }
+    while (ages.size() <= steps) ages.push_back(ages.back() + dt);
+    return ages.data();
+}
+
 }  // namespace
 
 std::span<const char* const> enumNames(ParticleSystem::Shape) {
@@ -123,14 +142,33 @@ std::size_t ParticleSystem::expectedAlive() const {
 
 void ParticleSystem::stop(bool clearParticles) {
     emitting_ = false;
-    if (clearParticles) particles_.clear();
+    if (clearParticles) clear();
 }
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() {
+    particles_.clear();
+    forgetSteps();
+}
 
 void ParticleSystem::emit(int count) {
-    const int n = std::min(count, maxParticles - particleCount());
+    // The buffer holds at least the live particles: only when it might be
+    // too full for all of them is the exact count needed.
+    if (particles_.size() + static_cast<std::size_t>(std::max(count, 0)) >
+        static_cast<std::size_t>(std::max(maxParticles, 0)))
+        dropDead();
+    const int n = std::min(count, maxParticles - static_cast<int>(particles_.size()));
     if (n <= 0) return;
+    if (pendingSteps_ > 0) {
+        // Rather than grow the buffer with particles long dead, make room
+        // by removing them; grow it when that frees too little.
+        const std::size_t need = particles_.size() + static_cast<std::size_t>(n);
+        if (need > particles_.capacity()) {
+            dropDead();
+            const std::size_t cap = particles_.capacity();
+            if (particles_.size() + static_cast<std::size_t>(n) > cap - cap / 4)
+                particles_.reserve(std::max(cap * 2, particles_.size() + static_cast<std::size_t>(n)));
+        }
+    }
     // The emitter's pose is the same for every particle of one emission,
     // and an emitter's heading seldom changes: its sine and cosine are kept
     // until it does.
@@ -158,6 +196,7 @@ void ParticleSystem::emitOne(const EmitterPose& pose) {
                               : random_.range(std::min(r.min, r.max), std::max(r.min, r.max));
     };
     Particle p;
+    p.born = pendingSteps_;
     p.lifetime = std::max(0.0001f, pick(startLifetime));
     float speed = pick(startSpeed);
     p.size = pick(startSize);
@@ -187,19 +226,36 @@ void ParticleSystem::emitOne(const EmitterPose& pose) {
 
 void ParticleSystem::simulate(float dt) {
     if (dt < 0.0f) dt = 0.0f;
-    // Age and move what is alive, in one pass that closes up over the dead
-    // (they go first so they never draw; the living keep their order).
     const float g = kGravity * gravityModifier * dt;
-    auto out = particles_.begin();
-    for (Particle& p : particles_) {
-        p.age += dt;
-        if (p.age >= p.lifetime) continue;
-        p.velocity.y -= g;
-        p.position += p.velocity * dt;
-        if (&*out != &p) *out = p;
-        ++out;
+    if (emitting_ && dt >= 0.0f) {
+        // The step is noted, and taken when the particles are next looked
+        // at: most steps just count one more of the same.
+        StepRun* last = runCount_ > 0 ? &runs_[runCount_ - 1] : nullptr;
+        if (last && std::bit_cast<std::uint32_t>(last->dt) == std::bit_cast<std::uint32_t>(dt) &&
+            std::bit_cast<std::uint32_t>(last->pull) == std::bit_cast<std::uint32_t>(g) &&
+            pendingSteps_ < UINT32_MAX) {
+            ++last->count;
+            ++pendingSteps_;
+        } else {
+            startRun(dt, g);
+        }
+    } else {
+        // After the last emission every step may be the one whose end
+        // the stop action waits for: the particles move at once.
+        settle();
+        // Age and move what is alive, in one pass that closes up over the
+        // dead (they go first so they never draw; the living keep their order).
+        auto out = particles_.begin();
+        for (Particle& p : particles_) {
+            p.age += dt;
+            if (p.age >= p.lifetime) continue;
+            p.velocity.y -= g;
+            p.position += p.velocity * dt;
+            if (&*out != &p) *out = p;
+            ++out;
+        }
+        particles_.erase(out, particles_.end());
     }
-    particles_.erase(out, particles_.end());
 
     if (emitting_ && dt > 0.0f) {
         float t0 = cycleTime_, t1 = cycleTime_ + dt;
@@ -231,10 +287,103 @@ void ParticleSystem::simulate(float dt) {
         }
     }
 
-    if (playing_ && !emitting_ && particles_.empty()) {
-        playing_ = false;
-        finish();
+    if (playing_ && !emitting_) {
+        settle();
+        if (particles_.empty()) {
+            playing_ = false;
+            finish();
+        }
     }
+}
+
+void ParticleSystem::startRun(float dt, float pull) {
+    if (runCount_ == kMostRuns || pendingSteps_ == UINT32_MAX) settle();
+    runs_[runCount_++] = {dt, pull, 1};
+    ++pendingSteps_;
+}
+
+float ParticleSystem::pendingAge(const Particle& p) const {
+    std::uint32_t from = p.born;
+    int r = 0;
+    while (r < runCount_ && from >= runs_[r].count) from -= runs_[r++].count;
+    if (r == runCount_) return p.age;
+    // Born in the last run: its age is that run's sum from zero.
+    if (p.age == 0.0f && r == runCount_ - 1) {
+        const std::uint32_t steps = runs_[r].count - from;
+        if (steps < kAgeTableSteps) return agesFromZero(runs_[r].dt, steps)[steps];
+    }
+    float age = p.age;
+    for (; r < runCount_; ++r) {
+        const StepRun& run = runs_[r];
+        const std::uint32_t n = run.count - from;
+        from = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            age += run.dt;
+            if (age >= p.lifetime) return age;
+        }
+    }
+    return age;
+}
+
+void ParticleSystem::moveOver(Particle& p) const {
+    std::uint32_t from = p.born;
+    for (int r = 0; r < runCount_; ++r) {
+        const StepRun& run = runs_[r];
+        if (from >= run.count) {
+            from -= run.count;
+            continue;
+        }
+        const std::uint32_t n = run.count - from;
+        from = 0;
+        const float dt = run.dt, pull = run.pull;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            p.velocity.y -= pull;
+            p.position += p.velocity * dt;
+        }
+    }
+    p.born = 0;
+}
+
+void ParticleSystem::dropDead() const {
+    if (pendingSteps_ == 0) return;
+    // Each particle's age is the same sum of the same step durations, in
+    // the same order, as stepping it each frame makes; ages only grow, so
+    // one whose age has reached its lifetime died in one of the pending
+    // steps. The living close up in their order.
+    std::size_t out = 0;
+    // All pending steps alike (a fixed frame): the ages of those born in
+    // them straight from the table.
+    const float* ages = runCount_ == 1 && pendingSteps_ < kAgeTableSteps
+                            ? agesFromZero(runs_[0].dt, pendingSteps_)
+                            : nullptr;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        const Particle& p = particles_[i];
+        const float age = ages && p.age == 0.0f ? ages[pendingSteps_ - p.born] : pendingAge(p);
+        if (age >= p.lifetime) continue;
+        if (out != i) particles_[out] = p;
+        ++out;
+    }
+    particles_.resize(out);
+}
+
+void ParticleSystem::settle() const {
+    if (pendingSteps_ == 0) return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+        Particle p = particles_[i];
+        const float age = pendingAge(p);
+        if (age >= p.lifetime) continue;
+        p.age = age;
+        moveOver(p);
+        particles_[out++] = p;
+    }
+    particles_.resize(out);
+    forgetSteps();
+}
+
+void ParticleSystem::forgetSteps() const {
+    runCount_ = 0;
+    pendingSteps_ = 0;
 }
 
 void ParticleSystem::finish() {
@@ -251,6 +400,7 @@ void ParticleSystem::finish() {
 }
 
 bool ParticleSystem::worldBounds(Vec2& min, Vec2& max) const {
+    settle();
     if (particles_.empty()) return false;
     const Transform& t = transform();
     bool local = simulationSpace == Space::Local;
@@ -276,6 +426,7 @@ bool ParticleSystem::worldBounds(Vec2& min, Vec2& max) const {
 }
 
 void ParticleSystem::draw(Renderer2D& renderer, const Camera&) {
+    settle();
     if (particles_.empty()) return;
     const Sprite* s = sprite.get();
     if (!s || !s->texture) {

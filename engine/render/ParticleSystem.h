@@ -51,6 +51,9 @@ public:
         // is worked out when it is drawn: a frame's pass over thousands of
         // particles reads three quarters of the bytes a whole colour took).
         float colorWeight = 0.0f;
+        // How many of its system's pending steps (see settle()) had been
+        // taken when it was emitted: it is moved through the rest.
+        std::uint32_t born = 0;
     };
 
 private:
@@ -60,12 +63,28 @@ private:
     // what an emission reads in the next two, and what only drawing and the
     // cycle's rare events read after that.
     using Particles = std::vector<Particle, BlockAllocator<Particle>>;
-    Particles particles_;  // oldest first, in one buffer from the block pool
+    // Oldest first, in one buffer from the block pool. While the system
+    // emits, its particles are moved only when something looks at them (see
+    // settle()); until then the buffer may still hold particles whose life
+    // has run out.
+    mutable Particles particles_;
     float cycleTime_ = 0.0f;
     float emitAccumulator_ = 0.0f;
     bool seeded_ = false;
     bool emitting_ = false;
     bool playing_ = false;  // a cycle was started and its particles may be alive
+    // Steps taken since the particles were last moved, as runs of equal
+    // steps (a fixed frame makes one run); more kinds than fit bring the
+    // particles up to date at once.
+    struct StepRun {
+        float dt = 0.0f;
+        float pull = 0.0f;  // gravity's change of velocity over one step
+        std::uint32_t count = 0;
+    };
+    static constexpr int kMostRuns = 3;
+    mutable std::uint8_t runCount_ = 0;
+    mutable std::uint32_t pendingSteps_ = 0;
+    mutable StepRun runs_[kMostRuns];
     // Its world's clock, kept here: a frame's update then reads nothing of
     // its object unless particles are emitted.
     const Time* time_ = nullptr;
@@ -121,7 +140,10 @@ public:
     // Emitting, or particles still alive after a stop or the cycle's end.
     bool isPlaying() const { return playing_ || isEmitting(); }
     bool isEmitting() const { return emitting_; }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    int particleCount() const {
+        dropDead();
+        return static_cast<int>(particles_.size());
+    }
     float cycleTime() const { return cycleTime_; }
 
     // Steps the simulation by `dt` seconds (what onUpdate does with the
@@ -132,7 +154,10 @@ public:
     void draw(Renderer2D& renderer, const Camera& camera) override;
 
     // The live particles, oldest first, in one buffer from the block pool.
-    const Particles& particles() const { return particles_; }
+    const Particles& particles() const {
+        settle();
+        return particles_;
+    }
 
 private:
     struct EmitterPose {  // World space: where the emitter is and its heading's cosine and sine
@@ -143,6 +168,29 @@ private:
     void finish();
     // About how many particles a cycle keeps alive at once.
     std::size_t expectedAlive() const;
+
+    // Moving every particle of thousands of systems each frame was a good
+    // part of a storm of fireballs' frame, and in a run that draws nothing
+    // no one sees them move. So while a system emits, a step only notes its
+    // duration; the particles are brought up to date, with the same
+    // arithmetic step by step as if each had been moved at once, when they
+    // are drawn, counted or read. What can be seen between draws without
+    // their positions (how many live, when the last dies) is worked out
+    // from their ages alone.
+    //
+    // Notes a step unlike the last pending one.
+    void startRun(float dt, float pull);
+    // Moves every particle through the pending steps and removes the dead:
+    // the buffer is then exactly what stepping each frame would have left.
+    void settle() const;
+    // Removes the particles whose life ran out in the pending steps without
+    // moving the others: the count is then exact.
+    void dropDead() const;
+    // The age `p` has reached over the pending steps (stops early once
+    // past its lifetime).
+    float pendingAge(const Particle& p) const;
+    void moveOver(Particle& p) const;
+    void forgetSteps() const;
 
     std::vector<bool> burstDone_;
     std::shared_ptr<Sprite> dot_;

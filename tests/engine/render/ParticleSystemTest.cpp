@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
 #include "tests/engine/render/RenderFixtures.h"
 
 using engine::ParticleSystem;
@@ -35,7 +38,98 @@ std::vector<Vec2> positionsAfter(std::uint64_t seed, int frames) {
     return out;
 }
 
+// A fireball's trail on the move: random ranges everywhere, gravity, a
+// steady rate and a burst each cycle, a cap it runs into, world space.
+ParticleSystem* trail(engine::World& w) {
+    auto& o = w.createObject("Trail");
+    auto* ps = o.addComponent<ParticleSystem>();
+    ps->simulationSpace = ParticleSystem::Space::World;
+    ps->shape = ParticleSystem::Shape::Circle;
+    ps->duration = 0.7f;
+    ps->rateOverTime = 40;
+    ps->bursts = {{0.3f, 12}};
+    ps->maxParticles = 30;
+    ps->gravityModifier = 0.3f;
+    ps->startLifetime = {0.2f, 0.9f};
+    ps->startSpeed = {0.5f, 3.0f};
+    ps->startSize = {0.1f, 0.4f};
+    ps->startRotation = {0, 360};
+    ps->startColor = {{1, 0.4f, 0, 1}, {1, 1, 0.5f, 0.8f}};
+    return ps;
+}
+
+// The same frames with different durations: a fixed step, a stopped clock,
+// a slow motion and back (more kinds of step than a system keeps pending).
+float frameDt(int i) {
+    if (i % 97 == 50) return 0.0f;
+    if (i % 61 > 55) return 1.0f / 240 + static_cast<float>(i % 3) * 0.001f;
+    return 1.0f / 60;
+}
+
 }  // namespace
+
+// Particles are moved only when something looks at them; what is seen must
+// be exactly what moving them every frame gives, whenever one looks.
+TEST(ParticleSystem, ParticlesLookedAtLateAreThoseMovedEveryFrame) {
+    engine::World each, late;
+    each.random().seed(3);
+    late.random().seed(3);
+    ParticleSystem* a = trail(each);
+    ParticleSystem* b = trail(late);
+    const int looks[] = {1, 2, 37, 38, 150, 400, 401, 900};
+    int next = 0;
+    for (int i = 1; i <= 900; ++i) {
+        for (ParticleSystem* ps : {a, b}) {
+            Vec2 at{std::sin(i * 0.05f) * 4, i * 0.01f};
+            ps->object().transform().setPosition({at.x, at.y, 0});
+            ps->object().transform().setRotation(static_cast<float>(i % 360));
+        }
+        const float dt = frameDt(i);
+        each.frame(dt);
+        late.frame(dt);
+        const auto& pa = a->particles();  // every frame
+        if (i != looks[next]) continue;
+        ++next;
+        const auto& pb = b->particles();
+        ASSERT_EQ(pa.size(), pb.size()) << "frame " << i;
+        for (std::size_t k = 0; k < pa.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "frame " << i << ", particle " << k);
+            EXPECT_EQ(pa[k].position, pb[k].position);
+            EXPECT_EQ(pa[k].velocity, pb[k].velocity);
+            EXPECT_EQ(pa[k].age, pb[k].age);
+            EXPECT_EQ(pa[k].lifetime, pb[k].lifetime);
+            EXPECT_EQ(pa[k].size, pb[k].size);
+            EXPECT_EQ(pa[k].colorWeight, pb[k].colorWeight);
+        }
+    }
+    EXPECT_EQ(next, static_cast<int>(std::size(looks)));
+    EXPECT_EQ(a->particleCount(), b->particleCount());
+}
+
+// The last particle's death ends a one-shot effect; that frame must not
+// depend on whether anyone looked at the particles before it.
+TEST(ParticleSystem, StopActionComesOnTheSameFrameWhetherWatchedOrNot) {
+    for (bool looping : {false, true}) {
+        SCOPED_TRACE(looping ? "stopped by a call" : "one cycle");
+        int gone[2] = {0, 0};
+        for (int watched = 0; watched < 2; ++watched) {
+            engine::World w;
+            w.random().seed(11);
+            ParticleSystem* ps = trail(w);
+            ps->looping = looping;
+            ps->stopAction = ParticleSystem::StopAction::Destroy;
+            engine::Ref<engine::Object> obj = &ps->object();
+            for (int i = 1; i <= 300 && obj; ++i) {
+                if (looping && i == 100) ps->stop();
+                w.frame(frameDt(i));
+                if (watched && obj) (void)ps->particleCount();
+                if (!obj) gone[watched] = i;
+            }
+        }
+        EXPECT_GT(gone[0], 0);
+        EXPECT_EQ(gone[0], gone[1]);
+    }
+}
 
 TEST(ParticleSystem, BurstEmitsItsCountAndParticlesDieAfterTheirLifetime) {
     engine::World w;
@@ -108,6 +202,25 @@ TEST(ParticleSystem, GravityAndSpacesMoveParticles) {
     Vec2 before = ps->particles()[0].position;
     w.frame(0.0f);
     EXPECT_EQ(ps->particles()[0].position, before);
+}
+
+TEST(ParticleSystem, GravityChangesTheVelocityBeforeEachMove) {
+    // While it emits, a system moves its particles when they are looked at:
+    // step by step all the same, velocity first.
+    engine::World w;
+    auto* ps = burstSystem(w, 1, 100.0f);
+    ps->looping = true;
+    ps->duration = 10.0f;
+    ps->startSpeed = {0, 0};
+    ps->radius = 0;
+    ps->gravityModifier = 1;
+    const float dt = 0.1f, g = 9.81f;
+    w.frame(dt);
+    ASSERT_EQ(ps->particleCount(), 1);
+    const float y0 = ps->particles()[0].position.y;
+    for (int n = 1; n <= 20; ++n) w.frame(dt);
+    EXPECT_NEAR(ps->particles()[0].velocity.y, -g * dt * 20, 1e-3);
+    EXPECT_NEAR(ps->particles()[0].position.y, y0 - g * dt * dt * (20 * 21 / 2), 1e-3);
 }
 
 TEST(ParticleSystem, SeededWorldsRepeatExactly) {
