@@ -24,6 +24,7 @@ void Menu::reflect(engine::Reflector& r) {
     engine::field(r, "playButton", playButton);
     engine::field(r, "epText", epText);
     engine::field(r, "completedPlanetsText", completedPlanetsText);
+    engine::field(r, "keyHint", keyHint);
     engine::field(r, "am", am);
     engine::field(r, "newGamePanel", newGamePanel);
 }
@@ -48,6 +49,7 @@ void Menu::onUpdate() {
     engine::Object* landscape = world().find("Daily Rewards Landscape");
     dailyRewardPanel = landscape && landscape->childCount() > 0 ? landscape->child(0) : nullptr;
     revealPlayForKeys();
+    showKeyHint();
     const engine::Input& in = engine::input();
     if (in.actionDown(engine::Input::Action::NextPage)) chooseNeighbour(1);
     if (in.actionDown(engine::Input::Action::PreviousPage)) chooseNeighbour(-1);
@@ -73,9 +75,8 @@ void Menu::onSceneLoaded(int) {
 // chosen one, among those a tap could choose, and the map glides to it.
 // Not while a panel covers the map.
 void Menu::chooseNeighbour(int step) {
+    if (mapCovered()) return;
     auto* cam = menu::firstActive<CameraSwipeMovement>(world());
-    if ((cam && cam->blockingPanelOpen()) || (dailyRewardPanel && dailyRewardPanel->activeInHierarchy()))
-        return;
     PlanetInMenu* best = nullptr;
     for (PlanetInMenu* p : world().findObjectsOfType<PlanetInMenu>()) {
         if (!p->isActiveAndEnabled() || !p->playable()) continue;
@@ -87,6 +88,11 @@ void Menu::chooseNeighbour(int step) {
     if (cam) cam->glideTo(best->transform().position().x);
 }
 
+bool Menu::mapCovered() {
+    auto* cam = menu::firstActive<CameraSwipeMovement>(world());
+    return (cam && cam->blockingPanelOpen()) || (dailyRewardPanel && dailyRewardPanel->activeInHierarchy());
+}
+
 // A finger chooses a planet by tapping it, which reveals PLAY. A player on
 // the keys or a pad sees PLAY at once, for the planet the menu has chosen
 // already, so the focus can go to it.
@@ -96,6 +102,19 @@ void Menu::revealPlayForKeys() {
     if (!ui || !ui->focus().highlightShown() || !isLevelInBuild(levelToLoadIndex)) return;
     if (auto* anim = object().getComponent<engine::Animator>()) anim->setTrigger("showPlaybutton");
     playRevealed = true;
+}
+
+// The tap hint goes once PLAY shows; a player on the keys or a pad is told
+// in its place how to step from planet to planet, until a finger or the
+// mouse takes over again, and not while a panel covers the map.
+void Menu::showKeyHint() {
+    if (!keyHint) return;
+    auto* ui = world().system<engine::UiSystem>();
+    const bool keys = ui && ui->focus().highlightShown() && !mapCovered();
+    if (keyHint->object().activeSelf() != keys) keyHint->object().setActive(keys);
+    if (keys)
+        keyHint->setText(engine::input().padCount() > 0 ? "LB / RB: PREVIOUS / NEXT PLANET"
+                                                        : "Q / E: PREVIOUS / NEXT PLANET");
 }
 
 bool Menu::isLevelInBuild(int levelIndex) {

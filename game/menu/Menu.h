@@ -20,6 +20,7 @@ public:
     engine::Ref<engine::Button> playButton;  // interactable while a level that exists is chosen
     engine::Ref<engine::Text> epText;        // shows the EP balance
     engine::Ref<engine::Text> completedPlanetsText;  // "COMPLETED PLANETS: " n/total
+    engine::Ref<engine::Text> keyHint;  // Q / E's hint (the shoulders' with a pad), shown while keys lead
     engine::Asset<engine::AudioMixer> am;            // the game's mixer; read by nothing yet
     engine::Ref<engine::Object> newGamePanel;        // read by nothing yet
 
@@ -55,6 +56,8 @@ private:
     void revealPlayForKeys();
     void chooseNeighbour(int step);
     void showCompletedPlanets(int completed, int planets);
+    void showKeyHint();
+    bool mapCovered();  // a panel (the shop, the settings, the daily rewards) is over the map
 
     engine::Ref<engine::Object> dailyRewardPanel;  // first child of "Daily Rewards Landscape"
     int levelToLoadIndex = 0;  // 0 until chosen; -1 when the level model preselects none

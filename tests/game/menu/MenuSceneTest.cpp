@@ -564,6 +564,28 @@ TEST(MenuScene, TheTextsFollowTheStore) {
     EXPECT_EQ(menu().epText->getText(), "1234567") << "plain decimal, no grouping";
 }
 
+// The keys' hint for Q and E takes the tap hint's place while the keys lead,
+// and not while a panel covers the map (Q and E do nothing then) or once a
+// finger takes over.
+TEST(MenuScene, TheKeysHintShowsWhileTheKeysLeadOnTheMap) {
+    auto g = openMenu([](engine::Store& s) { s.setInt("gHBS", 1); });
+    g->frames(30);
+    auto shown = [&] { return menu().keyHint->object().activeInHierarchy(); };
+    EXPECT_FALSE(shown()) << "for a finger: the tap hint";
+    press(*g, "key tab");
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(menu().keyHint->getText(), "Q / E: PREVIOUS / NEXT PLANET");
+    press(*g, "key up");
+    press(*g, "key enter");
+    ASSERT_TRUE(shownInScene(g->world(), "Settings Panel"));
+    EXPECT_FALSE(shown()) << "under the settings";
+    press(*g, "key escape");
+    ASSERT_FALSE(shownInScene(g->world(), "Settings Panel"));
+    EXPECT_TRUE(shown());
+    click(*g, {960, 800});
+    EXPECT_FALSE(shown()) << "a finger took over";
+}
+
 // ---- out and back
 
 // From the menu into level 1, flown to its finish, and back through the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flight/PlayerMovement.h"
 #include "game/menu/Menu.h"
@@ -24,6 +25,7 @@ struct Controls {
     const char* nextPlanet;
     const char* previousPlanet;
     const char* back;
+    const char* planetsHint;  // the menu's hint for nextPlanet and previousPlanet
 };
 
 }  // namespace
@@ -31,11 +33,12 @@ struct Controls {
 TEST(KeyboardAndPad, TitleMenuLevelPauseResumeAndBackToTheMenu) {
     const Controls controls[] = {
         {"keyboard", "key enter", "key escape", "key down", "key right", "key right 30", "key e", "key q",
-         "key escape"},
+         "key escape", "Q / E: PREVIOUS / NEXT PLANET"},
         {"keyboard, other keys", "key space", "key p", "key s", "key d", "key d 30", "key e", "key q",
-         "key escape"},
+         "key escape", "Q / E: PREVIOUS / NEXT PLANET"},
         {"game controller", "button a", "button start", "button dpdown", "button dpright",
-         "stick 1 0\n30 stick 0 0", "button rightshoulder", "button leftshoulder", "button b"},
+         "stick 1 0\n30 stick 0 0", "button rightshoulder", "button leftshoulder", "button b",
+         "LB / RB: PREVIOUS / NEXT PLANET"},
     };
     for (const Controls& c : controls) {
         SCOPED_TRACE(c.name);
@@ -69,6 +72,10 @@ TEST(KeyboardAndPad, TitleMenuLevelPauseResumeAndBackToTheMenu) {
         Menu* menu = w.findObjectOfType<Menu>();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->levelToLoad(), kLevel);
+        // Where the tap hint was, the keys that step from planet to planet.
+        ASSERT_TRUE(menu->keyHint);
+        EXPECT_TRUE(menu->keyHint->object().activeInHierarchy());
+        EXPECT_EQ(menu->keyHint->getText(), c.planetsHint);
         press(c.nextPlanet);
         EXPECT_EQ(menu->levelToLoad(), kLevel + 1);
         press(c.previousPlanet);
