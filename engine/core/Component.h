@@ -110,6 +110,9 @@ private:
     std::uint8_t kindMark_ = 0;  // 0: none set
     static constexpr std::uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     std::uint8_t idleHooks_ = 0;  // per-frame hooks found not overridden
+    // Its place in the world's list of components in scene order, while it
+    // is listed there (the list says so: its entry at this place is it).
+    std::uint32_t listSlot_ = 0;
 };
 
 }  // namespace engine

@@ -147,11 +147,15 @@ void World::commitStaged() {
         sceneRoots_.push(std::move(r));
     }
     for (Object* c : children) order.push_back(c);
-    markStructureChanged();
+    // New roots go last in scene order, where the list of components can
+    // take them as they are; children of live objects go somewhere inside.
+    const bool rootsOnly = children.empty();
+    if (!rootsOnly) markStructureChanged();
     // Every object of the batch is live and findable before the first
     // onCreate runs, so a component may look up one that comes later in
     // the file.
     for (Object* o : order) goLive(*o);
+    if (rootsOnly) listNewRoots(order);
     for (Object* o : order) runActivationHooks(*o);
 }
 
@@ -206,9 +210,11 @@ void World::runActivationHooks(Object& o) {
 }
 
 void World::componentAttached(Component& c) {
-    markStructureChanged();
     Object& o = *c.object_;
-    if (!o.live_ || !o.activeInHierarchy_ || o.destroyPending_) return;
+    // A staged object's components are listed when it is committed.
+    if (!o.live_) return;
+    markStructureChanged();
+    if (!o.activeInHierarchy_ || o.destroyPending_) return;
     wakeComponent(c);
     enableComponent(c);
 }
@@ -292,17 +298,20 @@ void World::destroy(Object& o, float seconds) {
     if (seconds <= 0.0f) {
         // From now on the tree takes no further part; the hooks and the
         // freeing happen at the next sweep.
-        std::function<void(Object&)> mark = [&](Object& x) {
+        auto mark = [this](auto& self, Object& x) -> void {
             x.destroyPending_ = true;
-            for (auto& c : x.components_) c->destroyPending_ = true;
-            for (auto& ch : x.children_) mark(*ch);
+            for (auto& c : x.components_) {
+                c->destroyPending_ = true;
+                unlist(*c);
+            }
+            for (auto& ch : x.children_) self(self, *ch);
         };
         // Hooks still have to run for what was enabled, so remember the
         // tree and tear it down properly at the sweep.
         queueDestroy({&o, {}, time_.time});
         if (!o.live_) return;
-        mark(o);
-        markStructureChanged();
+        mark(mark, o);
+        listChanged();
         return;
     }
     queueDestroy({&o, {}, time_.time + seconds});
@@ -357,7 +366,8 @@ std::unique_ptr<Object> World::detach(Object& o) {
         u = sceneRoots_.take(o);
         if (!u) u = take(staged_);
     }
-    if (u) markStructureChanged();
+    // The callers see to the list of components: a tree being destroyed
+    // has left it already, a reparented one is listed again.
     return u;
 }
 
@@ -402,14 +412,17 @@ void World::destroyNow(Object& o) {
     if (o.torn_) return;
     o.torn_ = true;
     if (o.live_) teardown(o);
-    std::function<void(Object&)> invalidate = [&](Object& x) {
+    auto invalidate = [this](auto& self, Object& x) -> void {
         x.invalidateHandles();
-        for (auto& c : x.components_) c->invalidateHandles();
-        for (auto& ch : x.children_) invalidate(*ch);
+        for (auto& c : x.components_) {
+            c->invalidateHandles();
+            unlist(*c);
+        }
+        for (auto& ch : x.children_) self(self, *ch);
     };
-    invalidate(o);
+    invalidate(invalidate, o);
     if (std::unique_ptr<Object> u = detach(o)) graveyard_.push_back(std::move(u));
-    markStructureChanged();
+    listChanged();
 }
 
 void World::destroyNow(Component& c) {
@@ -431,7 +444,8 @@ void World::destroyNow(Component& c) {
             break;
         }
     }
-    markStructureChanged();
+    unlist(c);
+    listChanged();
 }
 
 void World::queueDestroy(PendingDestroy p) {
@@ -517,22 +531,84 @@ std::vector<Object*> World::findAllWithTag(const std::string& tag) const {
 // ---------------------------------------------------------------- frame
 
 void World::rebuildComponentList() {
-    if (!structureDirty_) return;
+    if (!structureDirty_) {
+        if (listHoles_ > 16 && listHoles_ * 2 > components_.size()) compactList();
+        return;
+    }
     structureDirty_ = false;
     for (bool& stale : passStale_) stale = true;
     components_.clear();
     componentIdle_.clear();
+    listHoles_ = 0;
+    for (auto& r : sceneRoots_) listTree(*r);
+    sceneListEnd_ = components_.size();
+    for (auto& r : persistentRoots_) listTree(*r);
+}
+
+void World::listTree(Object& o) {
+    if (!o.live_ || o.destroyPending_) return;
     // The idle marks are read here, once, for the three passes' lists.
-    auto rec = [this](auto& self, Object& o) -> void {
-        if (!o.live_ || o.destroyPending_) return;
-        for (auto& c : o.components_) {
-            components_.push_back(c.get());
-            componentIdle_.push_back(c->idleHooks_);
+    for (auto& c : o.components_) {
+        c->listSlot_ = static_cast<std::uint32_t>(components_.size());
+        components_.push_back(c.get());
+        componentIdle_.push_back(c->idleHooks_);
+    }
+    for (auto& ch : o.children_) listTree(*ch);
+}
+
+void World::listNewRoots(const std::vector<Object*>& roots) {
+    ++structureVersion_;
+    if (structureDirty_) return;  // the list is made again before it is read
+    for (bool& stale : passStale_) stale = true;
+    // The surviving roots' components come after the scene's: they are
+    // taken off and put back after the new ones (a game has few).
+    std::vector<Component*> kept;
+    std::vector<std::uint8_t> keptIdle;
+    if (sceneListEnd_ < components_.size()) {
+        const auto from = static_cast<std::ptrdiff_t>(sceneListEnd_);
+        kept.assign(components_.begin() + from, components_.end());
+        keptIdle.assign(componentIdle_.begin() + from, componentIdle_.end());
+        components_.resize(sceneListEnd_);
+        componentIdle_.resize(sceneListEnd_);
+    }
+    for (Object* r : roots) listTree(*r);
+    sceneListEnd_ = components_.size();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i]) kept[i]->listSlot_ = static_cast<std::uint32_t>(components_.size());
+        components_.push_back(kept[i]);
+        componentIdle_.push_back(keptIdle[i]);
+    }
+}
+
+void World::unlist(Component& c) {
+    if (c.listSlot_ < components_.size() && components_[c.listSlot_] == &c) {
+        components_[c.listSlot_] = nullptr;
+        ++listHoles_;
+    }
+}
+
+void World::listChanged() {
+    ++structureVersion_;
+    for (bool& stale : passStale_) stale = true;
+}
+
+void World::compactList() {
+    std::size_t n = 0, sceneEnd = 0;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (i == sceneListEnd_) sceneEnd = n;
+        Component* c = components_[i];
+        if (!c) continue;
+        if (i != n) {
+            components_[n] = c;
+            componentIdle_[n] = componentIdle_[i];
+            c->listSlot_ = static_cast<std::uint32_t>(n);
         }
-        for (auto& ch : o.children_) self(self, *ch);
-    };
-    for (auto& r : sceneRoots_) rec(rec, *r);
-    for (auto& r : persistentRoots_) rec(rec, *r);
+        ++n;
+    }
+    sceneListEnd_ = sceneListEnd_ >= components_.size() ? n : sceneEnd;
+    components_.resize(n);
+    componentIdle_.resize(n);
+    listHoles_ = 0;
 }
 
 void World::runPass(int pass, std::uint8_t idleBit, void (Component::*hook)()) {
@@ -544,12 +620,12 @@ void World::runPass(int pass, std::uint8_t idleBit, void (Component::*hook)()) {
         // By the marks as the list was made: one reached since is called
         // once more and then left out below, as its base hook does nothing.
         for (std::size_t i = 0; i < components_.size(); ++i)
-            if (!(componentIdle_[i] & idleBit)) list.push_back(components_[i]);
+            if (components_[i] && !(componentIdle_[i] & idleBit)) list.push_back(components_[i]);
     }
     // The list is a snapshot for this pass: components added during it
     // take part from the next pass; destroyed ones are kept in memory until
     // the sweep and skipped through their flags.
-    bool idleFound = false;
+    idleAt_.clear();
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n && i < list.size(); ++i) {
         // Each component, and the object its hook most likely works on, is
@@ -568,12 +644,27 @@ void World::runPass(int pass, std::uint8_t idleBit, void (Component::*hook)()) {
         Component* c = list[i];
         if (!c->enabledCalled_ || !c->started_ || c->destroyPending_) continue;
         (c->*hook)();
-        if (c->idleHooks_ & idleBit) idleFound = true;
+        if (c->idleHooks_ & idleBit) {
+            idleAt_.push_back(i);
+            // The list of components keeps the mark too, so the pass's list
+            // made again after the next change leaves it out.
+            const std::uint32_t slot = c->listSlot_;
+            if (slot < components_.size() && components_[slot] == c) componentIdle_[slot] |= idleBit;
+        }
     }
     // Unless a hook changed the structure (the list is then made again
-    // before the next pass), the idle ones can go.
-    if (idleFound && !passStale_[pass] && !structureDirty_)
-        std::erase_if(list, [idleBit](Component* c) { return (c->idleHooks_ & idleBit) != 0; });
+    // before the next pass), the idle ones can go, by their places.
+    if (!idleAt_.empty() && !passStale_[pass] && !structureDirty_) {
+        std::size_t kept = idleAt_.front(), next = 0;
+        for (std::size_t i = idleAt_.front(); i < list.size(); ++i) {
+            if (next < idleAt_.size() && idleAt_[next] == i) {
+                ++next;
+                continue;
+            }
+            list[kept++] = list[i];
+        }
+        list.resize(kept);
+    }
 }
 
 void World::runStarts() {

@@ -239,8 +239,9 @@ public:
     // render system's drawables) rebuild them when it moves.
     std::uint64_t structureVersion() const { return structureVersion_; }
     // Every component of the live objects in scene order, inactive objects'
-    // included, rebuilt when the structure has changed. Components being
-    // destroyed stay in it until the sweep; check their flags.
+    // included. Components being destroyed stay in it until the sweep; check
+    // their flags. A null entry is one that left since (the list is closed
+    // up now and then, not at every removal).
     const std::vector<Component*>& componentsInSceneOrder() {
         rebuildComponentList();
         return components_;
@@ -276,7 +277,17 @@ private:
     void queueDestroy(PendingDestroy p);
     void performSceneLoad();
     bool buildAndSwap(int index, std::string& error);
+    // The list of components in scene order is made again from the trees
+    // only after changes it cannot follow by itself; a template copy added
+    // as a root, and a tree that goes, are followed in place (a storm of
+    // hazards does both every few frames, with thousands of objects about).
     void rebuildComponentList();
+    void listTree(Object& o);
+    void listNewRoots(const std::vector<Object*>& roots);
+    void unlistTree(Object& o);
+    void unlist(Component& c);
+    void listChanged();
+    void compactList();
     void goLive(Object& o);
     void runActivationHooks(Object& o);
     bool wakeComponentsOf(Object& o);
@@ -311,8 +322,12 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
 
-    std::vector<Component*> components_;  // scene order, rebuilt when dirty
-    std::vector<std::uint8_t> componentIdle_;  // each one's idle marks as components_ was made
+    std::vector<Component*> components_;  // scene order, rebuilt when dirty; null: left since
+    // Each one's idle marks as components_ was made, and as passes found more.
+    std::vector<std::uint8_t> componentIdle_;
+    std::size_t sceneListEnd_ = 0;  // components_ up to here are the scene roots'
+    std::size_t listHoles_ = 0;     // null entries in components_
+    std::vector<std::size_t> idleAt_;  // a pass's places of components found idle
     // For each pass (fixed update, update, late update): components_ less
     // those known not to override its hook.
     std::vector<Component*> passes_[3];

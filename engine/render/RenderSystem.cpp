@@ -357,8 +357,9 @@ void RenderSystem::refreshDrawables() {
     drawables_.clear();
     // The mark rather than a dynamic_cast: fireballs and missiles come and
     // go all the time, and every one of them rebuilds this list.
+    // (A null entry is a component that has left since the list was made.)
     for (Component* c : w.componentsInSceneOrder())
-        if (c->kindMark() == Drawable::kindMarkValue) drawables_.push_back(static_cast<Drawable*>(c));
+        if (c && c->kindMark() == Drawable::kindMarkValue) drawables_.push_back(static_cast<Drawable*>(c));
 }
 
 void RenderSystem::afterLateUpdate() {

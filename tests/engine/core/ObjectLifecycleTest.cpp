@@ -527,6 +527,118 @@ TEST_F(LifecycleTest, RootsKeepSceneOrderWhateverOrderTheyGoIn) {
     EXPECT_EQ(w.find("R97"), roots[97]);
 }
 
+// Copies added as roots and trees that go are followed in the list of
+// components without walking the scene again; whatever the mix, the frame's
+// passes must call the components in scene order, and the list must be the
+// one a walk of the scene gives.
+TEST_F(LifecycleTest, PassesFollowSceneOrderThroughCopiesAndDestroys) {
+    // What a frame's updates should be: every enabled Recorder of an active
+    // object, in scene order as the frame begins, less those whose object
+    // a sweep removed before the updates.
+    auto beforeTheFrame = [&] {
+        std::vector<Ref<Object>> out;
+        w.walk(false, [&](Object& o) {
+            for (std::size_t i = 0; i < o.componentCount(); ++i)
+                if (auto* r = dynamic_cast<Recorder*>(o.component(i)); r && r->isActiveAndEnabled())
+                    out.emplace_back(&o);
+            return true;
+        });
+        return out;
+    };
+    auto listedInSceneOrder = [&] {
+        std::vector<Component*> walked, listed;
+        w.walk(true, [&](Object& o) {
+            for (std::size_t i = 0; i < o.componentCount(); ++i) walked.push_back(o.component(i));
+            return true;
+        });
+        for (Component* c : w.componentsInSceneOrder())
+            if (c) listed.push_back(c);
+        return listed == walked;
+    };
+    int copies = 0;
+    // A staged root with a child, committed as a template copy is; an idle
+    // component (no per-frame hooks) beside the recorders.
+    auto copy = [&] {
+        const std::string name = "Copy" + std::to_string(copies++);
+        Object& root = w.createStaged(name);
+        root.addComponent<Component>();
+        root.addComponent<Recorder>();
+        w.createStaged(name + "/Child", &root).addComponent<Recorder>();
+        w.commitStaged();
+        return &root;
+    };
+    auto& keeper = w.createObject("Keeper");
+    keeper.addComponent<Recorder>();
+    w.dontDestroyOnLoad(keeper);
+    std::vector<Object*> roots;
+    for (int i = 0; i < 6; ++i) roots.push_back(copy());
+    // A copy whose creation copies another and destroys an older root.
+    auto& maker = w.createStaged("Maker");
+    auto* r = maker.addComponent<Rearranger>();
+    r->hook = "create";
+    r->action = [&](Object&) {
+        copy();
+        w.destroy(*roots[1]);
+    };
+    maker.addComponent<Recorder>();
+    w.commitStaged();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"copies and a copy made while committing", [] {}},
+        {"destroyed at the next sweep, now, and later",
+         [&] {
+             w.destroy(*roots[0]);
+             w.destroyImmediate(*roots[2]);
+             w.destroy(*roots[3], 0.03f);
+             roots[4]->child(0)->setActive(false);
+         }},
+        {"one component and one child destroyed",
+         [&] {
+             w.destroy(*roots[5]->component(1));
+             w.destroyImmediate(*roots[4]->child(0));
+         }},
+        {"many copies come and go (the list closes up)",
+         [&] {
+             std::vector<Object*> made;
+             for (int i = 0; i < 40; ++i) made.push_back(copy());
+             for (int i = 0; i < 40; ++i)
+                 if (i % 5 != 2) w.destroy(*made[static_cast<std::size_t>(i)]);
+         }},
+        {"a copy made and a root destroyed from inside the updates",
+         [&] {
+             auto& hook = w.createStaged("Hook");
+             auto* h = hook.addComponent<Rearranger>();
+             h->hook = "update";
+             h->action = [&](Object& self) {
+                 copy();
+                 w.destroyImmediate(self);
+             };
+             w.commitStaged();
+         }},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        for (int f = 0; f < 3; ++f) {
+            const std::vector<Ref<Object>> before = beforeTheFrame();
+            g_log.clear();
+            w.frame(kStep);
+            Log updates, expected;
+            for (const std::string& e : g_log)
+                if (e.ends_with(":update")) updates.push_back(e);
+            // The frame's own changes (the hook's copy) take part from the next one.
+            for (const Ref<Object>& o : before)
+                if (o) expected.push_back(o->name() + ":update");
+            EXPECT_EQ(updates, expected) << "frame " << f;
+            EXPECT_TRUE(listedInSceneOrder()) << "frame " << f;
+        }
+    }
+}
+
 TEST_F(LifecycleTest, PhysicsStepsFollowScaledTime) {
     struct Counter : Component {
         int steps = 0;
