@@ -455,6 +455,7 @@ void PhysicsWorld::Impl::freeBody(std::uint32_t bi) {
     BodyState& g = bodies[bi];
     // A static group may outlive its object; a body never does.
     if (g.rb && g.object->watchSlot == bi + 1) g.object->watchSlot = 0;
+    if (g.movingAt) moving[g.movingAt - 1] = kNotMoving;
     if (g.main) world.DestroyBody(g.main);
     if (g.carrier) world.DestroyBody(g.carrier);
     if (!g.rb) staticGroups.erase(g.object);
@@ -495,13 +496,21 @@ b2Body* PhysicsWorld::Impl::createSolverBody(BodyState& g, b2BodyType type, std:
     }
     def.allowSleep = false;
     def.userData.pointer = bi + 1;
-    if (type == b2_dynamicBody && (!g.rb || g.type != Rigidbody::BodyType::Dynamic)) {
+    const bool carrier =
+        type == b2_dynamicBody && (!g.rb || g.type != Rigidbody::BodyType::Dynamic);
+    if (carrier) {
         // A trigger carrier: follows its group exactly, no gravity, no drag.
         def.gravityScale = 0.0f;
         def.linearDamping = 0.0f;
         def.angularDamping = 0.0f;
     }
     ++bodiesMade;
+    (carrier ? g.carrierMade : g.mainMade) = static_cast<std::uint32_t>(bodiesMade);
+    // A moving body's place in the write-back's order may have changed.
+    if (g.moves()) {
+        listMoving(bi);
+        movingUnsorted = true;
+    }
     return world.CreateBody(&def);
 }
 
@@ -1133,13 +1142,7 @@ void PhysicsWorld::Impl::sync(float dt) {
             g.moveApplied = true;
             applyMove(g, dt);
             // writeBack, which ends a move, sees only bodies that move.
-            if (!g.moves()) {
-                g.moveQueued = g.movePos = g.moveRot = g.moveApplied = false;
-            } else if (const b2Body* src = g.source();
-                       src && src->GetType() == b2_kinematicBody && src->GetAngularVelocity() == 0.0f &&
-                       src->GetLinearVelocity().x == 0.0f && src->GetLinearVelocity().y == 0.0f) {
-                ++restingMoves;
-            }
+            if (!g.moves()) g.moveQueued = g.movePos = g.moveRot = g.moveApplied = false;
         }
         moveList.clear();
     }
@@ -1329,24 +1332,39 @@ void PhysicsWorld::Impl::writeBack() {
             if (w) w->setChangeWatcher(watcher);
         }
     } quiet(watchedWorld);
-    // The solver's own list: only the bodies that move, each once through
-    // the solver body that carries it.
-    // A move queued since the sync (by a handler of the exits it delivered)
-    // is ended here too, as before.
-    const bool movesToEnd = restingMoves > 0 || !moveList.empty();
-    restingMoves = 0;
-    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
-        if (b->GetType() == b2_staticBody) continue;
-        // A kinematic body at rest was not moved by the step (thousands of
-        // fireballs placed by hand): only a move waiting to be ended needs
-        // it, and while there is none its state is not even looked at.
-        const bool rests = b->GetType() == b2_kinematicBody && b->GetAngularVelocity() == 0.0f &&
-                           b->GetLinearVelocity().x == 0.0f && b->GetLinearVelocity().y == 0.0f;
-        if (rests && !movesToEnd) continue;
-        const std::uintptr_t ud = b->GetUserData().pointer;
-        if (!ud || (rests && !bodies[ud - 1].moveQueued)) continue;
-        BodyState& g = bodies[ud - 1];
-        if (!g.object || !g.moves() || b != g.source()) continue;
+    // Our own list of the bodies that may have moved, newest solver body
+    // first as the solver keeps its own (a moved object with children is
+    // looked at again in that order), rather than the solver's list of
+    // every body: thousands of fireballs at rest, placed by hand, are not
+    // on it.
+    std::size_t kept = 0;
+    for (const std::uint32_t bi : moving)
+        if (bi != kNotMoving) moving[kept++] = bi;
+    if (kept != moving.size() || movingUnsorted) {
+        moving.resize(kept);
+        if (movingUnsorted)
+            std::sort(moving.begin(), moving.end(), [this](std::uint32_t a, std::uint32_t b) {
+                return bodies[a].sourceMade() < bodies[b].sourceMade();
+            });
+        movingUnsorted = false;
+        movingNewest = moving.empty() ? 0 : bodies[moving.back()].sourceMade();
+        for (std::size_t i = 0; i < moving.size(); ++i)
+            bodies[moving[i]].movingAt = static_cast<std::uint32_t>(i + 1);
+    }
+    for (std::size_t i = moving.size(); i-- > 0;) {
+        BodyState& g = bodies[moving[i]];
+        b2Body* const b = g.source();
+        // A kinematic body at rest was not moved by the step: only a move
+        // waiting to be ended needs it, and without one it leaves the list
+        // until it is given a velocity or a move again.
+        const bool rests = b && b->GetType() == b2_kinematicBody &&
+                           b->GetAngularVelocity() == 0.0f && b->GetLinearVelocity().x == 0.0f &&
+                           b->GetLinearVelocity().y == 0.0f;
+        if (!b || !g.moves() || (rests && !g.moveQueued)) {
+            g.movingAt = 0;
+            moving[i] = kNotMoving;
+            continue;
+        }
         if (g.moveQueued) {
             // The move's velocity lasts one step; the body keeps the one it had.
             if (g.moveApplied) {

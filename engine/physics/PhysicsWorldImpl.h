@@ -3,6 +3,7 @@
 // shared by its .cpp files. Nothing outside this folder includes it.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -91,6 +92,11 @@ struct alignas(64) BodyState {
 
     Rigidbody* rb = nullptr;  // null for a static group (colliders with no body)
     Rigidbody::BodyType type = Rigidbody::BodyType::Static;
+    // Its place + 1 in Impl::moving; 0 = not there.
+    std::uint32_t movingAt = 0;
+    // When its solver bodies were made (Impl::bodiesMade): the solver keeps
+    // its bodies newest first, and the write-back goes in that order.
+    std::uint32_t mainMade = 0, carrierMade = 0;
     int solid = 0, sensors = 0;  // fixtures on main / on the carrier
     std::vector<std::uint32_t> colliders;
     // movePosition / moveRotation for the coming step.
@@ -106,6 +112,7 @@ struct alignas(64) BodyState {
     bool edited = false;  // in Impl::editedBodies
 
     b2Body* source() const { return main ? main : carrier; }
+    std::uint32_t sourceMade() const { return main ? mainMade : carrierMade; }
     bool moves() const { return rb && type != Rigidbody::BodyType::Static; }
 };
 static_assert(offsetof(BodyState, group) < 64, "the step's fields share one cache line");
@@ -176,11 +183,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     // entry nulled) if it is freed first.
     std::vector<Object*> changed;
     std::vector<std::uint32_t> editedColliders, editedBodies, moveList;
-    // Moves applied by this step's sync that leave a kinematic solver body
-    // at rest (a move to where it is, or a jump), which writeBack ends: while
-    // there are none, it passes over kinematic bodies at rest (a moving one
-    // has a velocity) without looking at their state.
-    std::uint32_t restingMoves = 0;
+    // The bodies the step may move or whose move it must end, for the
+    // write-back: dynamic ones, kinematic ones with a velocity or a move,
+    // and ones whose only solver body is their trigger carrier. A kinematic
+    // body found at rest with no move leaves; a velocity, a move or a new
+    // solver body puts it back. Freed bodies leave a kNotMoving behind.
+    std::vector<std::uint32_t> moving;
+    static constexpr std::uint32_t kNotMoving = ~std::uint32_t{0};
+    bool movingUnsorted = false;
+    std::uint32_t movingNewest = 0;  // no body in the list was made later
     std::vector<std::uint32_t> recheckPairs;
     std::uint32_t visitStamp = 0;
     World* watchedWorld = nullptr;  // the world whose objects report to us
@@ -210,6 +221,17 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         Impl& m = *pw.impl_;
         if (!m.bodies[bi].moveQueued) m.moveList.push_back(bi);
         m.bodies[bi].moveQueued = true;
+        m.listMoving(bi);
+    }
+    // A velocity was given to the body.
+    static void listMovingIn(PhysicsWorld& pw, std::uint32_t bi) { pw.impl_->listMoving(bi); }
+    void listMoving(std::uint32_t bi) {
+        BodyState& g = bodies[bi];
+        if (g.movingAt) return;
+        if (g.sourceMade() < movingNewest) movingUnsorted = true;
+        movingNewest = std::max(movingNewest, g.sourceMade());
+        moving.push_back(bi);
+        g.movingAt = static_cast<std::uint32_t>(moving.size());
     }
 
     // Registration, from the components' hooks.

@@ -67,6 +67,7 @@ void Rigidbody::setVelocity(Vec2 v) {
     if (!g || g->type == BodyType::Static) return;
     for (b2Body* b : {g->main, g->carrier})
         if (b) b->SetLinearVelocity({v.x, v.y});
+    PhysicsWorld::Impl::listMovingIn(*physics_, state_ - 1);
 }
 
 float Rigidbody::angularVelocity() const {
@@ -82,6 +83,7 @@ void Rigidbody::setAngularVelocity(float degreesPerSecond) {
     const float w = degreesPerSecond * kDegToRad;
     for (b2Body* b : {g->main, g->carrier})
         if (b) b->SetAngularVelocity(w);
+    PhysicsWorld::Impl::listMovingIn(*physics_, state_ - 1);
 }
 
 void Rigidbody::movePosition(Vec2 p) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PhysicsTestSupport.h"
 
 using namespace engine;
@@ -174,6 +176,68 @@ TEST_F(RigidbodyTest, ChangingTheBodyTypeAtRunTime) {
     frames(10);
     EXPECT_FLOAT_EQ(o.transform().position().y, y);
     EXPECT_EQ(rb.velocity(), (Vec2{0, 0}));
+}
+
+// The write-back looks only at bodies that may have moved: a kinematic body
+// found at rest drops out and must come back whatever moves it again.
+TEST_F(RigidbodyTest, AKinematicBodyThatStopsAndMovesAgainStillCarriesItsObject) {
+    struct Case {
+        const char* name;
+        std::function<void(Rigidbody&)> restart;
+        Vec2 after5;  // where 5 steps of it take the body from (0, 0)
+    };
+    const Case cases[] = {
+        {"velocity",
+         [](Rigidbody& rb) {
+             rb.setVelocity({10, 0});
+         },
+         {1, 0}},
+        {"angular velocity then velocity",
+         [](Rigidbody& rb) {
+             rb.setAngularVelocity(90);
+             rb.setVelocity({0, 10});
+         },
+         {0, 1}},
+        {"body type there and back",
+         [](Rigidbody& rb) {
+             rb.bodyType = BodyType::Static;
+             rb.setVelocity({10, 10});
+             rb.bodyType = BodyType::Kinematic;
+         },
+         {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsFixture f;
+        Object& o = f.object("Mover", {0, 0});
+        Rigidbody& rb = f.body(o, BodyType::Kinematic);
+        f.circle(o, 0.5f);  // solid: a trigger would ride on a dynamic carrier here
+        rb.setVelocity({5, 0});
+        f.frames(4);
+        EXPECT_NEAR(o.transform().position().x, 0.4f, 1e-5f);
+        rb.setVelocity({0, 0});
+        f.frames(3);
+        o.transform().setPosition({0, 0, 0});
+        f.frames(3);
+        // A body made and freed meanwhile takes and gives back a place.
+        Object& other = f.object("Other", {5, 5});
+        f.body(other, BodyType::Kinematic).setVelocity({1, 0});
+        f.frames(1);
+        f.world.destroyImmediate(other);
+        c.restart(rb);
+        f.frames(5);
+        EXPECT_NEAR(o.transform().position().x, c.after5.x, 1e-4f);
+        EXPECT_NEAR(o.transform().position().y, c.after5.y, 1e-4f);
+        // A movePosition after rest is carried out and ended.
+        rb.setVelocity({0, 0});
+        rb.setAngularVelocity(0);
+        f.frames(2);
+        const Vec3 at = o.transform().position();
+        rb.movePosition({at.x + 0.5f, at.y});
+        f.frames(3);
+        EXPECT_NEAR(o.transform().position().x, at.x + 0.5f, 1e-4f);
+        EXPECT_EQ(rb.velocity(), (Vec2{0, 0}));
+    }
 }
 
 TEST_F(RigidbodyTest, MassChangesHowHardABodyIsPushed) {
