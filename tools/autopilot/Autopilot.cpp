@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -288,21 +289,21 @@ struct Outcome {
 
 int planFrames(const std::vector<Segment>& plan) { return static_cast<int>(plan.size()) * kSegmentFrames; }
 
-// Played in a forked copy: the plan, then `after` frames without input.
-std::string attempt(engine::Game& game, int scene, const std::vector<Segment>& plan, int after) {
+// Played in a forked copy: the script up to frame `frames`.
+std::string attempt(engine::Game& game, int scene, const std::string& text, int frames) {
     std::string error;
     if (!game.loadScene(scene, error)) return "";
-    auto script = engine::ScriptedInput::parse(scriptOf(plan), "plan", error);
+    auto script = engine::ScriptedInput::parse(text, "plan", error);
     levelplay::Run run(game, script);
     auto* stars = game.world().findObjectOfType<StarsManager>();
     std::vector<engine::Ref<engine::Object>> list = stars ? stars->stars : decltype(list){};
-    const int limit = planFrames(plan) + after;
-    while (run.frame() < limit && run.step()) {
+    while (run.frame() < frames && run.step()) {
     }
     unsigned mask = 0;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (!list[i] || !list[i]->activeInHierarchy()) mask |= 1u << i;
     std::ostringstream out;
+    out.precision(9);  // a float's every digit: the outcome read back is the one played
     out << run.finished() << " " << run.destroyed() << " " << mask << " " << run.stars() << " " << run.frame()
         << " " << run.closestApproach() << " " << run.playerPosition().x << " " << run.playerPosition().y << " "
         << run.closestObstacle();
@@ -317,6 +318,39 @@ bool parseOutcome(const std::string& s, Outcome& o) {
     in >> std::ws;
     std::getline(in, o.nearest);
     return true;
+}
+
+// A next drag as the search samples them from where an attempt got: most
+// along the way to the next goal, some anywhere, some pauses.
+Segment sampleDrag(const Ways& ways, const Outcome& from, std::mt19937_64& rng) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::normal_distribution<float> wobble(0.0f, 0.45f);
+    Segment s;
+    const float r = unit(rng);
+    if (r < 0.1f) {
+        s.pause = true;
+        return s;
+    }
+    std::size_t first = ways.finishGoal();
+    ways.remaining(from.position, from.mask, &first);
+    engine::Vec2 dir = ways.heading(first, from.position, 2.5f);
+    float angle = std::atan2(dir.y, dir.x);
+    float len = std::min(dir.magnitude(), 1.0f + 3.0f * unit(rng));
+    if (r < 0.65f) {
+        angle += wobble(rng);
+    } else {
+        angle = unit(rng) * 6.2831853f;
+        len = 0.5f + 3.0f * unit(rng);
+    }
+    s.dx = std::cos(angle) * len;
+    s.dy = std::sin(angle) * len;
+    return s;
+}
+
+// The level as way-finding sees it, read in a forked copy.
+bool readLayout(engine::Game& game, int scene, Layout& layout, std::string& error) {
+    const auto described = levelplay::runAll({[&] { return describeLevel(game, scene); }}, 1);
+    return parseLayout(described[0], layout, error);
 }
 
 struct Node {
@@ -350,13 +384,10 @@ Report solve(engine::Game& game, const Options& opt) {
     Report report;
 
     Layout layout;
-    const auto described = levelplay::runAll({[&] { return describeLevel(game, opt.scene); }}, 1);
-    if (!parseLayout(described[0], layout, report.error)) return report;
+    if (!readLayout(game, opt.scene, layout, report.error)) return report;
     const Ways ways(layout);
     const unsigned all = (1u << layout.stars.size()) - 1;
     std::mt19937_64 rng(opt.seed);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::normal_distribution<float> wobble(0.0f, 0.45f);
 
     auto scoreOf = [&](const Outcome& o) {
         float s = ways.remaining(o.position, o.mask);
@@ -364,39 +395,21 @@ Report solve(engine::Game& game, const Options& opt) {
         if (o.closest < 0.25f) s += (0.25f - o.closest) * 6.0f;
         return s;
     };
-    auto sample = [&](const Node& n) {
-        Segment s;
-        const float r = unit(rng);
-        if (r < 0.1f) {
-            s.pause = true;
-            return s;
-        }
-        std::size_t first = ways.finishGoal();
-        ways.remaining(n.outcome.position, n.outcome.mask, &first);
-        engine::Vec2 dir = ways.heading(first, n.outcome.position, 2.5f);
-        float angle = std::atan2(dir.y, dir.x);
-        float len = std::min(dir.magnitude(), 1.0f + 3.0f * unit(rng));
-        if (r < 0.65f) {
-            angle += wobble(rng);
-        } else {
-            angle = unit(rng) * 6.2831853f;
-            len = 0.5f + 3.0f * unit(rng);
-        }
-        s.dx = std::cos(angle) * len;
-        s.dy = std::sin(angle) * len;
-        return s;
-    };
+    auto sample = [&](const Node& n) { return sampleDrag(ways, n.outcome, rng); };
 
     std::vector<Segment> best;
     int bestFrame = std::numeric_limits<int>::max();
-    for (int restart = 0; restart < opt.restarts && elapsed() < opt.budgetSeconds; ++restart) {
+    // A search that has found a solution stops: another start would only
+    // cover the level's first part again, which would weigh in its figures
+    // more than the rest.
+    for (int restart = 0; restart < opt.restarts && best.empty() && report.attempts < opt.budget; ++restart) {
         Node root;
         root.outcome.position = layout.player;
         root.score = scoreOf(root.outcome);
         std::vector<std::vector<Node>> history{{root}};
         int backoffs = 0;
         while (!history.empty() && static_cast<int>(history.size()) <= opt.maxSegments &&
-               elapsed() < opt.budgetSeconds &&
+               report.attempts < opt.budget &&
                (best.empty() || planFrames(history.back().front().plan) + kSegmentFrames < bestFrame)) {
             const std::vector<Node>& beam = history.back();
             std::vector<Node> tries;
@@ -409,7 +422,7 @@ Report solve(engine::Game& game, const Options& opt) {
                 }
             std::vector<std::function<std::string()>> work;
             for (const Node& t : tries)
-                work.push_back([&game, &opt, plan = t.plan] { return attempt(game, opt.scene, plan, kSegmentFrames); });
+                work.push_back([&game, &opt, plan = t.plan] { return attempt(game, opt.scene, scriptOf(plan), planFrames(plan) + kSegmentFrames); });
             const auto results = levelplay::runAll(work, opt.jobs);
             std::vector<Node> kept;
             for (std::size_t i = 0; i < tries.size(); ++i) {
@@ -472,7 +485,7 @@ Report solve(engine::Game& game, const Options& opt) {
     while (!best.empty() && planFrames(best) - kSegmentFrames >= bestFrame) best.pop_back();
     while (!best.empty() && best.back().pause) best.pop_back();
     // Played once more as the prover plays it, to measure it.
-    const auto check = levelplay::runAll({[&] { return attempt(game, opt.scene, best, 600); }}, 1);
+    const auto check = levelplay::runAll({[&] { return attempt(game, opt.scene, scriptOf(best), planFrames(best) + 600); }}, 1);
     Outcome o;
     if (!parseOutcome(check[0], o) || !o.finished || o.mask != all || o.closest < opt.margin) {
         report.error = "the solution found did not play back the same";
@@ -506,19 +519,114 @@ void pool(Report& into, const Report& other) {
     into.seconds += other.seconds;
 }
 
-std::string reportLine(const Report& r) {
+bool measure(engine::Game& game, const Options& opt, Report& r) {
+    Layout layout;
+    if (!readLayout(game, opt.scene, layout, r.error)) return false;
+    const Ways ways(layout);
+    const unsigned all = (1u << layout.stars.size()) - 1;
+    // The solution's lines by the step they start in.
+    std::vector<std::string> lines;
+    std::vector<int> stepOf;
+    int steps = 0, drags = 0;
+    {
+        std::istringstream in(r.script);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const int frame = std::atoi(line.c_str());
+            lines.push_back(line + "\n");
+            stepOf.push_back(frame / kSegmentFrames);
+            steps = std::max(steps, frame / kSegmentFrames + 1);
+            drags += line.find(" drag ") != std::string::npos;
+        }
+    }
+    auto upTo = [&](int step) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (stepOf[i] < step) text += lines[i];
+        return text;
+    };
+    // The whole solution, and where it has got after each step.
+    std::vector<std::function<std::string()>> work;
+    work.push_back([&] { return attempt(game, opt.scene, r.script, steps * kSegmentFrames + 600); });
+    for (int step = 1; step < steps; ++step)
+        work.push_back([&, step] { return attempt(game, opt.scene, upTo(step), (step + 1) * kSegmentFrames); });
+    const auto played = levelplay::runAll(work, opt.jobs);
+    Outcome whole;
+    if (!parseOutcome(played[0], whole) || !whole.finished || whole.mask != all) {
+        r.error = "the solution does not reach the finish with every star";
+        return false;
+    }
+    r.solved = true;
+    r.finishFrame = whole.frame;
+    r.closestApproach = whole.closest;
+    r.drags = drags;
+    std::vector<Outcome> at(static_cast<std::size_t>(steps));
+    at[0].position = layout.player;
+    for (int step = 1; step < steps; ++step)
+        if (!parseOutcome(played[static_cast<std::size_t>(step)], at[static_cast<std::size_t>(step)])) {
+            r.error = "the solution could not be played";
+            return false;
+        }
+    // Each seed's drags from each step, played to the end of the step after.
+    work.clear();
+    for (int k = 0; k < opt.measureSeeds; ++k) {
+        std::mt19937_64 rng(opt.seed + static_cast<std::uint64_t>(k));
+        for (int step = 0; step < steps; ++step)
+            for (int j = 0; j < opt.perStep; ++j) {
+                const Segment next = sampleDrag(ways, at[static_cast<std::size_t>(step)], rng);
+                work.push_back([&, step, next] {
+                    return attempt(game, opt.scene, upTo(step) + scriptOf({next}, step * kSegmentFrames),
+                                   (step + 2) * kSegmentFrames);
+                });
+            }
+    }
+    const auto results = levelplay::runAll(work, opt.jobs);
+    r.sampled.clear();
+    r.sampledCrashesInto.clear();
+    std::size_t i = 0;
+    for (int k = 0; k < opt.measureSeeds; ++k) {
+        Sampling s;
+        s.seed = opt.seed + static_cast<std::uint64_t>(k);
+        for (int n = 0; n < steps * opt.perStep; ++n, ++i) {
+            Outcome o;
+            ++s.attempts;
+            if (parseOutcome(results[i], o) && o.destroyed) {
+                ++s.destroyed;
+                ++r.sampledCrashesInto[o.nearest];
+            }
+        }
+        r.sampled.push_back(s);
+    }
+    return true;
+}
+
+std::string reportLines(const Report& r) {
     char line[256];
-    std::snprintf(line, sizeof line,
-                  "# autopilot: finish at frame %d, %d drags, closest approach %.3f, %lld of %lld attempts "
-                  "destroyed",
-                  r.finishFrame, r.drags, r.closestApproach, r.destroyed, r.attempts);
-    return line;
+    std::snprintf(line, sizeof line, "# autopilot: finish at frame %d, %d drags, closest approach %.3f",
+                  r.finishFrame, r.drags, r.closestApproach);
+    std::string text = line;
+    for (const Sampling& s : r.sampled) {
+        std::snprintf(line, sizeof line, "\n# autopilot: drags sampled along it with seed %llu: %lld of %lld destroyed",
+                      static_cast<unsigned long long>(s.seed), s.destroyed, s.attempts);
+        text += line;
+    }
+    return text;
 }
 
 bool readReportLine(const std::string& line, Report& out) {
-    return std::sscanf(line.c_str(),
-                       "# autopilot: finish at frame %d, %d drags, closest approach %f, %lld of %lld attempts",
-                       &out.finishFrame, &out.drags, &out.closestApproach, &out.destroyed, &out.attempts) == 5;
+    Sampling s;
+    unsigned long long seed = 0;
+    if (std::sscanf(line.c_str(), "# autopilot: drags sampled along it with seed %llu: %lld of %lld", &seed,
+                    &s.destroyed, &s.attempts) == 3) {
+        s.seed = seed;
+        out.sampled.push_back(s);
+        return true;
+    }
+    if (std::sscanf(line.c_str(), "# autopilot: finish at frame %d, %d drags, closest approach %f", &out.finishFrame,
+                    &out.drags, &out.closestApproach) != 3)
+        return false;
+    out.solved = true;
+    return true;
 }
 
 }  // namespace autopilot

@@ -17,11 +17,25 @@ struct Panel {
     const char* colour;
     double (*value)(const Report&);
     double top;  // the axis's top value, at least
+    bool spread = false;  // with a bar over the searches' middle half
 };
 
-double deathShare(const Report& r) {
-    return r.attempts ? 100.0 * static_cast<double>(r.destroyed) / static_cast<double>(r.attempts) : 0.0;
+double shareOf(long long destroyed, long long attempts) {
+    return attempts ? static_cast<double>(destroyed) / static_cast<double>(attempts) : 0.0;
 }
+
+double crashesOver(int drags, double share) { return drags * -std::log1p(-std::min(share, 0.99)); }
+
+// Between the two figures nearest the quantile, in proportion.
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(v.size() - 1);
+    const auto lo = static_cast<std::size_t>(std::floor(at)), hi = static_cast<std::size_t>(std::ceil(at));
+    return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
+}
+double level(const Report& r) { return difficulty(r); }
+double share(const Report& r) { return 100.0 * sampledShare(r); }
 double seconds(const Report& r) { return r.finishFrame / 60.0; }
 double closest(const Report& r) { return r.closestApproach; }
 
@@ -42,17 +56,30 @@ std::string number(double v) {
 
 }  // namespace
 
-double difficulty(const Report& r) {
-    if (!r.attempts) return 0.0;
-    const double p = std::min(static_cast<double>(r.destroyed) / static_cast<double>(r.attempts), 0.99);
-    return r.drags * -std::log1p(-p);
+double sampledShare(const Report& r) {
+    long long attempts = 0, destroyed = 0;
+    for (const Sampling& s : r.sampled) {
+        attempts += s.attempts;
+        destroyed += s.destroyed;
+    }
+    return shareOf(destroyed, attempts);
+}
+
+double difficulty(const Report& r) { return crashesOver(r.drags, sampledShare(r)); }
+
+double seedQuantile(const Report& r, double q) {
+    std::vector<double> v;
+    for (const Sampling& s : r.sampled) v.push_back(crashesOver(r.drags, shareOf(s.destroyed, s.attempts)));
+    return quantile(v, q);
 }
 
 std::string difficultySvg(const std::vector<LevelFigures>& levels) {
     const Panel panels[] = {
-        {"difficulty: crashes to expect on the way, drags × −ln(1 − share destroyed)", "", "#f0b43c",
-         difficulty, 1},
-        {"attempts destroyed", "%", "#e0527a", deathShare, 10},
+        {"difficulty: crashes to expect on the way, drags × −ln(1 − share destroyed) (bars: the middle half of the "
+         "seeds)",
+         "", "#f0b43c",
+         level, 1, true},
+        {"drags sampled along the solution destroyed", "%", "#e0527a", share, 10},
         {"solution length", "s", "#4f8be0", seconds, 5},
         {"closest approach to an obstacle", "world units", "#3bb08f", closest, 0.5},
     };
@@ -64,13 +91,16 @@ std::string difficultySvg(const std::vector<LevelFigures>& levels) {
       << "\" viewBox=\"0 0 " << kWidth << " " << height << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"11\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"#0d0b1e\"/>\n"
       << "<text x=\"" << kLeft << "\" y=\"24\" fill=\"#e8e4ff\" font-size=\"15\">Moonwake: difficulty by level "
-      << "(the autopilot's search for each kept solution)</text>\n";
+      << "(drags the autopilot sampled along each kept solution)</text>\n";
     for (int p = 0; p < kPanels; ++p) {
         const Panel& panel = panels[p];
         const int y0 = kTop + p * (kPanelHeight + 30) + 20;
         double top = panel.top;
-        for (const auto& l : levels)
-            if (l.known) top = std::max(top, panel.value(l.report) * 1.05);
+        for (const auto& l : levels) {
+            if (!l.known) continue;
+            for (double v : {panel.value(l.report), panel.spread ? seedQuantile(l.report, 0.75) : 0.0})
+                if (std::isfinite(v)) top = std::max(top, v * 1.05);
+        }
         top = roundedTop(top);
         auto yOf = [&](double v) { return y0 + kPanelHeight - kPanelHeight * std::clamp(v / top, 0.0, 1.0); };
         s << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" fill=\"#c8c2f0\">" << panel.title
@@ -97,6 +127,10 @@ std::string difficultySvg(const std::vector<LevelFigures>& levels) {
             const double x = xOf(level), y = yOf(panel.value(l.report));
             path += (sector != lastSector ? " M" : " L") + number(x) + " " + number(y);
             lastSector = sector;
+            if (panel.spread)
+                s << "<line x1=\"" << number(x) << "\" y1=\"" << number(yOf(seedQuantile(l.report, 0.25)))
+                  << "\" x2=\"" << number(x) << "\" y2=\"" << number(yOf(seedQuantile(l.report, 0.75)))
+                  << "\" stroke=\"" << panel.colour << "\" stroke-opacity=\"0.45\" stroke-width=\"5\"/>\n";
             s << "<circle cx=\"" << number(x) << "\" cy=\"" << number(y) << "\" r=\"3\" fill=\"" << panel.colour
               << "\"><title>level " << level << ": " << number(panel.value(l.report)) << " " << panel.unit
               << "</title></circle>\n";

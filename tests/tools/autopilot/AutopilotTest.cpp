@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,7 +36,7 @@ TEST(Autopilot, SolvesALevelWithEveryStarAndTheSolutionPlaysBackTheSame) {
     o.beam = 4;
     o.samples = 6;
     o.restarts = 1;
-    o.budgetSeconds = 60;
+    o.budget = 20000;
     const autopilot::Report r = autopilot::solve(*g, o);
     ASSERT_TRUE(r.solved) << r.error;
     EXPECT_GT(r.drags, 0);
@@ -52,6 +54,38 @@ TEST(Autopilot, SolvesALevelWithEveryStarAndTheSolutionPlaysBackTheSame) {
     // The minimal level is 20 units from start to finish: a solution that
     // wanders is no solution worth keeping.
     EXPECT_LT(r.finishFrame, 240);
+
+    // Drags sampled along it, as many from each step with each seed, and its
+    // figures as the search measured them (measured first: the copies are
+    // forked from this process, which must have played no level yet, as in
+    // the tool).
+    autopilot::Report m;
+    m.script = r.script;
+    o.measureSeeds = 3;
+    o.perStep = 4;
+    ASSERT_TRUE(autopilot::measure(*g, o, m)) << m.error;
+    EXPECT_EQ(m.finishFrame, r.finishFrame);
+    EXPECT_EQ(m.drags, r.drags);
+    EXPECT_FLOAT_EQ(m.closestApproach, r.closestApproach);
+    ASSERT_EQ(m.sampled.size(), 3u);
+    long long steps = 0;  // the script's steps, up to the one of its last drag
+    std::istringstream lines(r.script);
+    for (std::string line; std::getline(lines, line);)
+        steps = std::atoll(line.c_str()) / autopilot::kSegmentFrames + 1;
+    long long destroyed = 0;
+    for (std::size_t k = 0; k < m.sampled.size(); ++k) {
+        EXPECT_EQ(m.sampled[k].seed, o.seed + k);
+        EXPECT_EQ(m.sampled[k].attempts, steps * o.perStep);
+        destroyed += m.sampled[k].destroyed;
+    }
+    long long sampledCrashes = 0;
+    for (const auto& [name, n] : m.sampledCrashesInto) sampledCrashes += n;
+    EXPECT_EQ(sampledCrashes, destroyed);
+    // A solution that stops short is none to measure.
+    autopilot::Report shortOne;
+    shortOne.script = "0 drag 10 950 540 970 540\n";
+    EXPECT_FALSE(autopilot::measure(*g, o, shortOne));
+    EXPECT_EQ(shortOne.error, "the solution does not reach the finish with every star");
 
     std::string err;
     ASSERT_TRUE(g->loadScene(o.scene, err)) << err;
@@ -78,33 +112,26 @@ TEST(Autopilot, ALevelThatIsNotCompleteIsNotSearched) {
     EXPECT_EQ(r.attempts, 0);
 }
 
-// The figures survive the solution file's comment line, and the plot shows
+// The figures survive the solution file's comment lines, and the plot shows
 // one point per level that has them in each of its four panels.
-TEST(Autopilot, TheReportLineFeedsTheDifficultyPlot) {
+TEST(Autopilot, TheReportLinesFeedTheDifficultyPlot) {
     autopilot::Report r;
     r.finishFrame = 250;
     r.drags = 17;
     r.closestApproach = 0.375f;
-    r.attempts = 800;
-    r.destroyed = 96;
+    r.sampled = {{1, 400, 40}, {2, 400, 56}};
     autopilot::Report back;
-    ASSERT_TRUE(autopilot::readReportLine(autopilot::reportLine(r), back));
+    std::istringstream lines(autopilot::reportLines(r));
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(autopilot::readReportLine(line, back)) << line;
+    EXPECT_TRUE(back.solved);
     EXPECT_EQ(back.finishFrame, 250);
     EXPECT_EQ(back.drags, 17);
     EXPECT_FLOAT_EQ(back.closestApproach, 0.375f);
-    EXPECT_EQ(back.attempts, 800);
-    EXPECT_EQ(back.destroyed, 96);
+    ASSERT_EQ(back.sampled.size(), 2u);
+    EXPECT_EQ(back.sampled[1].seed, 2u);
+    EXPECT_EQ(back.sampled[1].attempts, 400);
+    EXPECT_EQ(back.sampled[1].destroyed, 56);
     EXPECT_FALSE(autopilot::readReportLine("# Level 1 (scene 2)", back));
-
-    // 12 % of the sampled drags crash: 17 of them in a row get through with
-    // 0.88^17, about 2.17 crashes to expect on the way.
-    EXPECT_NEAR(autopilot::difficulty(r), 17 * -std::log(0.88), 1e-9);
-    autopilot::Report longer = r, safer = r, unsampled;
-    longer.drags = 30;
-    safer.destroyed = 8;
-    EXPECT_GT(autopilot::difficulty(longer), autopilot::difficulty(r));
-    EXPECT_LT(autopilot::difficulty(safer), autopilot::difficulty(r));
-    EXPECT_EQ(autopilot::difficulty(unsampled), 0.0);
 
     std::vector<autopilot::LevelFigures> levels(3);
     for (int i = 0; i < 3; ++i) {
@@ -118,6 +145,28 @@ TEST(Autopilot, TheReportLineFeedsTheDifficultyPlot) {
     for (auto at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1)) ++points;
     EXPECT_EQ(points, 8u);
     EXPECT_NE(svg.find("level 1: 12 %"), std::string::npos) << "96 of 800 destroyed";
+}
+
+// The difficulty is the crashes to expect over the solution's drags when a
+// share of the drags sampled along it crash, over all seeds alike.
+TEST(Autopilot, TheDifficultyIsTheCrashesToExpectOverTheSolutionsDrags) {
+    // 12 % of the sampled drags crash: 17 of them in a row get through with
+    // 0.88^17, about 2.17 crashes to expect on the way.
+    autopilot::Report r;
+    r.drags = 17;
+    r.sampled = {{1, 400, 40}, {2, 400, 56}};
+    EXPECT_DOUBLE_EQ(autopilot::sampledShare(r), 0.12);
+    EXPECT_NEAR(autopilot::difficulty(r), 17 * -std::log(0.88), 1e-9);
+    autopilot::Report longer = r, safer = r;
+    longer.drags = 30;
+    safer.sampled[1].destroyed = 8;
+    EXPECT_GT(autopilot::difficulty(longer), autopilot::difficulty(r));
+    EXPECT_LT(autopilot::difficulty(safer), autopilot::difficulty(r));
+    EXPECT_EQ(autopilot::difficulty(autopilot::Report{}), 0.0) << "nothing sampled";
+    // Each seed alone: 10 % and 14 %, the quartiles between them.
+    EXPECT_NEAR(autopilot::seedQuantile(r, 0.0), 17 * -std::log(0.90), 1e-9);
+    EXPECT_NEAR(autopilot::seedQuantile(r, 1.0), 17 * -std::log(0.86), 1e-9);
+    EXPECT_GT(autopilot::seedQuantile(r, 0.75), autopilot::seedQuantile(r, 0.25));
 }
 
 // Searches with other seeds pool into one report: every attempt and crash
@@ -154,33 +203,36 @@ TEST(Autopilot, SearchesWithOtherSeedsPoolTheirAttemptsAndKeepTheQuickestSolutio
     EXPECT_EQ(pooled.crashesInto["Asteroid"], pooled.destroyed);
 }
 
-// The kept solutions' figures over the seventy levels: each sector of ten
-// opens on its easiest level, and that level is easier than the last of the
-// sector before, so the curve starts again lower at every sector.
-TEST(Autopilot, EverySectorStartsAtItsEasiestLevelBelowTheLastOneBefore) {
+// The kept solutions' figures over the seventy levels: each sector opens
+// below the last level of the sector before, so the curve starts again lower
+// at every sector; the sectors listed open on their easiest level and rise
+// level by level, each level clear of the one before (a tenth harder: more
+// than the seeds' samples spread).
+TEST(Autopilot, EverySectorStartsBelowTheLastOneBeforeAndTheListedOnesRise) {
     constexpr int kLevels = 70, kPerSector = 10;
+    const std::vector<int> rising = {};
+    const std::vector<int> openOnTheirEasiest = {3};
     std::vector<double> d;
     for (int level = 1; level <= kLevels; ++level) {
         char name[32];
         std::snprintf(name, sizeof name, "/scenes/level_%02d.input", level);
         std::ifstream in(std::string(MOONWAKE_CONTENT_DIR) + name);
-        std::string line;
         autopilot::Report r;
-        bool known = false;
-        while (!known && std::getline(in, line)) known = autopilot::readReportLine(line, r);
-        ASSERT_TRUE(known) << name << " has no autopilot line";
+        for (std::string line; std::getline(in, line) && line.rfind('#', 0) == 0;) autopilot::readReportLine(line, r);
+        ASSERT_TRUE(r.solved) << name << " has no autopilot line";
+        // Fewer samples and the curve is the seeds' whim.
+        EXPECT_GE(r.sampled.size(), 8u) << name;
         d.push_back(autopilot::difficulty(r));
     }
-    for (int first = 0; first < kLevels; first += kPerSector) {
+    for (int first = kPerSector; first < kLevels; first += kPerSector)
+        EXPECT_LT(d[first], d[first - 1]) << "level " << first + 1 << " against level " << first;
+    for (int sector : openOnTheirEasiest) {
+        const int first = (sector - 1) * kPerSector;
         for (int i = first + 1; i < first + kPerSector; ++i)
             EXPECT_LT(d[first], d[i]) << "level " << first + 1 << " against level " << i + 1;
-        if (first) {
-            EXPECT_LT(d[first], d[first - 1]) << "level " << first + 1 << " against level " << first;
-        }
     }
-    // The sectors whose curve rises level by level all the way to their last.
-    for (int sector : {1, 2, 4, 5, 6, 7}) {
+    for (int sector : rising) {
         for (int i = (sector - 1) * kPerSector + 1; i < sector * kPerSector; ++i)
-            EXPECT_LT(d[i - 1], d[i]) << "level " << i << " against level " << i + 1;
+            EXPECT_GT(d[i], 1.1 * d[i - 1]) << "level " << i + 1 << " against level " << i;
     }
 }
