@@ -45,6 +45,9 @@ void Transform::setLocalPosition(Vec3 p) {
 void Transform::setLocalRotation(float degrees) {
     if (sameBits(degrees, localRotation_)) return;
     localRotation_ = degrees;
+    const float r = degrees * kDegToRad;
+    cos_ = std::cos(r);
+    sin_ = std::sin(r);
     version_ = nextVersion();
     owner_.transformChanged();
 }
@@ -63,29 +66,23 @@ void Transform::touch() {
 
 Vec3 Transform::transformPoint(Vec3 local) const {
     Vec3 scaled{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
-    Vec3 inParent = localPosition_ + rotateZ(scaled, localRotation_);
+    // As rotateZ has it, with the sine and cosine taken when the rotation was set.
+    if (localRotation_ != 0.0f)
+        scaled = {scaled.x * cos_ - scaled.y * sin_, scaled.x * sin_ + scaled.y * cos_, scaled.z};
+    Vec3 inParent = localPosition_ + scaled;
     const Transform* p = parent_;
     return p ? p->transformPoint(inParent) : inParent;
 }
 
 void Transform::transformPoints(Vec3* points, int n) const {
     for (const Transform* t = this; t; t = t->parent_) {
-        const Vec3 sc = t->localScale_;
-        const Vec3 at = t->localPosition_;
-        const float degrees = t->localRotation_;
-        if (degrees == 0.0f) {
-            for (int i = 0; i < n; ++i) {
-                const Vec3 v = points[i];
-                points[i] = at + Vec3{v.x * sc.x, v.y * sc.y, v.z * sc.z};
-            }
-            continue;
-        }
-        // As rotateZ has it.
-        const float r = degrees * kDegToRad;
-        const float c = std::cos(r), s = std::sin(r);
+        const Vec3 sc = t->localScale_, at = t->localPosition_;
+        const bool rotated = t->localRotation_ != 0.0f;
+        const float c = t->cos_, s = t->sin_;
         for (int i = 0; i < n; ++i) {
-            const Vec3 v{points[i].x * sc.x, points[i].y * sc.y, points[i].z * sc.z};
-            points[i] = at + Vec3{v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+            Vec3 v{points[i].x * sc.x, points[i].y * sc.y, points[i].z * sc.z};
+            if (rotated) v = {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+            points[i] = at + v;
         }
     }
 }

@@ -37,8 +37,7 @@ public:
 
     Vec3 transformPoint(Vec3 local) const;         // local -> world
     // transformPoint on each of `n` points in place, the same values to the
-    // bit, with one sine and cosine per level of the chain for all of them
-    // (a rotated sprite's four corners, every frame it moves).
+    // bit (a sprite's four corners, every frame it moves).
     void transformPoints(Vec3* points, int n) const;
     Vec3 inverseTransformPoint(Vec3 world) const;  // world -> local
 
@@ -56,6 +55,10 @@ private:
     const Transform* parent_ = nullptr;  // the parent object's; kept by Object
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;
+    // The local rotation's cosine and sine, taken when it is set rather than
+    // each time a point goes through (a fireball's sprite goes through two
+    // rotated levels, four corners each, every frame it flies).
+    float cos_ = 1.0f, sin_ = 0.0f;
     Vec3 localScale_{1, 1, 1};
     unsigned long long version_ = 0;
 };

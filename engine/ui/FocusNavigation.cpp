@@ -147,6 +147,14 @@ Component* FocusNavigation::cycled(const std::vector<Candidate>& candidates, int
     return n ? order.front()->target() : nullptr;
 }
 
+bool FocusNavigation::wantsCandidates(const Input& input) const {
+    if (focused_ || shown_) return true;
+    using A = Input::Action;
+    for (A a : {A::Up, A::Down, A::Left, A::Right, A::Next, A::Previous, A::Cancel, A::Pause, A::Submit})
+        if (input.actionDown(a)) return true;
+    return false;
+}
+
 void FocusNavigation::step(const std::vector<Candidate>& candidates, const Input& input) {
     if (focused_ && !find(candidates, focused_.get())) {
         // Still there but out of reach: a screen came up over it, and the

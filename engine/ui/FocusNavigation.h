@@ -46,6 +46,11 @@ public:
     // One frame's keys and pads; `candidates` are those that may take the
     // focus, topmost canvas first, each canvas's in scene order.
     void step(const std::vector<Candidate>& candidates, const Input& input);
+    // Whether this frame's step would look at the candidates at all: not
+    // while nothing has the focus, no highlight shows and no navigating key
+    // is down (a level played by pointer, every frame), so the ray casts
+    // that find them can wait.
+    bool wantsCandidates(const Input& input) const;
 
     Component* focused() const;      // a button or a slider
     Button* focusedButton() const;   // null on a slider

@@ -109,7 +109,11 @@ void UiSystem::beginFrame() {
     hook();
     layout();
     routePointers(Input::current());
-    focus_.step(focusableButtons(), Input::current());
+    Input& in = Input::current();
+    if (focus_.wantsCandidates(in))
+        focus_.step(focusableButtons(), in);
+    else
+        focus_.step({}, in);
     const float dt = world_->time().unscaledDeltaTime;
     // A copy: a scroll handler may run a layout pass, which rebuilds the list.
     const std::vector<Ref<ScrollView>> views = scrollViews_;
