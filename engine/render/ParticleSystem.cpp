@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -121,9 +122,6 @@ void ParticleSystem::onUpdate() {
 }
 
 void ParticleSystem::play() {
-    // The buffer is made once, at its working size, rather than grown
-    // through four or five sizes as the first cycle fills it.
-    if (particles_.capacity() == 0) particles_.reserve(expectedAlive());
     emitting_ = true;
     playing_ = true;
     cycleTime_ = 0.0f;
@@ -146,29 +144,44 @@ void ParticleSystem::stop(bool clearParticles) {
 }
 
 void ParticleSystem::clear() {
+    // The emissions still to be drawn take their random numbers first, as
+    // they would have when they were made.
+    emitPending();
     particles_.clear();
     forgetSteps();
 }
 
+ParticleSystem::EmitterSettings ParticleSystem::emitterSettings(const EmitterPose& pose) const {
+    return {startLifetime, startSpeed,      startSize, startRotation, startColor.min == startColor.max,
+            shape,         simulationSpace, radius,    angle,         pose.c,
+            pose.s};
+}
+
+bool ParticleSystem::settingsAsNoted(const EmitterPose& pose) const {
+    // By their bits: the same bits draw the same numbers (and a range of
+    // NaN is no reason to draw at once).
+    auto same = [](const auto& a, const auto& b) {
+        static_assert(sizeof(a) == 8 || sizeof(a) == 4);
+        using Bits = std::conditional_t<sizeof(a) == 8, std::uint64_t, std::uint32_t>;
+        return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
+    };
+    const EmitterSettings& e = emittingWith_;
+    return same(e.lifetime, startLifetime) & same(e.speed, startSpeed) & same(e.size, startSize) &
+           same(e.rotation, startRotation) & same(e.radius, radius) & same(e.angle, angle) &
+           same(e.turnCos, pose.c) & same(e.turnSin, pose.s) &
+           (e.shape == shape) & (e.space == simulationSpace) &
+           (e.oneColor == (startColor.min == startColor.max));
+}
+
 void ParticleSystem::emit(int count) {
-    // The buffer holds at least the live particles: only when it might be
-    // too full for all of them is the exact count needed.
-    if (particles_.size() + static_cast<std::size_t>(std::max(count, 0)) >
+    // The buffer and the emissions waiting hold at least the live
+    // particles: only when they might be too many for all of these is the
+    // exact count needed.
+    if (particles_.size() + pendingEmitted_ + static_cast<std::size_t>(std::max(count, 0)) >
         static_cast<std::size_t>(std::max(maxParticles, 0)))
         dropDead();
-    const int n = std::min(count, maxParticles - static_cast<int>(particles_.size()));
+    const int n = std::min(count, maxParticles - static_cast<int>(particles_.size() + pendingEmitted_));
     if (n <= 0) return;
-    if (pendingSteps_ > 0) {
-        // Rather than grow the buffer with particles long dead, make room
-        // by removing them; grow it when that frees too little.
-        const std::size_t need = particles_.size() + static_cast<std::size_t>(n);
-        if (need > particles_.capacity()) {
-            dropDead();
-            const std::size_t cap = particles_.capacity();
-            if (particles_.size() + static_cast<std::size_t>(n) > cap - cap / 4)
-                particles_.reserve(std::max(cap * 2, particles_.size() + static_cast<std::size_t>(n)));
-        }
-    }
     // The emitter's pose is the same for every particle of one emission,
     // and an emitter's heading seldom changes: its sine and cosine are kept
     // until it does.
@@ -187,40 +200,70 @@ void ParticleSystem::emit(int count) {
         pose.c = turnCos_;
         pose.s = turnSin_;
     }
-    for (int i = 0; i < n; ++i) emitOne(pose);
+    if (pendingSteps_ == 0) {
+        const EmitterSettings settings = emitterSettings(pose);
+        for (int i = 0; i < n; ++i) emitOne(settings, pose.position, 0);
+        return;
+    }
+    // While steps are pending the emission is only noted, with the pose it
+    // was made at: its particles are drawn when the system is next looked
+    // at, with the same random numbers in the same order, or never if the
+    // system goes first. All those waiting are drawn from the settings and
+    // heading of the first: when these change, they are drawn now.
+    if (!emissions_.empty() && !settingsAsNoted(pose)) emitPending();
+    if (emissions_.size() == kMostEmissions) dropDead();
+    if (emissions_.empty()) emittingWith_ = emitterSettings(pose);
+    if (emissions_.size() == emissions_.capacity())
+        emissions_.reserve(std::min<std::size_t>(std::max<std::size_t>(emissions_.capacity() * 2, 8),
+                                                 kMostEmissions));
+    emissions_.push_back({pose.position, pendingSteps_, static_cast<std::uint32_t>(n)});
+    pendingEmitted_ += static_cast<std::uint32_t>(n);
 }
 
-void ParticleSystem::emitOne(const EmitterPose& pose) {
+void ParticleSystem::emitPending() const {
+    if (emissions_.empty()) return;
+    for (const Emission& e : emissions_)
+        for (std::uint32_t i = 0; i < e.count; ++i) emitOne(emittingWith_, e.position, e.born);
+    emissions_.clear();
+    pendingEmitted_ = 0;
+}
+
+void ParticleSystem::emitOne(const EmitterSettings& from, Vec2 at, std::uint32_t born) const {
     auto pick = [this](const RandomRange& r) {
         return r.min == r.max ? r.min
                               : random_.range(std::min(r.min, r.max), std::max(r.min, r.max));
     };
     Particle p;
-    p.born = pendingSteps_;
-    p.lifetime = std::max(0.0001f, pick(startLifetime));
-    float speed = pick(startSpeed);
-    p.size = pick(startSize);
-    p.rotation = pick(startRotation);
-    if (startColor.min != startColor.max) p.colorWeight = random_.value();
+    p.born = born;
+    p.lifetime = std::max(0.0001f, pick(from.lifetime));
+    float speed = pick(from.speed);
+    p.size = pick(from.size);
+    p.rotation = pick(from.rotation);
+    if (!from.oneColor) p.colorWeight = random_.value();
 
     Vec2 offset, dir;
-    if (shape == Shape::Circle) {
-        offset = random_.insideUnitCircle() * radius;
+    if (from.shape == Shape::Circle) {
+        offset = random_.insideUnitCircle() * from.radius;
         dir = normalize(offset);
         if (dir == Vec2{}) dir = rotate({1, 0}, random_.range(0.0f, 360.0f));
     } else {
-        offset = {random_.range(-1.0f, 1.0f) * radius * 0.5f, 0.0f};
-        dir = rotate({0, 1}, random_.range(-angle, angle));
+        offset = {random_.range(-1.0f, 1.0f) * from.radius * 0.5f, 0.0f};
+        dir = rotate({0, 1}, random_.range(-from.angle, from.angle));
     }
-    if (simulationSpace == Space::World) {
-        const float c = pose.c, s = pose.s;
+    if (from.space == Space::World) {
+        const float c = from.turnCos, s = from.turnSin;
         auto turn = [c, s](Vec2 v) { return Vec2{v.x * c - v.y * s, v.x * s + v.y * c}; };
-        p.position = pose.position + turn(offset);
+        p.position = at + turn(offset);
         p.velocity = turn(dir) * speed;
     } else {
         p.position = offset;
         p.velocity = dir * speed;
     }
+    // Drawn late, it may have died already.
+    if (born < pendingSteps_ && pendingAge(p) >= p.lifetime) return;
+    // The buffer is made once, at its working size, rather than grown
+    // through four or five sizes as the first cycle fills it.
+    if (particles_.capacity() == 0) particles_.reserve(expectedAlive());
     particles_.push_back(p);
 }
 
@@ -346,6 +389,7 @@ void ParticleSystem::moveOver(Particle& p) const {
 
 void ParticleSystem::dropDead() const {
     if (pendingSteps_ == 0) return;
+    emitPending();
     // Each particle's age is the same sum of the same step durations, in
     // the same order, as stepping it each frame makes; ages only grow, so
     // one whose age has reached its lifetime died in one of the pending
@@ -368,6 +412,7 @@ void ParticleSystem::dropDead() const {
 
 void ParticleSystem::settle() const {
     if (pendingSteps_ == 0) return;
+    emitPending();
     std::size_t out = 0;
     for (std::size_t i = 0; i < particles_.size(); ++i) {
         Particle p = particles_[i];

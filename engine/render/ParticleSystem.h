@@ -18,6 +18,7 @@ struct RandomRange {
     float min = 0.0f;  // the smallest value
     float max = 0.0f;  // the largest value
     void reflect(Reflector& r);
+    bool operator==(const RandomRange&) const = default;
 };
 // The same for colours: each channel between the two, by one random weight.
 struct RandomColor {
@@ -108,7 +109,7 @@ public:
     float angle = 25.0f;   // cone: half-angle in degrees around the object's up (+y)
 
 private:
-    SmallRandom random_;  // one word of state: a storm has thousands of systems
+    mutable SmallRandom random_;  // one word of state: a storm has thousands of systems
     // The emitter's last heading (its bits) and its cosine and sine.
     bool turnKnown_ = false;
     std::uint32_t turnFor_ = 0;
@@ -164,7 +165,31 @@ private:
         Vec2 position{};
         float c = 1.0f, s = 0.0f;
     };
-    void emitOne(const EmitterPose& pose);
+    // What an emission's particles are drawn from.
+    struct EmitterSettings {
+        RandomRange lifetime, speed, size, rotation;
+        bool oneColor = true;
+        Shape shape = Shape::Cone;
+        Space space = Space::Local;
+        float radius = 0.0f, angle = 0.0f;
+        float turnCos = 1.0f, turnSin = 0.0f;  // the emitter's heading (world space)
+    };
+    void emitOne(const EmitterSettings& from, Vec2 at, std::uint32_t born) const;
+    // Draws the particles of the emissions noted while steps were pending.
+    void emitPending() const;
+    EmitterSettings emitterSettings(const EmitterPose& pose) const;
+    // The settings and heading are those of the emissions waiting.
+    bool settingsAsNoted(const EmitterPose& pose) const;
+    struct Emission {
+        Vec2 position{};         // the emitter's (world space)
+        std::uint32_t born = 0;  // pending steps taken when it was made
+        std::uint32_t count = 0;
+    };
+    // A fireball's five seconds of embers fit.
+    static constexpr std::size_t kMostEmissions = 96;
+    mutable std::vector<Emission, BlockAllocator<Emission>> emissions_;
+    mutable std::uint32_t pendingEmitted_ = 0;  // their particles
+    EmitterSettings emittingWith_;
     void finish();
     // About how many particles a cycle keeps alive at once.
     std::size_t expectedAlive() const;

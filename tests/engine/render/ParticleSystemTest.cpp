@@ -71,39 +71,55 @@ float frameDt(int i) {
 // Particles are moved only when something looks at them; what is seen must
 // be exactly what moving them every frame gives, whenever one looks.
 TEST(ParticleSystem, ParticlesLookedAtLateAreThoseMovedEveryFrame) {
+    // In each world a trail held at its cap and one that never reaches it.
     engine::World each, late;
     each.random().seed(3);
     late.random().seed(3);
-    ParticleSystem* a = trail(each);
-    ParticleSystem* b = trail(late);
-    const int looks[] = {1, 2, 37, 38, 150, 400, 401, 900};
+    ParticleSystem* a[] = {trail(each), trail(each)};
+    ParticleSystem* b[] = {trail(late), trail(late)};
+    a[1]->maxParticles = b[1]->maxParticles = 1000;
+    const int looks[] = {1, 2, 37, 38, 150, 400, 401, 660, 900};
     int next = 0;
     for (int i = 1; i <= 900; ++i) {
-        for (ParticleSystem* ps : {a, b}) {
+        for (ParticleSystem* ps : {a[0], a[1], b[0], b[1]}) {
             Vec2 at{std::sin(i * 0.05f) * 4, i * 0.01f};
             ps->object().transform().setPosition({at.x, at.y, 0});
             ps->object().transform().setRotation(static_cast<float>(i % 360));
+            // Cleared and started again: what was emitted is gone.
+            if (i == 300) {
+                ps->stop(true);
+                ps->play();
+            }
         }
         const float dt = frameDt(i);
         each.frame(dt);
         late.frame(dt);
-        const auto& pa = a->particles();  // every frame
+        // New settings while emissions wait to be drawn: those still draw
+        // from the settings they were made with.
+        if (i == 400 || i == 650)
+            for (ParticleSystem* ps : {a[0], a[1], b[0], b[1]}) {
+                ps->startSpeed = {0.1f * static_cast<float>(i % 7), 1.0f};
+                ps->shape = i == 400 ? ParticleSystem::Shape::Cone : ParticleSystem::Shape::Circle;
+            }
+        for (ParticleSystem* ps : a) (void)ps->particles();  // every frame
         if (i != looks[next]) continue;
         ++next;
-        const auto& pb = b->particles();
-        ASSERT_EQ(pa.size(), pb.size()) << "frame " << i;
-        for (std::size_t k = 0; k < pa.size(); ++k) {
-            SCOPED_TRACE(testing::Message() << "frame " << i << ", particle " << k);
-            EXPECT_EQ(pa[k].position, pb[k].position);
-            EXPECT_EQ(pa[k].velocity, pb[k].velocity);
-            EXPECT_EQ(pa[k].age, pb[k].age);
-            EXPECT_EQ(pa[k].lifetime, pb[k].lifetime);
-            EXPECT_EQ(pa[k].size, pb[k].size);
-            EXPECT_EQ(pa[k].colorWeight, pb[k].colorWeight);
+        for (int s = 0; s < 2; ++s) {
+            const auto& pa = a[s]->particles();
+            const auto& pb = b[s]->particles();
+            ASSERT_EQ(pa.size(), pb.size()) << "frame " << i << ", system " << s;
+            for (std::size_t k = 0; k < pa.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "frame " << i << ", system " << s << ", particle " << k);
+                EXPECT_EQ(pa[k].position, pb[k].position);
+                EXPECT_EQ(pa[k].velocity, pb[k].velocity);
+                EXPECT_EQ(pa[k].age, pb[k].age);
+                EXPECT_EQ(pa[k].lifetime, pb[k].lifetime);
+                EXPECT_EQ(pa[k].size, pb[k].size);
+                EXPECT_EQ(pa[k].colorWeight, pb[k].colorWeight);
+            }
         }
     }
     EXPECT_EQ(next, static_cast<int>(std::size(looks)));
-    EXPECT_EQ(a->particleCount(), b->particleCount());
 }
 
 // The last particle's death ends a one-shot effect; that frame must not
