@@ -112,6 +112,7 @@ struct Game::Services {
     std::shared_ptr<ScriptedInput> script;
     platform::PlatformServices platform;
     std::optional<Texture::DecodingAhead> decodingAhead;  // windowed runs only
+    std::optional<AudioClip::DecodingAhead> musicAhead;   // windowed runs only
 };
 
 void Game::setRegistration(std::function<void()> registerGame) {
@@ -191,6 +192,10 @@ bool Game::init(std::string& error) {
     // A window draws every frame, the first one included: its pictures are
     // read while the scene that names them loads.
     if (!options_.headless && !services_->decodingAhead) services_->decodingAhead.emplace();
+    // The music, too, is decoded beside the start rather than before the
+    // first frame; it is heard once it is (the audio system keeps records
+    // started together in step).
+    if (!options_.headless && !services_->musicAhead) services_->musicAhead.emplace();
 
     scenes_ = std::make_unique<SceneManager>();
     std::string manifest = options_.contentDir + "/scenes/manifest.json";

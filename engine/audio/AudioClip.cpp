@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/media/Ffmpeg.h"
+#include "engine/platform/Log.h"
 
 namespace engine {
 
@@ -211,18 +212,61 @@ bool decodeFile(const std::string& file, Pcm& out, std::string& error) {
 AudioClip::AudioClip(std::string name, Pcm samples)
     : name_(std::move(name)), samples_(std::make_shared<const Pcm>(std::move(samples))) {}
 
+AudioClip::AudioClip(std::string name) : name_(std::move(name)), ready_(false), joined_(false) {}
+
+AudioClip::~AudioClip() {
+    if (decoder_.joinable()) decoder_.join();
+}
+
+namespace {
+int decodingAheadHolders = 0;  // AudioClip::DecodingAhead handles alive; main thread only
+}  // namespace
+
+AudioClip::DecodingAhead::DecodingAhead() { ++decodingAheadHolders; }
+AudioClip::DecodingAhead::~DecodingAhead() { --decodingAheadHolders; }
+
+std::shared_ptr<AudioClip> AudioClip::decodedBy(std::string name,
+                                                std::function<bool(Pcm&, std::string&)> decode) {
+    std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name)));
+    AudioClip* c = clip.get();
+    c->decoder_ = std::thread([c, decode = std::move(decode)] {
+        Pcm pcm;
+        std::string error;
+        if (!decode(pcm, error) || pcm.empty()) {
+            if (error.empty()) error = c->name_ + ": error: the sound has no samples";
+            c->decodeError_ = error;
+            pcm.assign(static_cast<std::size_t>(channels), 0);
+        }
+        c->samples_ = std::make_shared<const Pcm>(std::move(pcm));
+        c->ready_.store(true, std::memory_order_release);
+    });
+    return clip;
+}
+
+void AudioClip::finishNow() const {
+    decoder_.join();
+    joined_ = true;
+    if (!decodeError_.empty()) log::error("%s", decodeError_.c_str());
+}
+
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& file, std::string& error) {
     Pcm pcm;
+    std::string name = std::filesystem::path(file).stem().string();
     if (readMixerWav(file, pcm) != Wav::Read) {
         pcm.clear();
+        if (decodingAheadHolders > 0)
+            return decodedBy(std::move(name), [file](Pcm& out, std::string& why) {
+                if (!decodeFile(file, out, why)) return false;
+                if (out.empty()) why = file + ": error: the sound has no samples";
+                return !out.empty();
+            });
         if (!decodeFile(file, pcm, error)) return nullptr;
     }
     if (pcm.empty()) {
         error = file + ": error: the sound has no samples";
         return nullptr;
     }
-    return std::make_shared<AudioClip>(std::filesystem::path(file).stem().string(),
-                                       std::move(pcm));
+    return std::make_shared<AudioClip>(std::move(name), std::move(pcm));
 }
 
 float AudioClip::clampPitch(float pitch) {
@@ -231,6 +275,7 @@ float AudioClip::clampPitch(float pitch) {
 }
 
 std::shared_ptr<const Pcm> AudioClip::atPitch(float pitch) const {
+    finish();
     int key = static_cast<int>(std::lround(clampPitch(pitch) * 1000.0f));
     if (key == 1000) return samples_;
     auto& slot = pitched_[key];

@@ -230,7 +230,6 @@ bool AudioSystem::play(AudioSource& source) {
     v.order = nextOrder_++;
     v.source = &source;
     v.clip = clip;
-    v.pcm = clip->atPitch(pitch);
     v.info.source = &source;
     v.info.clip = clip->name();
     v.info.playedFor = 0;
@@ -240,12 +239,48 @@ bool AudioSystem::play(AudioSource& source) {
     v.info.paused = false;
     v.info.loop = source.loop;
     refreshGain(v);
+    if (!clip->ready()) {
+        // What was started this frame already waits with it.
+        for (Voice& other : voices_)
+            if (other.busy && !other.waiting && other.startFrame == frame_) {
+                if (device_) device_->mix.Mix_HaltChannel(other.info.voice);
+                other.waiting = true;
+            }
+    }
+    v.waiting = !clip->ready() ||
+                std::any_of(voices_.begin(), voices_.end(), [&](const Voice& other) {
+                    return other.busy && other.waiting && other.startFrame == frame_;
+                });
+    if (!v.waiting) startOnDevice(v);
+    return true;
+}
+
+void AudioSystem::startOnDevice(Voice& v) {
+    v.pcm = v.clip->atPitch(v.info.pitch);
+    const int i = v.info.voice;
     if (device_ && !device_->start(i, v.pcm, v.info.loop)) {
         log::warn("audio: cannot play \"%s\": %s", v.info.clip.c_str(), sdl().SDL_GetError());
-    } else if (device_ && silenced_) {
+    } else if (device_ && (silenced_ || v.info.paused)) {
         device_->mix.Mix_Pause(i);
     }
-    return true;
+}
+
+void AudioSystem::startWaitingVoices(long long frame) {
+    bool any = false;
+    for (const Voice& v : voices_) {
+        if (!v.busy || !v.waiting) continue;
+        if (!v.clip->ready()) return;
+        any = true;
+    }
+    if (!any) return;
+    for (Voice& v : voices_) {
+        if (!v.busy || !v.waiting) continue;
+        log::info("audio: \"%s\" heard from frame %lld, %lld frames after it was started (decoding)",
+                  v.info.clip.c_str(), frame + 1, frame - v.startFrame);
+        v.waiting = false;
+        v.startFrame = frame;  // heard from the next frame on, as any start
+        startOnDevice(v);
+    }
 }
 
 void AudioSystem::release(Voice& v) {
@@ -331,6 +366,10 @@ void AudioSystem::advance(float dt, long long frame) {
             release(v);
             continue;
         }
+        if (v.waiting) {
+            refreshGain(v);
+            continue;
+        }
         if (v.startFrame != frame && !v.info.paused && !silenced_) v.info.playedFor += dt;
         float length = v.clip->length();
         float heard = v.info.playedFor * v.info.pitch;  // seconds of the clip
@@ -346,6 +385,7 @@ void AudioSystem::advance(float dt, long long frame) {
         }
         refreshGain(v);
     }
+    startWaitingVoices(frame);
 }
 
 void AudioSystem::afterLateUpdate() {

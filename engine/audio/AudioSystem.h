@@ -27,6 +27,11 @@ void scaleSamples(std::int16_t* samples, std::size_t count, float gain);
 // Time is the frame's unscaled duration: a paused game (time scale 0) still
 // plays its music. A clip counts from the frame after the one it was started
 // in (started between frames: from the next frame).
+//
+// A clip still being decoded (AudioClip::DecodingAhead) waits to be heard,
+// its time standing still, and with it every sound started in the same
+// frame: they all start together in the first frame whose end finds all
+// the clips waiting decoded, so two records started together stay together.
 class AudioSystem : public System {
 public:
     static constexpr int kVoices = 32;
@@ -98,7 +103,11 @@ private:
         std::uint64_t order = 0;         // start order, for stealing the oldest
         long long startFrame = -1;       // frame it started in: not advanced then
         bool busy = false;
+        bool waiting = false;  // its clip, or one started with it, is still decoding
     };
+
+    void startOnDevice(Voice& v);
+    void startWaitingVoices(long long frame);
 
     int pickVoice(int priority) const;
     void release(Voice& v);

@@ -980,16 +980,24 @@ void loadTemplatesNamedBy(const std::string& sceneFile) {
     std::string text, err;
     json doc;
     if (!readFile(sceneFile, text, err) || !parseJson(sceneFile, text, doc, err)) return;
+    Assets& assets = Assets::instance();
+    const bool sounds = assets.hasKind("sound");
     std::vector<const json*> todo{&doc};
     while (!todo.empty()) {
         const json& j = *todo.back();
         todo.pop_back();
         if (j.is_object()) {
             if (auto t = j.find("template"); t != j.end() && t->is_string())
-                Assets::instance().load("template", t->get_ref<const std::string&>(), err);
+                assets.load("template", t->get_ref<const std::string&>(), err);
             for (const json& v : j) todo.push_back(&v);
         } else if (j.is_array()) {
             for (const json& v : j) todo.push_back(&v);
+        } else if (sounds && j.is_string()) {
+            // A sound the scene names: a compressed one (the music) then
+            // decodes on a thread of its own while the window opens.
+            const std::string& s = j.get_ref<const std::string&>();
+            if (s.find('/') != std::string::npos && !assets.resolve("sound", s).empty())
+                assets.load("sound", s, err);
         }
     }
 }

@@ -17,9 +17,10 @@ bool buildSceneText(World& world, const std::string& file, const std::string& te
                     std::string& error);
 
 // Loads the templates a scene file names into the asset cache, and so the
-// pictures they show, which start decoding if a window decodes ahead. Reads
-// nothing else and reports nothing: the scene's own build reports its
-// problems.
+// pictures they show, which start decoding if a window decodes ahead, and
+// the sounds it names (a compressed one decodes on its own thread while
+// sounds decode ahead). Reads nothing else and reports nothing: the scene's
+// own build reports its problems.
 void loadTemplatesNamedBy(const std::string& sceneFile);
 
 // Registers the "template" asset kind (content/templates/*.json).

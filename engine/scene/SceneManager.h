@@ -28,8 +28,8 @@ public:
     int indexOf(const std::string& name) const override;
     std::string nameOf(int index) const override;
     bool build(World& world, int index, std::string& error) override;
-    // Loads the templates scene `index` names ahead of its build (see
-    // loadTemplatesNamedBy); a scene kept as text or out of range is left.
+    // Loads the templates and sounds scene `index` names ahead of its build
+    // (see loadTemplatesNamedBy); a scene kept as text or out of range is left.
     void prepare(int index) const;
 
 private:

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "engine/media/Ffmpeg.h"
+#include "tests/fakes/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -108,6 +112,43 @@ TEST(AudioClip, GeneratedSoundsDecodeToTheMixerFormat) {
     }
 }
 
+// A windowed game decodes its music on threads of its own while it starts:
+// the load returns before the samples are there, and they are the same.
+TEST(AudioClip, MusicDecodedAheadIsTheSameMusic) {
+    const std::string file = std::string(MOONWAKE_GENERATED_DIR) + "/audio/music_menu.ogg";
+    std::string error;
+    auto atOnce = AudioClip::load(file, error);
+    ASSERT_TRUE(atOnce) << error;
+    EXPECT_TRUE(atOnce->ready());
+    std::shared_ptr<AudioClip> ahead;
+    {
+        AudioClip::DecodingAhead on;
+        ahead = AudioClip::load(file, error);
+    }
+    ASSERT_TRUE(ahead) << error;
+    EXPECT_EQ(ahead->name(), "music_menu");
+    EXPECT_TRUE(ahead->samples() == atOnce->samples()) << "waits for its decode, the same samples";
+    EXPECT_TRUE(ahead->ready());
+    // Mixer-format WAVs are read at once all the same.
+    AudioClip::DecodingAhead on;
+    auto wav = AudioClip::load(std::string(MOONWAKE_GENERATED_DIR) + "/audio/click.wav", error);
+    ASSERT_TRUE(wav) << error;
+    EXPECT_TRUE(wav->ready());
+}
+
+// A decode on its own thread that fails is said, with the file's name, on
+// the thread that asks for the samples, and leaves a moment of silence.
+TEST(AudioClip, AFailedDecodeAheadIsSaidAndLeavesSilence) {
+    auto clip = AudioClip::decodedBy("broken", [](Pcm&, std::string& why) {
+        why = "/music/broken.ogg: error: the sound data is damaged";
+        return false;
+    });
+    while (!clip->ready()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    fakes::LogCapture log;
+    EXPECT_EQ(clip->samples(), Pcm(2, 0));
+    EXPECT_TRUE(log.contains("/music/broken.ogg: error: the sound data is damaged"));
+}
+
 TEST(AudioClip, ABadFileIsReportedWithItsName) {
     std::string error;
     EXPECT_FALSE(AudioClip::load("/nonexistent/boom.wav", error));
@@ -173,7 +214,18 @@ TEST(AudioClip, MixerFormatWavsNeedNoFfmpegOtherFormatsLoadIt) {
         ASSERT_EQ(exact->samples()[2 * f], static_cast<std::int16_t>(3 * f));
         ASSERT_EQ(exact->samples()[2 * f + 1], -static_cast<std::int16_t>(f));
     }
-    EXPECT_FALSE(engine::media::ffmpegLoaded());
+    // In a fresh process of its own (not a fork, which would inherit it): an
+    // earlier test of the same program may have loaded FFmpeg for the music.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string why;
+            const bool read = AudioClip::load(dir + "explosion.wav", why) && AudioClip::load(stereo, why);
+            std::exit(read && !engine::media::ffmpegLoaded() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 
     // Mono at half the rate: FFmpeg converts it to stereo at 44100 Hz.
     const std::string mono = folder.file("mono22050.wav");

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -217,6 +219,48 @@ TEST_F(AudioWorld, PlayOnAwakeStartsWhenEnabledWithAClip) {
     quiet.setActive(true);
     step(1);
     EXPECT_EQ(audio.busyVoices(), 0);
+}
+
+// Two records started together, one clip still decoding: neither is heard
+// (their time stands still) until both can be, and then both start in the
+// same frame and keep in step; a sound started in a later frame while they
+// wait plays at once.
+TEST_F(AudioWorld, RecordsStartedTogetherWaitForTheOneStillDecoding) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    AudioSource& menuMusic = source("menu", 3.0f);
+    AudioSource& levelMusic = source("level", 3.0f);
+    levelMusic.clip.data = AudioClip::decodedBy("level", [&](engine::Pcm& out, std::string&) {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+        out.assign(3 * AudioClip::sampleRate * 2, 100);
+        return true;
+    });
+    menuMusic.play();
+    levelMusic.play();
+    step(5);
+    EXPECT_TRUE(menuMusic.isPlaying());
+    EXPECT_TRUE(levelMusic.isPlaying());
+    EXPECT_EQ(menuMusic.playedFor(), 0.0f);
+    EXPECT_EQ(levelMusic.playedFor(), 0.0f);
+    AudioSource& click = source("click", 1.0f);
+    click.play();
+    step(2);
+    EXPECT_NEAR(click.playedFor(), 0.2f, 1e-5f) << "not held back by the others";
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    while (!std::static_pointer_cast<AudioClip>(levelMusic.clip.data)->ready())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    step(1);  // they start at this frame's end
+    EXPECT_EQ(menuMusic.playedFor(), 0.0f);
+    step(3);
+    EXPECT_NEAR(menuMusic.playedFor(), 0.3f, 1e-5f);
+    EXPECT_EQ(levelMusic.playedFor(), menuMusic.playedFor());
+    EXPECT_EQ(levelMusic.time(), menuMusic.time());
 }
 
 TEST(AudioSystem, AWorldWithoutOneGetsTheNullDevice) {
