@@ -2,12 +2,33 @@
 
 #include <array>
 
+#include "engine/core/Object.h"
+#include "engine/render/Camera.h"
+
 namespace engine {
 
 std::span<const char* const> enumNames(SortingLayer) {
     static constexpr std::array<const char*, 5> names{"Background", "Default", "Foreground",
                                                       "Effects", "UI"};
     return names;
+}
+
+bool Drawable::isVisible() const {
+    if (checked_) return visible_;
+    return isActiveAndEnabled() && inViewOf(Camera::main());
+}
+
+bool Drawable::inViewOf(const Camera* camera) const {
+    if (!camera) return false;
+    Vec2 vmin, vmax, bmin, bmax;
+    camera->viewBounds(vmin, vmax);
+    if (!worldBounds(bmin, bmax)) return false;
+    return bmin.x <= vmax.x && bmax.x >= vmin.x && bmin.y <= vmax.y && bmax.y >= vmin.y;
+}
+
+void Drawable::setChecked(bool checked) {
+    if (checked && !checked_) visible_ = isActiveAndEnabled() && inViewOf(Camera::main());
+    checked_ = checked;
 }
 
 void Drawable::updateVisibility(bool nowVisible) {

@@ -26,8 +26,13 @@ public:
     SortingLayer sortingLayer = SortingLayer::Default;  // the draw layer, back to front as listed
     int sortingOrder = 0;  // higher draws later, on top
 
-    // In the main camera's view at the last check (false until the first one).
-    bool isVisible() const { return visible_; }
+    // In the main camera's view. For a drawable whose object holds anything
+    // besides drawables (something that may hear onBecameVisible), as at the
+    // last check (false until the first one). On an object of nothing but
+    // drawables (a fireball's sprite and embers, a backdrop's layers), whom
+    // no one would tell, it is not checked each frame but worked out when
+    // asked: a particle system's box needs its particles brought up to date.
+    bool isVisible() const;
 
     // The world-space box this draws into; false when it draws nothing.
     virtual bool worldBounds(Vec2& min, Vec2& max) const = 0;
@@ -36,9 +41,17 @@ public:
 
     // Engine-internal: the render system's visibility check.
     void updateVisibility(bool nowVisible);
+    // Engine-internal: whether that check runs for this one every frame
+    // (its object holds a component besides drawables). One that starts
+    // being checked takes its visibility from the view as it is then.
+    void setChecked(bool checked);
+    bool checked() const { return checked_; }
+    // In `camera`'s view (none: not), as the render system's check has it.
+    bool inViewOf(const Camera* camera) const;
 
 private:
     bool visible_ = false;
+    bool checked_ = true;
 };
 
 }  // namespace engine

@@ -360,6 +360,17 @@ void RenderSystem::refreshDrawables() {
     // (A null entry is a component that has left since the list was made.)
     for (Component* c : w.componentsInSceneOrder())
         if (c && c->kindMark() == Drawable::kindMarkValue) drawables_.push_back(static_cast<Drawable*>(c));
+    // Visibility is told to the components of a drawable's object; on an
+    // object of nothing but drawables there is no one to tell, and the
+    // check (a box through the transforms, or every particle) waits until
+    // someone asks.
+    for (Drawable* d : drawables_) {
+        const Object& o = d->object();
+        bool others = false;
+        for (std::size_t i = 0; i < o.componentCount() && !others; ++i)
+            others = o.component(i)->kindMark() != Drawable::kindMarkValue;
+        d->setChecked(others);
+    }
 }
 
 void RenderSystem::afterLateUpdate() {
@@ -378,13 +389,13 @@ void RenderSystem::afterLateUpdate() {
     // have left the view too.
     changes_.clear();
     for (Drawable* d : drawables_) {
-        if (!d->isActiveAndEnabled()) continue;
+        if (!d->checked() || !d->isActiveAndEnabled()) continue;
         Vec2 bmin, bmax;
         bool in = cam && d->worldBounds(bmin, bmax) && overlaps(bmin, bmax, vmin, vmax);
         if (in != d->isVisible()) changes_.emplace_back(d, in);
     }
     for (Drawable* d : drawables_) {
-        if (!d->isActiveAndEnabled() && d->isVisible()) changes_.emplace_back(d, false);
+        if (d->checked() && !d->isActiveAndEnabled() && d->isVisible()) changes_.emplace_back(d, false);
     }
     for (auto& [ref, in] : changes_)
         if (Drawable* d = ref.get()) d->updateVisibility(in);

@@ -86,6 +86,38 @@ TEST(SpriteRenderer, CameraMotionAlsoChangesVisibility) {
     s.expectCounts(1, 1);
 }
 
+// A sprite on an object of nothing but drawables is not checked each frame
+// (no one would be told); asked, it answers from the view as it is, and a
+// component that comes to hear it starts from there: no event for a change
+// it never saw.
+TEST(SpriteRenderer, ASpriteNoOneHearsAnswersWhenAskedAndAListenerStartsFromTheView) {
+    for (const DrawingCase& c : kDrawing) {
+        SCOPED_TRACE(c.what);
+        RenderWorld w(drawing(c));
+        engine::SpriteRenderer* sr = w.sprite("Bare", solidSprite(200, 200, 200), {0, 0, 0});
+        w.step();
+        EXPECT_TRUE(sr->isVisible());
+        sr->object().transform().setPosition({20, 0, 0});
+        w.step();
+        EXPECT_FALSE(sr->isVisible());
+        sr->setEnabled(false);
+        sr->object().transform().setPosition({0, 0, 0});
+        w.step();
+        EXPECT_FALSE(sr->isVisible()) << "disabled: out of the view";
+        sr->setEnabled(true);
+        w.step();
+        EXPECT_TRUE(sr->isVisible());
+        auto* probe = sr->object().addComponent<VisibilityProbe>();
+        w.step(2);
+        EXPECT_EQ(probe->becameVisible, 0) << "it was in the view already";
+        EXPECT_EQ(probe->becameInvisible, 0);
+        sr->object().transform().setPosition({20, 0, 0});
+        w.step();
+        EXPECT_EQ(probe->becameInvisible, 1);
+        EXPECT_FALSE(sr->isVisible());
+    }
+}
+
 TEST(SpriteRenderer, DisablingOrHidingCountsAsLeavingTheView) {
     for (const DrawingCase& c : kDrawing) {
         SCOPED_TRACE(c.what);
