@@ -210,7 +210,7 @@ TEST(Autopilot, SearchesWithOtherSeedsPoolTheirAttemptsAndKeepTheQuickestSolutio
 // than the seeds' samples spread).
 TEST(Autopilot, EverySectorStartsBelowTheLastOneBeforeAndTheListedOnesRise) {
     constexpr int kLevels = 70, kPerSector = 10;
-    const std::vector<int> rising = {};
+    const std::vector<int> rising = {3};
     const std::vector<int> openOnTheirEasiest = {3};
     std::vector<double> d;
     for (int level = 1; level <= kLevels; ++level) {
