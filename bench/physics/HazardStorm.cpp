@@ -162,6 +162,12 @@ namespace {
 // kinematic bodies with sensor fixtures, a contact listener, fireballs
 // placed each step as the game moves them (by transform, not velocity),
 // missiles turned by the same law and moved at their speed along their nose.
+// With `sleeping`, the same program as one who has profiled it would write:
+// every awake kinematic body is an island of its own each step, which reads
+// the clock for its timings, so the fireballs, placed by hand and never
+// moving by velocity, are made asleep and the player is kept awake (a
+// contact is still looked at while either side is awake; a missile wakes
+// when it is given its velocity).
 struct Direct : b2ContactListener {
     enum Kind : std::uintptr_t { kPlayer = 1, kFireball = 2, kMissile = 3 };
     struct Hazard {
@@ -201,15 +207,18 @@ struct Direct : b2ContactListener {
         events.push_back({c->GetFixtureA(), c->GetFixtureB(), false});
     }
 
-    Direct() {
+    const bool sleeping;
+
+    explicit Direct(bool sleeping) : sleeping(sleeping) {
         world.SetContactListener(this);
-        world.SetAllowSleeping(false);
+        world.SetAllowSleeping(sleeping);
         events.reserve(1024);
         hazards.reserve(4096);
         b2BodyDef def;
         def.type = b2_dynamicBody;
         def.gravityScale = 0.0f;
         def.fixedRotation = true;
+        def.allowSleep = false;
         const Vec2 at = playerPath(0);
         def.position.Set(at.x, at.y);
         player = world.CreateBody(&def);
@@ -227,6 +236,7 @@ struct Direct : b2ContactListener {
         def.type = b2_kinematicBody;
         def.position.Set(at.x, at.y);
         def.angle = angle;
+        def.awake = !sleeping;
         b2Body* b = world.CreateBody(&def);
         b2CircleShape c;
         c.m_radius = radius;
@@ -308,8 +318,8 @@ struct Direct : b2ContactListener {
 
 }  // namespace
 
-Result runDirect(int steps) {
-    Direct d;
+Result runDirect(int steps, bool sleeping) {
+    Direct d(sleeping);
     for (int s = 0; s < steps; ++s) d.step(s);
     d.result.bodiesAtEnd = d.world.GetBodyCount();
     return d.result;

@@ -35,6 +35,8 @@ Result runEngine(int steps = kSteps);
 // The same through a world the caller runs (the game's headless runner):
 // builds the storm into `w`, then calls `frame` once per step.
 Result runEngineIn(engine::World& w, int steps, const std::function<void()>& frame);
-Result runDirect(int steps = kSteps);
+// `sleeping`: the fireballs made asleep and the player kept awake, as the
+// engine does; otherwise with sleeping turned off, as most would write it.
+Result runDirect(int steps = kSteps, bool sleeping = false);
 
 }  // namespace storm

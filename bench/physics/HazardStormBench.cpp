@@ -27,6 +27,13 @@ void BM_StormDirectBox2D(benchmark::State& state) {
 }
 BENCHMARK(BM_StormDirectBox2D)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void BM_StormDirectBox2DSleeping(benchmark::State& state) {
+    storm::Result r;
+    for (auto _ : state) r = storm::runDirect(storm::kSteps, true);
+    report(state, r);
+}
+BENCHMARK(BM_StormDirectBox2DSleeping)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 BENCHMARK_MAIN();

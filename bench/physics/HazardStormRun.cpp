@@ -1,7 +1,8 @@
 // Runs one hazard storm and prints what it did, for measuring the peak
 // memory of each version on its own:
 //     /usr/bin/time -v build-dev/bench/physics/hazard_storm engine
-// "engine" runs a bare World, "direct" Box2D; hazard_storm_game runs the
+// "engine" runs a bare World, "direct" Box2D ("direct-sleeping" with the
+// fireballs asleep); hazard_storm_game runs the
 // storm through the game's headless runner (the engine's systems and the
 // content's settings, no scene), which links the whole engine.
 // An optional second argument runs that many steps instead of the whole
@@ -19,14 +20,14 @@
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "engine" && mode != "game" && mode != "direct") {
-        std::fprintf(stderr, "usage: hazard_storm engine|game|direct [steps]\n");
+    if (mode != "engine" && mode != "game" && mode != "direct" && mode != "direct-sleeping") {
+        std::fprintf(stderr, "usage: hazard_storm engine|game|direct|direct-sleeping [steps]\n");
         return 2;
     }
     const int steps = argc > 2 ? std::atoi(argv[2]) : storm::kSteps;
     storm::Result r;
-    if (mode == "direct") {
-        r = storm::runDirect(steps);
+    if (mode == "direct" || mode == "direct-sleeping") {
+        r = storm::runDirect(steps, mode == "direct-sleeping");
     } else if (mode == "engine") {
         r = storm::runEngine(steps);
     } else {
