@@ -20,10 +20,14 @@ bool Drawable::isVisible() const {
 
 bool Drawable::inViewOf(const Camera* camera) const {
     if (!camera) return false;
-    Vec2 vmin, vmax, bmin, bmax;
+    Vec2 vmin, vmax;
     camera->viewBounds(vmin, vmax);
-    if (!worldBounds(bmin, bmax)) return false;
-    return bmin.x <= vmax.x && bmax.x >= vmin.x && bmin.y <= vmax.y && bmax.y >= vmin.y;
+    return overlapsBox(vmin, vmax);
+}
+
+bool Drawable::overlapsBox(Vec2 min, Vec2 max) const {
+    Vec2 bmin, bmax;
+    return worldBounds(bmin, bmax) && boxesOverlap(bmin, bmax, min, max);
 }
 
 void Drawable::setChecked(bool checked) {

@@ -6,6 +6,11 @@
 
 namespace engine {
 
+// Whether two world boxes overlap (touching counts).
+inline bool boxesOverlap(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
+    return amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y;
+}
+
 class Camera;
 class Renderer2D;
 
@@ -36,6 +41,10 @@ public:
 
     // The world-space box this draws into; false when it draws nothing.
     virtual bool worldBounds(Vec2& min, Vec2& max) const = 0;
+    // Whether that box overlaps the world-space box [min, max] (false when
+    // it draws nothing): what the view's checks ask. The same answer as
+    // worldBounds gives, told more cheaply where the drawable can.
+    virtual bool overlapsBox(Vec2 min, Vec2 max) const;
     // Draws with `camera`'s mapping; the renderer has culled by worldBounds.
     virtual void draw(Renderer2D& renderer, const Camera& camera) = 0;
 

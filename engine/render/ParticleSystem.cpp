@@ -217,6 +217,13 @@ void ParticleSystem::emit(int count) {
         emissions_.reserve(std::min<std::size_t>(std::max<std::size_t>(emissions_.capacity() * 2, 8),
                                                  kMostEmissions));
     emissions_.push_back({pose.position, pendingSteps_, static_cast<std::uint32_t>(n)});
+    // Born within the radius of the emitter (half of it along a cone's base).
+    const float r = std::fabs(radius);
+    auto most = [](const RandomRange& range) {
+        return std::max(std::fabs(range.min), std::fabs(range.max));
+    };
+    reachTo(pose.position - Vec2{r, r}, pose.position + Vec2{r, r}, most(startSpeed),
+            most(startSize));
     pendingEmitted_ += static_cast<std::uint32_t>(n);
 }
 
@@ -265,12 +272,14 @@ void ParticleSystem::emitOne(const EmitterSettings& from, Vec2 at, std::uint32_t
     // through four or five sizes as the first cycle fills it.
     if (particles_.capacity() == 0) particles_.reserve(expectedAlive());
     particles_.push_back(p);
+    if (pendingSteps_ == 0) reachStale_ = true;
 }
 
 void ParticleSystem::simulate(float dt) {
     if (dt < 0.0f) dt = 0.0f;
     const float g = kGravity * gravityModifier * dt;
     if (emitting_ && dt >= 0.0f) {
+        if (reachStale_) startReach();
         // The step is noted, and taken when the particles are next looked
         // at: most steps just count one more of the same.
         StepRun* last = runCount_ > 0 ? &runs_[runCount_ - 1] : nullptr;
@@ -298,6 +307,7 @@ void ParticleSystem::simulate(float dt) {
             ++out;
         }
         particles_.erase(out, particles_.end());
+        reachStale_ = true;
     }
 
     if (emitting_ && dt > 0.0f) {
@@ -429,6 +439,7 @@ void ParticleSystem::settle() const {
 void ParticleSystem::forgetSteps() const {
     runCount_ = 0;
     pendingSteps_ = 0;
+    startReach();
 }
 
 void ParticleSystem::finish() {
@@ -442,6 +453,89 @@ void ParticleSystem::finish() {
             world().destroy(object());
             break;
     }
+}
+
+void ParticleSystem::startReach() const {
+    reachStale_ = false;
+    reachAny_ = false;
+    reachSpeed_ = reachSize_ = 0.0f;
+    for (const Particle& p : particles_)
+        reachTo(p.position, p.position, std::max(std::fabs(p.velocity.x), std::fabs(p.velocity.y)),
+                std::fabs(p.size));
+}
+
+void ParticleSystem::reachTo(Vec2 min, Vec2 max, float speed, float size) const {
+    if (!reachAny_) {
+        reachMin_ = min;
+        reachMax_ = max;
+        reachAny_ = true;
+    } else {
+        reachMin_ = {std::min(reachMin_.x, min.x), std::min(reachMin_.y, min.y)};
+        reachMax_ = {std::max(reachMax_.x, max.x), std::max(reachMax_.y, max.y)};
+    }
+    reachSpeed_ = std::max(reachSpeed_, speed);
+    reachSize_ = std::max(reachSize_, size);
+}
+
+bool ParticleSystem::reach(Vec2& min, Vec2& max, bool& any) const {
+    any = true;
+    if (pendingSteps_ == 0 || simulationSpace != Space::World) return false;
+    if (!reachAny_) {
+        any = false;
+        return false;
+    }
+    // A particle's velocity along y changes by at most the pulls summed,
+    // and it moves at most its speed times the time waited.
+    double time = 0.0, pulls = 0.0;
+    for (int r = 0; r < runCount_; ++r) {
+        time += static_cast<double>(runs_[r].dt) * runs_[r].count;
+        pulls += std::fabs(static_cast<double>(runs_[r].pull)) * runs_[r].count;
+    }
+    const double far = (reachSpeed_ + pulls) * time * 1.001;
+    // Room for the rounding of positions summed step by step.
+    const double size = std::max({std::fabs(static_cast<double>(reachMin_.x)),
+                                  std::fabs(static_cast<double>(reachMin_.y)),
+                                  std::fabs(static_cast<double>(reachMax_.x)),
+                                  std::fabs(static_cast<double>(reachMax_.y))}) +
+                        far;
+    const double rounding = 1e-4 + size * 1e-6 * (static_cast<double>(pendingSteps_) + 1.0);
+    float grow = std::max(sizeStart, sizeEnd);
+    if (!sizeOverLifetime || grow < 1.0f) grow = 1.0f;
+    const double pad = static_cast<double>(reachSize_) * grow * 0.5 * 1.001;
+    const double out = far + rounding + pad;
+    if (!std::isfinite(out)) return false;
+    min = {static_cast<float>(reachMin_.x - out), static_cast<float>(reachMin_.y - out)};
+    max = {static_cast<float>(reachMax_.x + out), static_cast<float>(reachMax_.y + out)};
+    return true;
+}
+
+bool ParticleSystem::surelyAlive() const {
+    // The newest waiting emission: its particles live at least the least
+    // lifetime they can draw.
+    if (!emissions_.empty()) {
+        const Emission& e = emissions_.back();
+        const RandomRange& life = emittingWith_.lifetime;
+        const float least = std::max(0.0001f, std::min(life.min, life.max));
+        Particle young;
+        young.born = e.born;
+        young.lifetime = least;
+        if (pendingAge(young) < least) return true;
+    }
+    return !particles_.empty() && pendingAge(particles_.back()) < particles_.back().lifetime;
+}
+
+bool ParticleSystem::overlapsBox(Vec2 vmin, Vec2 vmax) const {
+    Vec2 lo, hi;
+    bool any = true;
+    if (reach(lo, hi, any)) {
+        // Wholly beside the view, or wholly in it with a particle alive.
+        if (hi.x < vmin.x || lo.x > vmax.x || hi.y < vmin.y || lo.y > vmax.y) return false;
+        if (lo.x > vmin.x && hi.x < vmax.x && lo.y > vmin.y && hi.y < vmax.y && surelyAlive())
+            return true;
+    } else if (!any) {
+        return false;
+    }
+    return Drawable::overlapsBox(vmin, vmax);
 }
 
 bool ParticleSystem::worldBounds(Vec2& min, Vec2& max) const {

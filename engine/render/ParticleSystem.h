@@ -152,6 +152,10 @@ public:
     void simulate(float dt);
 
     bool worldBounds(Vec2& min, Vec2& max) const override;
+    // While steps are pending, told from a box the particles surely keep
+    // within, so the view's check each frame need not move them; they are
+    // moved only when that box lies across the edge.
+    bool overlapsBox(Vec2 min, Vec2 max) const override;
     void draw(Renderer2D& renderer, const Camera& camera) override;
 
     // The live particles, oldest first, in one buffer from the block pool.
@@ -188,6 +192,19 @@ private:
     // A fireball's five seconds of embers fit.
     static constexpr std::size_t kMostEmissions = 96;
     mutable std::vector<Emission, BlockAllocator<Emission>> emissions_;
+    // Since the steps began to wait (world space): a box round where every
+    // particle was when last moved or would be born, and bounds on their
+    // speed along either axis and on their size. Started again whenever the
+    // particles are up to date and the steps are forgotten.
+    mutable Vec2 reachMin_{}, reachMax_{};
+    mutable float reachSpeed_ = 0.0f, reachSize_ = 0.0f;
+    mutable bool reachAny_ = false;
+    mutable bool reachStale_ = true;  // particles moved or emitted since it was started
+    void startReach() const;
+    void reachTo(Vec2 min, Vec2 max, float speed, float size) const;
+    // False when no box can be told: `any` then says nothing is alive.
+    bool reach(Vec2& min, Vec2& max, bool& any) const;
+    bool surelyAlive() const;  // some particle is alive now
     mutable std::uint32_t pendingEmitted_ = 0;  // their particles
     EmitterSettings emittingWith_;
     void finish();

@@ -21,14 +21,6 @@ namespace engine {
 
 using platform::sdl;
 
-namespace {
-
-bool overlaps(Vec2 amin, Vec2 amax, Vec2 bmin, Vec2 bmax) {
-    return amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y;
-}
-
-}  // namespace
-
 bool RenderSystem::startVideo(std::string& why) {
     if (!platform::loadSdl(why)) return false;
     driver_time::Scope inDriver;
@@ -390,8 +382,7 @@ void RenderSystem::afterLateUpdate() {
     changes_.clear();
     for (Drawable* d : drawables_) {
         if (!d->checked() || !d->isActiveAndEnabled()) continue;
-        Vec2 bmin, bmax;
-        bool in = cam && d->worldBounds(bmin, bmax) && overlaps(bmin, bmax, vmin, vmax);
+        bool in = cam && d->overlapsBox(vmin, vmax);
         if (in != d->isVisible()) changes_.emplace_back(d, in);
     }
     for (Drawable* d : drawables_) {
@@ -503,8 +494,7 @@ void RenderSystem::drawWorld() {
     Vec2 vmin, vmax;
     cam->viewBounds(vmin, vmax);
     for (Drawable* d : drawList_) {
-        Vec2 bmin, bmax;
-        if (!d->worldBounds(bmin, bmax) || !overlaps(bmin, bmax, vmin, vmax)) continue;
+        if (!d->overlapsBox(vmin, vmax)) continue;
         d->draw(renderer2D_, *cam);
         ++lastDrawn_;
     }

@@ -266,3 +266,129 @@ TEST(ParticleSystem, DrawsTheSoftDotAndCountsAsVisible) {
     w.step();
     EXPECT_FALSE(ps->isVisible()) << "local space: the particles moved with the object";
 }
+
+// A headless run draws only the frames asked for, and the view's check each
+// frame tells from a box round the waiting particles whether they are in
+// view. It must say what their exact bounds say, on every frame, and the
+// picture at the end must be the one of a run that moved them each frame.
+namespace {
+
+// Hears a drawable on its object come into view and leave it, which makes
+// the render system check that drawable every frame.
+struct ViewListener : engine::Component {
+    int heard = 0;
+    void onBecameVisible() override { ++heard; }
+    void onBecameInvisible() override { ++heard; }
+};
+
+struct ViewRun {
+    std::vector<bool> visible;  // each frame, each system
+    int changes = 0;
+    int heard = 0;
+    render_test::Frame picture;
+};
+
+// One world at a time: the main camera is the engine's own.
+ViewRun runAcrossTheView(bool watched) {
+    ViewRun run;
+    render_test::RenderWorld w{engine::RenderSystem::Options{}};  // draws only when asked
+    w.world.random().seed(5);
+    std::vector<ParticleSystem*> list;
+    for (int k = 0; k < 4; ++k) {
+        ParticleSystem* ps = trail(w.world);
+        ps->maxParticles = 1000;
+        ps->startSpeed = {0.5f, 1.0f + static_cast<float>(k)};
+        ps->gravityModifier = 0.1f * static_cast<float>(k);
+        ps->sizeOverLifetime = k % 2 == 1;
+        ps->sizeEnd = 2.0f;
+        list.push_back(ps);
+    }
+    // Now and then nothing alive, in the middle of the view.
+    list.push_back(trail(w.world));
+    list.back()->rateOverTime = 1.5f;
+    list.back()->bursts.clear();
+    list.back()->startLifetime = {0.2f, 0.3f};
+    // Falling fast into the view from above it.
+    list.push_back(trail(w.world));
+    list.back()->gravityModifier = 4.0f;
+    list.back()->startSpeed = {0.0f, 0.3f};
+    std::vector<ViewListener*> listeners;
+    for (std::size_t k = 0; k < list.size(); k += 2)
+        listeners.push_back(list[k]->object().addComponent<ViewListener>());
+    std::vector<bool> was(list.size(), false);
+    for (int i = 1; i <= 600; ++i) {
+        Vec2 vmin, vmax;
+        w.camera->viewBounds(vmin, vmax);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            // Across the view's left and right edges and back, slower and
+            // faster, one along its top edge.
+            const float t = static_cast<float>(i) * (0.01f + 0.004f * static_cast<float>(k));
+            float x = std::sin(t) * 11.0f, y = k == 3 ? vmax.y + 0.4f : std::cos(t) * 3.0f;
+            if (k == 4) x = y = 0.0f;
+            if (k == 5) y = vmax.y + 2.5f;
+            list[k]->object().transform().setPosition({x, y, 0});
+            // A pause in emitting: the particles then move every frame.
+            if (i == 300) list[k]->stop();
+            if (i == 320) list[k]->play();
+        }
+        w.step(1, frameDt(i));
+        w.camera->viewBounds(vmin, vmax);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const bool in = list[k]->isVisible();
+            run.visible.push_back(in);
+            run.changes += was[k] != in;
+            was[k] = in;
+            if (!watched) continue;
+            // Looking moves the particles: the check then has one step to tell.
+            Vec2 bmin, bmax;
+            const bool exact = list[k]->worldBounds(bmin, bmax) && engine::boxesOverlap(bmin, bmax, vmin, vmax);
+            EXPECT_EQ(in, exact) << "frame " << i << ", system " << k;
+        }
+    }
+    for (ViewListener* l : listeners) run.heard += l->heard;
+    w.rs->requestFrame();
+    w.step();
+    run.picture = render_test::capture(*w.rs);
+    return run;
+}
+
+}  // namespace
+
+TEST(ParticleSystem, ViewChecksAndPicturesAsIfMovedEveryFrame) {
+    const ViewRun each = runAcrossTheView(true), late = runAcrossTheView(false);
+    EXPECT_GE(each.changes, 8) << "in and out of view";
+    EXPECT_GE(each.heard, 4);
+    EXPECT_EQ(each.heard, late.heard) << "the same visibility events";
+    ASSERT_EQ(each.visible.size(), late.visible.size());
+    for (std::size_t i = 0; i < each.visible.size(); ++i)
+        ASSERT_EQ(each.visible[i], late.visible[i]) << "frame " << i / 6 + 1 << ", system " << i % 6;
+    int lit = 0;
+    const render_test::Frame& f = each.picture;
+    for (int y = 0; y < f.h; y += 4)
+        for (int x = 0; x < f.w; x += 4) lit += f.at(x, y) != render_test::Rgba{0, 0, 0, 255};
+    EXPECT_GT(lit, 20) << "the trails are in the picture";
+    EXPECT_TRUE(each.picture.rgba == late.picture.rgba) << "the same picture to the byte";
+}
+
+TEST(ParticleSystem, ViewCheckAfterAPauseInEmittingSeesWhereTheParticlesWent) {
+    // Out of view to the right, flying left into it while the system does
+    // not emit; then the emitter goes far off and emits again.
+    render_test::RenderWorld w{engine::RenderSystem::Options{}};
+    auto* ps = burstSystem(w.world, 20, 3.0f);
+    ps->looping = true;
+    ps->duration = 5.0f;
+    ps->simulationSpace = ParticleSystem::Space::World;
+    ps->startSpeed = {5, 5};
+    ps->angle = 0;
+    ps->object().transform().setPosition({11, 0, 0});
+    ps->object().transform().setRotation(90);
+    w.step(2);
+    ps->stop();
+    w.step(36);
+    EXPECT_TRUE(ps->isVisible()) << "flown into view";
+    ps->object().transform().setPosition({40, 0, 0});
+    ps->play();
+    w.step();
+    EXPECT_TRUE(ps->isVisible()) << "still in view";
+    EXPECT_EQ(ps->particleCount(), 40);
+}
