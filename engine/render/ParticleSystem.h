@@ -63,12 +63,10 @@ private:
     // sits in the first two cache lines beside the component's own flags,
     // what an emission reads in the next two, and what only drawing and the
     // cycle's rare events read after that.
-    using Particles = std::vector<Particle, BlockAllocator<Particle>>;
-    // Oldest first, in one buffer from the block pool. While the system
-    // emits, its particles are moved only when something looks at them (see
-    // settle()); until then the buffer may still hold particles whose life
-    // has run out.
-    mutable Particles particles_;
+    //
+    // Its world's clock, kept here: a frame's update then reads nothing of
+    // its object unless particles are emitted.
+    const Time* time_ = nullptr;
     float cycleTime_ = 0.0f;
     float emitAccumulator_ = 0.0f;
     bool seeded_ = false;
@@ -84,11 +82,15 @@ private:
     };
     static constexpr int kMostRuns = 3;
     mutable std::uint8_t runCount_ = 0;
+    mutable bool reachStale_ = true;  // particles moved or emitted since the reach (below) was started
     mutable std::uint32_t pendingSteps_ = 0;
     mutable StepRun runs_[kMostRuns];
-    // Its world's clock, kept here: a frame's update then reads nothing of
-    // its object unless particles are emitted.
-    const Time* time_ = nullptr;
+    using Particles = std::vector<Particle, BlockAllocator<Particle>>;
+    // Oldest first, in one buffer from the block pool. While the system
+    // emits, its particles are moved only when something looks at them (see
+    // settle()); until then the buffer may still hold particles whose life
+    // has run out.
+    mutable Particles particles_;
 
 public:
     // Scene fields (plus sortingLayer and sortingOrder from Drawable).
@@ -199,7 +201,6 @@ private:
     mutable Vec2 reachMin_{}, reachMax_{};
     mutable float reachSpeed_ = 0.0f, reachSize_ = 0.0f;
     mutable bool reachAny_ = false;
-    mutable bool reachStale_ = true;  // particles moved or emitted since it was started
     void startReach() const;
     void reachTo(Vec2 min, Vec2 max, float speed, float size) const;
     // False when no box can be told: `any` then says nothing is alive.
