@@ -210,8 +210,8 @@ TEST(Autopilot, SearchesWithOtherSeedsPoolTheirAttemptsAndKeepTheQuickestSolutio
 // than the seeds' samples spread).
 TEST(Autopilot, EverySectorStartsBelowTheLastOneBeforeAndTheListedOnesRise) {
     constexpr int kLevels = 70, kPerSector = 10;
-    const std::vector<int> rising = {2, 3, 4, 5, 6, 7};
-    const std::vector<int> openOnTheirEasiest = {2, 3, 4, 5, 6, 7};
+    const std::vector<int> rising = {1, 2, 3, 4, 5, 6, 7};
+    const std::vector<int> openOnTheirEasiest = {1, 2, 3, 4, 5, 6, 7};
     std::vector<double> d;
     for (int level = 1; level <= kLevels; ++level) {
         char name[32];
