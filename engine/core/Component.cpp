@@ -12,8 +12,6 @@ void Component::setEnabled(bool e) {
     if (object_) world().componentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabledCalled_ && !destroyPending_; }
-
 RoutineId Component::startRoutine(Routine routine) {
     return world().startRoutine(*this, std::move(routine));
 }

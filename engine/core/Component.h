@@ -40,7 +40,7 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
     // Enabled, on an active object, created, and not being destroyed.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabledCalled_ && !destroyPending_; }
 
     // Field reflection: declare each scene field once (see engine/scene/Reflect.h).
     virtual void reflect(Reflector&) {}

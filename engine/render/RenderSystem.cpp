@@ -356,12 +356,14 @@ void RenderSystem::refreshDrawables() {
     // object of nothing but drawables there is no one to tell, and the
     // check (a box through the transforms, or every particle) waits until
     // someone asks.
+    checkedDrawables_.clear();
     for (Drawable* d : drawables_) {
         const Object& o = d->object();
         bool others = false;
         for (std::size_t i = 0; i < o.componentCount() && !others; ++i)
             others = o.component(i)->kindMark() != Drawable::kindMarkValue;
         d->setChecked(others);
+        if (others) checkedDrawables_.push_back(d);
     }
 }
 
@@ -379,15 +381,19 @@ void RenderSystem::afterLateUpdate() {
     // objects. Those taking part come first, in scene order; then those
     // that were visible and are now disabled or on an inactive object: they
     // have left the view too.
+    // One walk over the checked drawables for both, not over every one
+    // (a storm of hazards has thousands of sprites and embers, unchecked).
     changes_.clear();
-    for (Drawable* d : drawables_) {
-        if (!d->checked() || !d->isActiveAndEnabled()) continue;
+    leftView_.clear();
+    for (Drawable* d : checkedDrawables_) {
+        if (!d->isActiveAndEnabled()) {
+            if (d->isVisible()) leftView_.push_back(d);
+            continue;
+        }
         bool in = cam && d->overlapsBox(vmin, vmax);
         if (in != d->isVisible()) changes_.emplace_back(d, in);
     }
-    for (Drawable* d : drawables_) {
-        if (d->checked() && !d->isActiveAndEnabled() && d->isVisible()) changes_.emplace_back(d, false);
-    }
+    for (Drawable* d : leftView_) changes_.emplace_back(d, false);
     for (auto& [ref, in] : changes_)
         if (Drawable* d = ref.get()) d->updateVisibility(in);
 }

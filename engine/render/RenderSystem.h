@@ -192,6 +192,8 @@ private:
     std::uint64_t drawablesVersion_ = 0;
     const World* drawablesWorld_ = nullptr;
     std::vector<std::pair<Ref<Drawable>, bool>> changes_;  // visibility, this frame
+    std::vector<Drawable*> checkedDrawables_;  // those of drawables_ whose visibility is checked
+    std::vector<Drawable*> leftView_;  // this frame's visible ones no longer taking part
     int lastDrawn_ = 0;
     bool drawEveryFrame_ = false;
     bool frameRequested_ = false;
