@@ -100,13 +100,16 @@ private:
     friend class Object;
     friend class World;
     Object* object_ = nullptr;
-    bool enabled_ = true;
-    bool created_ = false;
-    bool started_ = false;
-    bool enabledCalled_ = false;  // onEnable delivered, onDisable not yet
-    bool destroyPending_ = false;
-    bool startQueued_ = false;
-    bool torn_ = false;
+    // The flags share a byte, so that with the marks and the list's place
+    // the base takes half a cache line and a small component (a fireball)
+    // fits in one line of the block pool.
+    bool enabled_ : 1 = true;
+    bool created_ : 1 = false;
+    bool started_ : 1 = false;
+    bool enabledCalled_ : 1 = false;  // onEnable delivered, onDisable not yet
+    bool destroyPending_ : 1 = false;
+    bool startQueued_ : 1 = false;
+    bool torn_ : 1 = false;
     std::uint8_t kindMark_ = 0;  // 0: none set
     static constexpr std::uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     std::uint8_t idleHooks_ = 0;  // per-frame hooks found not overridden
